@@ -1,0 +1,330 @@
+#include "platform/sharedfile.h"
+
+#include "platform/pathsep.h"
+#include "platform/win32error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The marks live in one reserved range near the top of the offset space.
+// Data never reaches it (the engine refuses files of 2 GiB and more), and the
+// locks are advisory, so reads and writes of the data are not affected.
+constexpr off_t kMarkBase = 0x7FFFFFFF00000000LL;
+constexpr off_t kGuardByte = 0;    // exclusive while a test and take runs
+constexpr off_t kOpenMark = 1;     // every open: no delete sharing
+constexpr off_t kHasRead = 2;      // the open reads
+constexpr off_t kHasWrite = 3;     // the open writes
+constexpr off_t kDeniesRead = 4;   // others may not read
+constexpr off_t kDeniesWrite = 5;  // others may not write
+
+// Sets or clears a lock on one mark; 0 or -1 with errno.
+int lockMark(int fd, short type, off_t mark, bool wait)
+{
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarkBase + mark;
+    lock.l_len = 1;
+    int result;
+    do {
+        result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+// True when an open file description other than fd's holds a lock on the
+// mark. A failed query counts as not held: the marks are then not supported
+// by the file system, and nothing can be enforced.
+bool markHeldByOther(int fd, off_t mark)
+{
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarkBase + mark;
+    lock.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &lock) == -1)
+        return false;
+    return lock.l_type != F_UNLCK;
+}
+
+// The exclusive guard of one file's marks. It needs a descriptor with write
+// access; for a read-only open the file is reopened read-write through
+// /proc. When that is refused (a file we may not write) the open goes on
+// without the guard: its own marks are taken before the others are tested,
+// so two racing opens that exclude each other can both fail, never both win.
+class MarkGuard {
+public:
+    MarkGuard(int fd, bool writable)
+    {
+        if (writable) {
+            lockFd_ = fd;
+        } else {
+            char procPath[64];
+            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+            lockFd_ = open(procPath, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+            ownFd_ = lockFd_ >= 0;
+        }
+        held_ = lockFd_ >= 0 && lockMark(lockFd_, F_WRLCK, kGuardByte, true) == 0;
+    }
+    ~MarkGuard()
+    {
+        if (held_)
+            lockMark(lockFd_, F_UNLCK, kGuardByte, false);
+        if (ownFd_)
+            close(lockFd_);
+    }
+    MarkGuard(const MarkGuard &) = delete;
+    MarkGuard &operator=(const MarkGuard &) = delete;
+
+private:
+    int lockFd_ = -1;
+    bool ownFd_ = false;
+    bool held_ = false;
+};
+
+uint32_t fail(uint32_t code, uint32_t *error)
+{
+    setLastWin32Error(code);
+    if (error != nullptr)
+        *error = code;
+    return code;
+}
+
+// Windows tells a missing file (2) from a missing folder on the way (3).
+uint32_t missingPathCode(const char *path)
+{
+    const char *slash = std::strrchr(path, kPathSeparator);
+    if (slash == nullptr || slash == path)
+        return kWin32FileNotFound;
+    const std::string folder(path, static_cast<std::size_t>(slash - path));
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return kWin32FileNotFound;
+    return kWin32PathNotFound;
+}
+
+uint32_t openErrorCode(int errnoValue, const char *path)
+{
+    if (errnoValue == ENOENT)
+        return missingPathCode(path);
+    return win32ErrorFromErrno(errnoValue);
+}
+
+void closeQuietly(int fd)
+{
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+// Opens a file for testing its marks only: read-write when allowed (so the
+// guard can be taken on it), else read-only. -1 when neither works.
+int openForMarkTest(const char *path, bool *writable)
+{
+    int fd = open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    *writable = fd >= 0;
+    if (fd < 0)
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    return fd;
+}
+
+}  // namespace
+
+int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
+                   uint32_t creation, uint32_t *error)
+{
+    if (error != nullptr)
+        *error = 0;
+    if (path == nullptr || *path == '\0') {
+        fail(kWin32PathNotFound, error);
+        return -1;
+    }
+    const bool wantRead = (access & kGenericRead) != 0;
+    const bool wantWrite = (access & kGenericWrite) != 0;
+
+    // O_NONBLOCK keeps a pipe from stalling the open; it is cleared once
+    // the file is known to be a regular file or a device.
+    int flags = O_CLOEXEC | O_NONBLOCK | (wantWrite ? O_RDWR : O_RDONLY);
+    bool emptyIt = false;
+    switch (creation) {
+    case kCreateNew: flags |= O_CREAT | O_EXCL; break;
+    case kCreateAlways: flags |= O_CREAT; emptyIt = true; break;
+    case kOpenAlways: flags |= O_CREAT; break;
+    case kOpenExisting: break;
+    case kTruncateExisting:
+        if (!wantWrite) {
+            fail(kWin32InvalidParameter, error);
+            return -1;
+        }
+        emptyIt = true;
+        break;
+    default:
+        fail(kWin32InvalidParameter, error);
+        return -1;
+    }
+
+    // A file deleted between our open and our marks is opened afresh.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = open(path, flags, 0666);
+        if (fd < 0) {
+            fail(openErrorCode(errno, path), error);
+            return -1;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            const uint32_t code = win32ErrorFromErrno(errno);
+            closeQuietly(fd);
+            fail(code, error);
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+            closeQuietly(fd);
+            fail(kWin32AccessDenied, error);
+            return -1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (S_ISCHR(st.st_mode))
+            return fd;
+
+        MarkGuard guard(fd, wantWrite);
+        // Our own marks first: a lock we cannot take means the file system
+        // keeps no such locks, and then there is nothing to enforce.
+        lockMark(fd, F_RDLCK, kOpenMark, false);
+        if (wantRead)
+            lockMark(fd, F_RDLCK, kHasRead, false);
+        if (wantWrite)
+            lockMark(fd, F_RDLCK, kHasWrite, false);
+        if ((share & kFileShareRead) == 0)
+            lockMark(fd, F_RDLCK, kDeniesRead, false);
+        if ((share & kFileShareWrite) == 0)
+            lockMark(fd, F_RDLCK, kDeniesWrite, false);
+
+        const bool conflict =
+            (wantRead && markHeldByOther(fd, kDeniesRead)) ||
+            (wantWrite && markHeldByOther(fd, kDeniesWrite)) ||
+            ((share & kFileShareRead) == 0 && markHeldByOther(fd, kHasRead)) ||
+            ((share & kFileShareWrite) == 0 && markHeldByOther(fd, kHasWrite));
+        if (conflict) {
+            closeQuietly(fd);
+            fail(kWin32SharingViolation, error);
+            return -1;
+        }
+        if (fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            closeQuietly(fd);
+            continue;
+        }
+        if (emptyIt && ftruncate(fd, 0) != 0) {
+            const uint32_t code = win32ErrorFromErrno(errno);
+            closeQuietly(fd);
+            fail(code, error);
+            return -1;
+        }
+        return fd;
+    }
+    fail(kWin32FileNotFound, error);
+    return -1;
+}
+
+uint32_t sharedFileClose(int fd)
+{
+    if (fd < 0)
+        return fail(kWin32InvalidHandle, nullptr);
+    if (close(fd) != 0 && errno != EINTR)
+        return setLastErrorFromErrno(errno);
+    return 0;
+}
+
+bool sharedFileIsHeld(const char *path)
+{
+    if (path == nullptr)
+        return false;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = markHeldByOther(fd, kOpenMark);
+    closeQuietly(fd);
+    return held;
+}
+
+uint32_t sharedFileDelete(const char *path)
+{
+    if (path == nullptr || *path == '\0')
+        return fail(kWin32PathNotFound, nullptr);
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return fail(openErrorCode(errno, path), nullptr);
+    if (S_ISDIR(st.st_mode))
+        return fail(kWin32AccessDenied, nullptr);
+    if (!S_ISREG(st.st_mode)) {
+        if (unlink(path) != 0)
+            return setLastErrorFromErrno(errno);
+        return 0;
+    }
+    bool writable = false;
+    const int fd = openForMarkTest(path, &writable);
+    int result;
+    int unlinkErrno = 0;
+    if (fd < 0) {
+        // Unreadable to us, so not testable; the folder decides.
+        result = unlink(path);
+        unlinkErrno = errno;
+    } else {
+        MarkGuard guard(fd, writable);
+        if (markHeldByOther(fd, kOpenMark)) {
+            closeQuietly(fd);
+            return fail(kWin32SharingViolation, nullptr);
+        }
+        result = unlink(path);
+        unlinkErrno = errno;
+    }
+    if (fd >= 0)
+        closeQuietly(fd);
+    if (result != 0)
+        return setLastErrorFromErrno(unlinkErrno);
+    return 0;
+}
+
+uint32_t sharedFileRename(const char *from, const char *to, bool replace)
+{
+    if (from == nullptr || to == nullptr || *from == '\0' || *to == '\0')
+        return fail(kWin32PathNotFound, nullptr);
+    struct stat st;
+    if (lstat(from, &st) != 0)
+        return fail(openErrorCode(errno, from), nullptr);
+    struct stat targetStat;
+    const bool targetExists = lstat(to, &targetStat) == 0;
+    if (targetExists && !replace)
+        return fail(kWin32AlreadyExists, nullptr);
+    if (targetExists && S_ISREG(targetStat.st_mode) && sharedFileIsHeld(to))
+        return fail(kWin32SharingViolation, nullptr);
+
+    int fd = -1;
+    bool writable = false;
+    if (S_ISREG(st.st_mode))
+        fd = openForMarkTest(from, &writable);
+    int result;
+    int renameErrno = 0;
+    {
+        MarkGuard guard(fd, writable);
+        if (fd >= 0 && markHeldByOther(fd, kOpenMark)) {
+            closeQuietly(fd);
+            return fail(kWin32SharingViolation, nullptr);
+        }
+        result = rename(from, to);
+        renameErrno = errno;
+    }
+    if (fd >= 0)
+        closeQuietly(fd);
+    if (result != 0)
+        return setLastErrorFromErrno(renameErrno);
+    return 0;
+}
