@@ -1,13 +1,16 @@
 #include "objects/enginealloc.h"
 
-#include <cstdlib>
+#include "objects/safenew.h"
 
-void *engineAlloc(std::size_t size, const char *, int) noexcept
+// Buffers follow the allocation operators' size rule, so that a small
+// overrun lands inside the block, but come back as null instead of throwing.
+void *engineAlloc(std::size_t size, const char *module, int line) noexcept
 {
-    return std::calloc(1, size == 0 ? 1 : size);
+    SafeNew::setCaller(module, line);
+    return SafeNew::allocObject(size, std::nothrow);
 }
 
 void engineFree(void *block) noexcept
 {
-    std::free(block);
+    SafeNew::release(block);
 }
