@@ -114,7 +114,7 @@ void AllocPool::free(void *address)
         return;
     ItemHeader *item = reinterpret_cast<ItemHeader *>(static_cast<char *>(address) - sizeof(ItemHeader));
     poolCheck(item->size == itemSize_, "item->size == itemSize", __LINE__);
-    item->next = freeList_;
+    item->next = headerOf(freeList_);
     freeList_ = item;
     ++freeCount_;
 }
