@@ -398,7 +398,9 @@ void XString::appendGrouped(uint64_t n, bool negative)
     char buf[32];
     for (int g = 0; g < 4; ++g) {
         const bool last = (g == 3);
-        if (!last && groups[g] == 0 && !(g == 2 && written))
+        // Once a group is written every lower group is written too: a
+        // billion and one is "1,000,000,001", not "1,000,001".
+        if (!last && groups[g] == 0 && !written)
             continue;
         const int len = std::snprintf(buf, sizeof buf, written ? "%03llu" : "%llu",
                                       static_cast<unsigned long long>(groups[g]));
