@@ -1,0 +1,416 @@
+#include "io/file.h"
+
+#include "io/filelog.h"
+#include "platform/sharedfile.h"
+#include "platform/win32error.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int32_t> handlesOpened{0};
+std::atomic<int32_t> handlesClosed{0};
+
+constexpr int kRetryCount = 5;
+constexpr int kRetryDelayMs = 200;
+// Seconds between 1601-01-01 and 1970-01-01, the two epochs of FILETIME and
+// time_t.
+constexpr int64_t kFileTimeEpochSeconds = 11644473600LL;
+
+int64_t toFileTime(const struct timespec &t)
+{
+    return (static_cast<int64_t>(t.tv_sec) + kFileTimeEpochSeconds) * 10000000LL + t.tv_nsec / 100;
+}
+
+struct timespec fromFileTime(int64_t fileTime)
+{
+    struct timespec t;
+    t.tv_sec = static_cast<time_t>(fileTime / 10000000LL - kFileTimeEpochSeconds);
+    t.tv_nsec = static_cast<long>((fileTime % 10000000LL) * 100);
+    return t;
+}
+
+void sleepMilliseconds(int ms)
+{
+    struct timespec delay;
+    delay.tv_sec = ms / 1000;
+    delay.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+File::File()
+    : fd_(-1), access_(0), share_(0), openCount_(0), flags_(0), lastError_(0),
+      position_(0), length_(0), mode_(0), modified_(0), created_(0), lastAccess_(0)
+{
+}
+
+File::~File()
+{
+    openCount_ = 0;
+    closeDescriptor();
+}
+
+void File::fail(uint32_t code)
+{
+    lastError_ = code;
+    setLastWin32Error(code);
+}
+
+void File::failFromErrno(int errnoValue)
+{
+    fail(win32ErrorFromErrno(errnoValue));
+}
+
+void File::setMode(int32_t mode)
+{
+    mode_ = mode;
+    flags_ &= kSuspended;
+    const bool write = (mode & kOpenWrite) != 0;
+    if (mode & kOpenRead)
+        flags_ |= kReadable;
+    if (write)
+        flags_ |= kWritable;
+    if (mode & kOpenCreate)
+        flags_ |= kCreate;
+    if (mode & kOpenTruncate)
+        flags_ |= kTruncate;
+    if ((mode & (kOpenShareRead | kOpenShared)) || !write)
+        flags_ |= kOthersRead;
+    if ((mode & kOpenShareWrite) || ((mode & kOpenShared) && !write))
+        flags_ |= kOthersWrite;
+    access_ = ((flags_ & kReadable) ? kGenericRead : 0) | ((flags_ & kWritable) ? kGenericWrite : 0);
+    share_ = ((flags_ & kOthersRead) ? kFileShareRead : 0) |
+             ((flags_ & kOthersWrite) ? kFileShareWrite : 0);
+}
+
+void File::closeDescriptor()
+{
+    if (fd_ < 0)
+        return;
+    const uint32_t code = sharedFileClose(fd_);
+    fd_ = -1;
+    ++handlesClosed;
+    if (code != 0) {
+        fail(code);
+        fileLogf("CloseHandle() failed, returned %u (%x)", code, code);
+    }
+}
+
+int File::osOpenRetry(bool firstOpen)
+{
+    closeDescriptor();
+    const bool create = (flags_ & kCreate) != 0;
+    const bool truncate = firstOpen && (flags_ & kTruncate) != 0;
+    uint32_t creation = kOpenExisting;
+    if (create && truncate)
+        creation = kCreateAlways;
+    else if (truncate)
+        creation = kTruncateExisting;
+    else if (create)
+        creation = kOpenAlways;
+
+    for (int attempt = 0;; ++attempt) {
+        uint32_t error = 0;
+        fd_ = sharedFileOpen(name_.c_str(), access_, share_, creation, &error);
+        if (fd_ >= 0) {
+            ++handlesOpened;
+            return 0;
+        }
+        fail(error);
+        if (!(flags_ & kOthersRead) || error != kWin32InvalidHandle || attempt >= kRetryCount)
+            return -1;
+        sleepMilliseconds(kRetryDelayMs);
+    }
+}
+
+void File::refresh()
+{
+    length_ = 0;
+    modified_ = 0;
+    created_ = 0;
+    lastAccess_ = 0;
+    if (fd_ < 0)
+        return;
+    struct statx st;
+    if (statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return;
+    length_ = st.stx_size > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX
+                                                              : static_cast<int32_t>(st.stx_size);
+    modified_ = static_cast<std::time_t>(st.stx_mtime.tv_sec);
+    created_ = (st.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(st.stx_btime.tv_sec)
+                                           : static_cast<std::time_t>(st.stx_ctime.tv_sec);
+    struct timespec access;
+    access.tv_sec = static_cast<time_t>(st.stx_atime.tv_sec);
+    access.tv_nsec = static_cast<long>(st.stx_atime.tv_nsec);
+    lastAccess_ = toFileTime(access);
+}
+
+int File::open(const char *path, int32_t mode)
+{
+    name_ = path;
+    openCount_ = 0;
+    flags_ &= ~kSuspended;
+    setMode(mode);
+    position_ = 0;
+    if (path == nullptr || name_.isEmpty()) {
+        closeDescriptor();
+        fail(path != nullptr && *path != '\0' ? kWin32FilenameTooLong : kWin32PathNotFound);
+        refresh();
+        return -1;
+    }
+    if (osOpenRetry(true) != 0) {
+        refresh();
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && st.st_size > INT32_MAX) {
+        fileLogf("File::open(%s) refused: the file holds %lld bytes, 2 GiB or more",
+                 name_.c_str(), static_cast<long long>(st.st_size));
+        closeDescriptor();
+        fail(kWin32FileTooLarge);
+        refresh();
+        return -1;
+    }
+    refresh();
+    return 0;
+}
+
+int File::attach(int fd)
+{
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        fail(kWin32InvalidHandle);
+        return -1;
+    }
+    openCount_ = 0;
+    closeDescriptor();
+    name_.clear();
+    setMode(kModeRead);
+    flags_ &= ~kSuspended;
+    fd_ = fd;
+    ++handlesOpened;
+    position_ = 0;
+    refresh();
+    return 0;
+}
+
+int File::close()
+{
+    --openCount_;
+    if (openCount_ >= 1)
+        return 0;
+    openCount_ = 0;
+    const uint32_t before = lastError_;
+    lastError_ = 0;
+    closeDescriptor();
+    flags_ &= ~kSuspended;
+    const bool failed = lastError_ != 0;
+    if (!failed)
+        lastError_ = before;
+    return failed ? -1 : 0;
+}
+
+bool File::isOpen()
+{
+    if (flags_ & kSuspended)
+        reopen();
+    return fd_ >= 0;
+}
+
+int File::suspend()
+{
+    if ((flags_ & kSuspended) || fd_ < 0)
+        return -1;
+    closeDescriptor();
+    flags_ |= kSuspended;
+    return 0;
+}
+
+int File::reopen()
+{
+    if (osOpenRetry(false) != 0)
+        return -1;
+    const int32_t keptLength = length_;
+    refresh();
+    // Writes may have grown the file past what the system shows for a
+    // moment on some file systems; never lose the larger figure.
+    if (keptLength > length_)
+        length_ = keptLength;
+    flags_ &= ~kSuspended;
+    return 0;
+}
+
+int File::ensureOpen()
+{
+    if (flags_ & kSuspended)
+        return reopen();
+    if (fd_ < 0) {
+        fail(kWin32InvalidHandle);
+        return -1;
+    }
+    return 0;
+}
+
+int File::save()
+{
+    if ((flags_ & kSuspended) || fd_ < 0) {
+        fail(kWin32InvalidHandle);
+        return -1;
+    }
+    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        failFromErrno(errno);
+        fileLogf("File::save(%s) failed.  Errno = %u", name_.c_str(), lastError_);
+        return -1;
+    }
+    const int32_t keptLength = length_;
+    refresh();
+    if (keptLength > length_)
+        length_ = keptLength;
+    return 0;
+}
+
+int File::seek(int32_t position)
+{
+    if (position < 0 || ensureOpen() != 0) {
+        if (position < 0)
+            fail(kWin32NegativeSeek);
+        fileLogf("File::seek(%d) failed.  Errno = %u", position, lastError_);
+        return -1;
+    }
+    position_ = position;
+    return 0;
+}
+
+int32_t File::read(void *buffer, int32_t count)
+{
+    if (buffer == nullptr || count < 0)
+        return -1;
+    if (position_ >= length_ || !(flags_ & kReadable)) {
+        std::memset(buffer, 0, static_cast<std::size_t>(count));
+        return -1;
+    }
+    if (ensureOpen() != 0) {
+        std::memset(buffer, 0, static_cast<std::size_t>(count));
+        return -1;
+    }
+    const int32_t wanted = count > length_ - position_ ? length_ - position_ : count;
+    char *bytes = static_cast<char *>(buffer);
+    int32_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = pread(fd_, bytes + got, static_cast<std::size_t>(wanted - got),
+                                static_cast<off_t>(position_) + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failFromErrno(errno);
+            got = 0;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<int32_t>(n);
+    }
+    if (got < count)
+        std::memset(bytes + got, 0, static_cast<std::size_t>(count - got));
+    position_ = static_cast<int32_t>(
+        static_cast<int64_t>(position_) + count > INT32_MAX ? INT32_MAX : position_ + count);
+    return got;
+}
+
+int32_t File::write(const void *buffer, int32_t count)
+{
+    if (!(flags_ & kWritable) || buffer == nullptr || count < 0) {
+        fail(kWin32AccessDenied);
+        return -1;
+    }
+    if (ensureOpen() != 0)
+        return -1;
+    if (static_cast<int64_t>(position_) + count > INT32_MAX) {
+        fail(kWin32FileTooLarge);
+        fileLogf("File::os_write(%d) failed.  Errno = %u (%s would reach 2 GiB)", count,
+                 lastError_, name_.c_str());
+        return -1;
+    }
+    const char *bytes = static_cast<const char *>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t n = pwrite(fd_, bytes + done, static_cast<std::size_t>(count - done),
+                                 static_cast<off_t>(position_) + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failFromErrno(n < 0 ? errno : ENOSPC);
+            fileLogf("File::os_write(%d) failed.  Errno = %u", count, lastError_);
+            return -1;
+        }
+        done += static_cast<int32_t>(n);
+    }
+    position_ += count;
+    if (position_ > length_)
+        length_ = position_;
+    return done;
+}
+
+int File::truncate(int32_t newLength)
+{
+    if (!(flags_ & kWritable) || newLength < 0 || newLength > length_) {
+        fail(kWin32InvalidParameter);
+        return -1;
+    }
+    if (seek(newLength) != 0)
+        return -1;
+    if (ftruncate(fd_, newLength) != 0) {
+        failFromErrno(errno);
+        return -1;
+    }
+    length_ = newLength;
+    return 0;
+}
+
+int File::setModifiedTime(std::time_t when)
+{
+    if (ensureOpen() == 0) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = when;
+        times[1].tv_nsec = 0;
+        if (futimens(fd_, times) == 0) {
+            modified_ = when;
+            return 0;
+        }
+        failFromErrno(errno);
+    }
+    fileLogf("SetFileTime(%s, %lld) failed.  GetLastError() = %u", name_.c_str(),
+             static_cast<long long>(when), lastError_);
+    return -1;
+}
+
+int File::setAccessTimeOf(const char *path, int64_t fileTime)
+{
+    if (path == nullptr)
+        return -1;
+    struct timespec times[2];
+    times[0] = fromFileTime(fileTime);
+    times[1].tv_sec = 0;
+    times[1].tv_nsec = UTIME_OMIT;
+    if (utimensat(AT_FDCWD, path, times, 0) != 0) {
+        setLastErrorFromErrno(errno);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t File::openHandleCount()
+{
+    return handlesOpened.load() - handlesClosed.load();
+}

@@ -1,0 +1,131 @@
+// File: the engine's one wrapper of an open system file. It remembers how
+// the file was opened so that the descriptor can be given back and taken
+// again (suspend, reopen), counts the buffers that use it, and keeps the
+// file's length, position and dates. Open modes are the bits of
+// io/openmode.h; they become Windows access and share modes, which the
+// platform layer enforces between processes (platform/sharedfile.h).
+// IOFile and the importers' input sources read and write through it.
+//
+// Lengths and positions are 32-bit: a file of 2 GiB or more is refused at
+// open with code 223, and a write that would reach that size fails.
+// Errors are Win32 codes (platform/win32error.h), kept in the object and in
+// the thread's last error. One thread at a time.
+#ifndef IO_FILE_H
+#define IO_FILE_H
+
+#include "io/openmode.h"
+#include "objects/xfilename.h"
+
+#include <cstdint>
+#include <ctime>
+
+class File {
+public:
+    File();
+    virtual ~File();                             // closes whatever is held
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    // Opens path with the mode bits; 0, or -1 with getLastError() set
+    // (2 missing, 3 folder missing, 5 denied, 32 held by another open,
+    // 223 too large). The open count is 0 afterwards: users addRef().
+    // With the share-read bit an open that fails with code 6 is tried 5
+    // more times, 200 ms apart. With write access and kOpenTruncate the file
+    // is emptied.
+    int open(const char *path, int32_t mode);
+    // Takes an open descriptor as a read-only file (owned from now on) and
+    // reads its length and dates. 0, or -1 for a bad descriptor.
+    int attach(int fd);
+    // Lowers the open count; below 1 the descriptor is closed and the
+    // object can be opened again. Returns 0, -1 when a close failed.
+    int close();
+    void addRef() { ++openCount_; }
+    int32_t openCount() const { return openCount_; }
+
+    // Reopens a suspended file; then true when a descriptor is held.
+    bool isOpen();
+    bool isSuspended() const { return (flags_ & kSuspended) != 0; }
+    // Gives the descriptor back to the system, keeping mode, name, position
+    // and length. -1 when already suspended or not open.
+    int suspend();
+    // Opens the file again with the stored name and mode (never emptying
+    // it again), takes length and dates afresh. -1 on failure.
+    int reopen();
+    // Commits what the file received to the disk (fsync) while the file
+    // stays open, so a lock held by it is never let go. -1 when suspended,
+    // not open, or when the system reports the data not written.
+    int save();
+
+    // Sets the position of the next read or write. 0, or -1 (logged) for a
+    // negative position or a file that cannot be reopened.
+    int seek(int32_t position);
+    int32_t position() const { return position_; }
+    // Reads count bytes at the position. Bytes past the end read as zeros:
+    // the result is the number of real bytes, and the position advances by
+    // count. At or past the end (or without read access) the whole buffer
+    // is zeroed, the position stays and the result is -1.
+    int32_t read(void *buffer, int32_t count);
+    // Writes count bytes at the position; the bytes written, or -1 (logged,
+    // getLastError() set: 112 disk full...) when not all of them were.
+    int32_t write(const void *buffer, int32_t count);
+    // Cuts a writable file to newLength (not above the length) and moves
+    // the position there. 0 or -1.
+    int truncate(int32_t newLength);
+
+    int32_t length() const { return length_; }
+    const char *name() const { return name_.c_str(); }
+    uint32_t getLastError() const { return lastError_; }
+    int32_t mode() const { return mode_; }
+    bool isReadable() const { return (flags_ & kReadable) != 0; }
+    bool isWritable() const { return (flags_ & kWritable) != 0; }
+    // The descriptor, -1 when none (suspended or closed).
+    int descriptor() const { return fd_; }
+
+    // Dates as seconds since 1970 (UTC); 0 when unknown.
+    std::time_t modifiedTime() const { return modified_; }
+    std::time_t createdTime() const { return created_; }
+    // Last access as a FILETIME (100 ns units since 1601).
+    int64_t lastAccessFileTime() const { return lastAccess_; }
+    // Sets the last-write time of the open file; 0, or -1 logged.
+    int setModifiedTime(std::time_t when);
+    // Sets the last-access time of a file from a FILETIME; 0 or -1.
+    static int setAccessTimeOf(const char *path, int64_t fileTime);
+
+    // Descriptors opened through File and not yet closed.
+    static int32_t openHandleCount();
+
+private:
+    enum Flag : uint32_t {
+        kSuspended = 1,
+        kReadable = 2,
+        kWritable = 4,
+        kCreate = 8,
+        kTruncate = 16,
+        kOthersRead = 32,
+        kOthersWrite = 64,
+    };
+
+    void setMode(int32_t mode);
+    int osOpenRetry(bool firstOpen);
+    void refresh();
+    void closeDescriptor();
+    int ensureOpen();
+    void fail(uint32_t code);
+    void failFromErrno(int errnoValue);
+
+    int fd_;                 // -1 when none
+    uint32_t access_;        // kGenericRead / kGenericWrite
+    uint32_t share_;         // kFileShareRead / kFileShareWrite
+    int32_t openCount_;      // buffers using the file
+    uint32_t flags_;
+    uint32_t lastError_;     // Win32 code of the last failure
+    int32_t position_;
+    int32_t length_;
+    int32_t mode_;           // the mode bits of the open
+    XFilename name_;
+    std::time_t modified_;
+    std::time_t created_;
+    int64_t lastAccess_;
+};
+
+#endif

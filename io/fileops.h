@@ -1,0 +1,45 @@
+// The engine's file and folder functions over paths: delete and rename with
+// Windows' rule that a file held open cannot be deleted or renamed, folder
+// creation and removal, size and folder tests, free disk space. Results are
+// 0 for success and -1 for failure unless said otherwise; the thread's last
+// error (platform/win32error.h) tells why.
+#ifndef IO_FILEOPS_H
+#define IO_FILEOPS_H
+
+#include "objects/xstring.h"
+
+#include <cstdint>
+
+// Deletes a file; -1 (logged as "Unlink "path" returns code") when it is
+// missing, a folder, or held open by any File (code 32).
+int deleteFile(const char *path);
+// Renames a file, replacing an existing target; -1 when either is held open.
+int renameFile(const char *from, const char *to);
+
+// The size of an existing file; -1 when missing, a folder, or 2 GiB or more.
+int32_t fileSize(const char *path);
+// True for "/", a network-share root and an existing folder.
+bool isDirectory(const char *path);
+// 0 when the file can be opened for reading (mode 1).
+int canOpen(const char *path);
+
+int changeDirectory(const char *path);
+// The current folder into buffer (at most size - 1 characters); 0 or -1.
+int getCurrentDirectory(char *buffer, int32_t size);
+int makeDirectory(const char *path);
+// Creates the folder and every missing folder above it; 0 when the folder
+// exists afterwards, else the Win32 code of the failure.
+int makeDirectories(const char *path);
+// Removes a folder only when it holds no file (logged either way); sub-
+// folders make the removal fail.
+int removeDirectory(const char *path);
+// Sets the modification time of an existing file to now.
+int touchFile(const char *path);
+
+// Free kilobytes of the file system that holds the path (or its nearest
+// existing folder); negative when unknown.
+int32_t freeDiskSpaceK(const char *path);
+// Free bytes: -1 when unknown, 2000000000 above 2000000 kilobytes.
+int32_t freeDiskSpace(const char *path);
+
+#endif
