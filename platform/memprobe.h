@@ -1,0 +1,18 @@
+// Tests whether memory handed in by a host can be used, without touching it:
+// the stand-in for the system's pointer tests. Readability is asked of the
+// kernel (a write from the memory into a pipe fails with EFAULT for an
+// unreadable page); write and execute rights come from the process's memory
+// map. A null pointer is never usable; a size of 0 asks nothing else.
+#ifndef PLATFORM_MEMPROBE_H
+#define PLATFORM_MEMPROBE_H
+
+#include <cstddef>
+
+bool memoryReadable(const void *address, std::size_t size);
+bool memoryWritable(const void *address, std::size_t size);
+bool memoryExecutable(const void *address);
+// True when a NUL-terminated text starts at address and every byte up to
+// its NUL, or up to maxLength bytes when no NUL comes first, is readable.
+bool stringReadable(const char *address, std::size_t maxLength);
+
+#endif
