@@ -1,0 +1,67 @@
+// Keys of the trie key file and the bit arithmetic of its crit-bit trie.
+// A key is 1 to 511 bytes without a zero byte; keys order by unsigned bytes,
+// a shorter key before a longer one with the same beginning. Bit 0 is 0x80
+// of the first byte. Every function here takes a key with its length and
+// reads bytes past the length as zero, so no caller needs a padded buffer.
+// Used by the leaf and record pages and by TrieFile.
+#ifndef TRIE_TRIEKEY_H
+#define TRIE_TRIEKEY_H
+
+#include <cstdint>
+#include <cstring>
+
+constexpr int32_t kTrieMaxKeyLength = 511;   // longer keys are cut to this
+constexpr int32_t kTrieKeyBufferSize = 512;  // key and terminator
+constexpr int32_t kTrieValueSize = 12;       // three 32-bit values
+constexpr int32_t kTrieLimitBit = 4096;      // a walk with this limit reaches a leaf
+
+// <0, 0 or >0 as a sorts before, with or after b.
+inline int trieCompareKeys(const uint8_t *a, int32_t aLength, const uint8_t *b, int32_t bLength)
+{
+    const int32_t common = aLength < bLength ? aLength : bLength;
+    const int order = common > 0 ? std::memcmp(a, b, static_cast<size_t>(common)) : 0;
+    if (order != 0)
+        return order;
+    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+inline uint8_t trieKeyByte(const uint8_t *key, int32_t length, int32_t index)
+{
+    return index >= 0 && index < length ? key[index] : 0;
+}
+
+// Bit `bit` (0 = 0x80 of byte 0) of a key: 0 or 1.
+inline int trieKeyBit(const uint8_t *key, int32_t length, int32_t bit)
+{
+    if (bit < 0)
+        return 0;
+    return (trieKeyByte(key, length, bit / 8) & (0x80 >> (bit % 8))) != 0 ? 1 : 0;
+}
+
+// The first bit at which a and b differ, looking at whole bytes from the
+// byte of `from` up to the byte before that of `last`, then at the byte of
+// `last`, where only a bit not above `last` counts. -1 when there is none
+// (last = -1 checks nothing).
+int32_t trieFirstDifferingBit(const uint8_t *a, int32_t aLength, const uint8_t *b, int32_t bLength,
+                              int32_t from, int32_t last);
+
+// One key the way a leaf entry holds it: length, value area and the key
+// bytes, zero-padded to the end of the buffer. A plain value: it lives on
+// the caller's stack, so insertion and lookup take no lock and no memory.
+struct TempKeyInfo {
+    int16_t length = 0;
+    uint8_t values[kTrieValueSize] = {};
+    uint8_t key[kTrieKeyBufferSize] = {};
+
+    // Copies at most 511 bytes of text (to its first zero byte) and clears
+    // the value area, or copies `valueArea` when given.
+    void set(const char *text, const uint8_t *valueArea = nullptr);
+    // The same from bytes with a length; the copy stops at a zero byte.
+    void set(const uint8_t *bytes, int32_t byteCount, const uint8_t *valueArea = nullptr);
+};
+
+// The three 32-bit values of a value area, little-endian.
+void trieStoreValues(uint8_t *area, const int32_t values[3]);
+void trieLoadValues(const uint8_t *area, int32_t values[3]);
+
+#endif

@@ -1,0 +1,19 @@
+#include "trie/trielog.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void trieShowError(const char *format, ...)
+{
+    char text[600];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    (void)text;
+}
+
+void trieDebugLog(const char *text)
+{
+    (void)text;
+}

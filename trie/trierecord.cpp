@@ -1,0 +1,157 @@
+#include "trie/trierecord.h"
+
+#include "platform/byteorder.h"
+#include "trie/triekey.h"
+#include "trie/trielog.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr int32_t kOffId = 1;
+constexpr int32_t kOffAlloc = 5;
+
+} // namespace
+
+void TrieRecord::initEmpty(uint8_t *page, uint32_t id)
+{
+    std::memset(page, 0, kTriePageSize);
+    page[0] = kTrieRecordType;
+    putU32(page + kOffId, page + kTriePageSize, id);
+}
+
+uint32_t TrieRecord::id() const { return getU32(page_ + kOffId, page_ + kTriePageSize); }
+
+int32_t TrieRecord::allocOffset() const
+{
+    return getI16(page_ + kOffAlloc, page_ + kTriePageSize);
+}
+
+bool TrieRecord::getNode(int32_t offset, Node &node) const
+{
+    const int32_t used = allocOffset();
+    if (offset < 0 || used > kRecordNodeArea || offset + kRecordNodeHeader + 1 > used)
+        return false;
+    const uint8_t *area = page_ + kRecordHeaderSize;
+    const uint8_t *end = area + used;
+    const uint8_t *p = area + offset;
+    node.offset = offset;
+    node.left = getU32(p, end);
+    node.right = getU32(p + 4, end);
+    node.bit = getI16(p + 8, end);
+    node.prefixLength = getI16(p + 10, end);
+    if (node.bit < 0 || node.bit >= kTrieLimitBit || node.prefixLength != node.bit / 8 + 1 ||
+        offset + kRecordNodeHeader + node.prefixLength > used)
+        return false;
+    node.prefix = p + 12;
+    return true;
+}
+
+void TrieRecord::setLeft(int32_t offset, uint32_t link)
+{
+    putU32(page_ + kRecordHeaderSize + offset, page_ + kTriePageSize, link);
+}
+
+void TrieRecord::setRight(int32_t offset, uint32_t link)
+{
+    putU32(page_ + kRecordHeaderSize + offset + 4, page_ + kTriePageSize, link);
+}
+
+int32_t TrieRecord::makeBranch(const uint8_t *key, int32_t length, int32_t bit)
+{
+    if (!isRecordPage()) {
+        trieShowError("ERROR TrieRecord::makeBranch() called on a leaf");
+        return -1;
+    }
+    const int32_t offset = allocOffset();
+    const int32_t n = bit / 8 + 1;
+    if (bit < 0 || bit >= kTrieLimitBit || offset < 0 || offset + n + kRecordNodeHeader > kRecordNodeArea) {
+        trieShowError("ERROR TrieRecord::makeBranch() -- no room for bit %d", static_cast<int>(bit));
+        return -1;
+    }
+    uint8_t *p = page_ + kRecordHeaderSize + offset;
+    const uint8_t *end = page_ + kTriePageSize;
+    putU32(p, end, 0);
+    putU32(p + 4, end, 0);
+    putI16(p + 8, end, static_cast<int16_t>(bit));
+    putI16(p + 10, end, static_cast<int16_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        p[12 + i] = trieKeyByte(key, length, i);
+    p[12 + n] = 0;
+    putI16(page_ + kOffAlloc, end, static_cast<int16_t>(offset + n + kRecordNodeHeader));
+    return offset;
+}
+
+int32_t TrieRecord::copySubTree(const TrieRecord &source, int32_t offset)
+{
+    if (offset == 0) {
+        trieShowError("ERROR TrieRecord::copySubTree called on np=0");
+        return -1;
+    }
+    if (!isRecordPage()) {
+        trieShowError("ERROR TrieRecord::copySubTree called on a leaf");
+        return -1;
+    }
+    return copyNode(source, offset, 0);
+}
+
+int32_t TrieRecord::copyNode(const TrieRecord &source, int32_t offset, int32_t depth)
+{
+    Node node;
+    // A page holds fewer than 300 nodes; a deeper descent is a damaged page.
+    if (depth > kRecordNodeArea / (kRecordNodeHeader + 1) || !source.getNode(offset, node)) {
+        trieShowError("ERROR TrieRecord::copySubTree -- damaged node %d", static_cast<int>(offset));
+        return -1;
+    }
+    const int32_t copy = makeBranch(node.prefix, node.prefixLength, node.bit);
+    if (copy < 0)
+        return -1;
+    uint32_t links[2] = {node.left, node.right};
+    for (uint32_t &link : links) {
+        if (link < kTrieFirstPageId) {
+            const int32_t child = copyNode(source, static_cast<int32_t>(link), depth + 1);
+            if (child < 0)
+                return -1;
+            link = static_cast<uint32_t>(child);
+        }
+    }
+    setLeft(copy, links[0]);
+    setRight(copy, links[1]);
+    return copy;
+}
+
+bool TrieRecord::isSound(const uint8_t *page)
+{
+    const TrieRecord record(const_cast<uint8_t *>(page));
+    const int32_t used = record.allocOffset();
+    if (page[0] != kTrieRecordType || used < 0 || used > kRecordNodeArea)
+        return false;
+    // Node starts and bits, then the links between them.
+    static_assert(kRecordNodeArea <= 4096, "node bitmap size");
+    int16_t bitAt[kRecordNodeArea];
+    std::memset(bitAt, 0xFF, sizeof bitAt);  // -1: no node starts here
+    int32_t offset = 0;
+    while (offset < used) {
+        Node node;
+        if (!record.getNode(offset, node) || node.prefix[node.prefixLength] != 0)
+            return false;
+        bitAt[offset] = static_cast<int16_t>(node.bit);
+        offset += node.prefixLength + kRecordNodeHeader;
+    }
+    if (offset != used)
+        return false;
+    offset = 0;
+    while (offset < used) {
+        Node node;
+        record.getNode(offset, node);
+        for (const uint32_t link : {node.left, node.right}) {
+            if (link >= kTrieFirstPageId)
+                continue;
+            if (link == 0 || link >= static_cast<uint32_t>(used) || bitAt[link] <= node.bit)
+                return false;
+        }
+        offset += node.prefixLength + kRecordNodeHeader;
+    }
+    return true;
+}
