@@ -49,7 +49,8 @@ void sleepMilliseconds(int ms)
 
 File::File()
     : fd_(-1), access_(0), share_(0), openCount_(0), flags_(0), lastError_(0),
-      position_(0), length_(0), mode_(0), modified_(0), created_(0), lastAccess_(0)
+      position_(0), length_(0), mode_(0), modified_(0), created_(0), lastAccess_(0),
+      deleteWithLastUser_(false)
 {
 }
 

@@ -91,6 +91,11 @@ public:
     // Sets the last-access time of a file from a FILETIME; 0 or -1.
     static int setAccessTimeOf(const char *path, int64_t fileTime);
 
+    // Marks a File that the buffered files made for themselves: the last
+    // IOFile to close it deletes it. Files of other owners are never deleted.
+    void setDeleteWithLastUser(bool on) { deleteWithLastUser_ = on; }
+    bool deleteWithLastUser() const { return deleteWithLastUser_; }
+
     // Descriptors opened through File and not yet closed.
     static int32_t openHandleCount();
 
@@ -126,6 +131,7 @@ private:
     std::time_t modified_;
     std::time_t created_;
     int64_t lastAccess_;
+    bool deleteWithLastUser_;
 };
 
 #endif

@@ -1,0 +1,255 @@
+#include "io/iofile.h"
+
+#include "io/filelog.h"
+#include "io/fileops.h"
+#include "objects/enginealloc.h"
+#include "objects/xfilename.h"
+#include "platform/win32error.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int32_t kLowDiskSpace = 16384;
+
+File *makeFile()
+{
+    void *block = engineAlloc(sizeof(File), "io/IOFILE", 77);
+    if (block == nullptr)
+        return nullptr;
+    File *file = new (block) File;
+    file->setDeleteWithLastUser(true);
+    return file;
+}
+
+void destroyFile(File *file)
+{
+    file->~File();
+    engineFree(file);
+}
+
+}  // namespace
+
+IOFile::IOFile() : IOBuffer(512), file_(nullptr) {}
+
+IOFile::IOFile(int32_t size) : IOBuffer(size), file_(nullptr) {}
+
+IOFile::IOFile(int32_t size, void *buffer) : IOBuffer(size, buffer), file_(nullptr) {}
+
+IOFile::~IOFile()
+{
+    if (file_ != nullptr)
+        IOFile::close();
+}
+
+int IOFile::open(const char *path, int32_t mode)
+{
+    if (file_ != nullptr)
+        return -1;
+    restart();
+    File *file = makeFile();
+    if (file == nullptr) {
+        setLastWin32Error(kWin32NotEnoughMemory);
+        return -1;
+    }
+    if (file->open(path, mode) != 0) {
+        const uint32_t error = file->getLastError();
+        destroyFile(file);
+        setLastWin32Error(error);
+        return -1;
+    }
+    file_ = file;
+    file_->addRef();
+    file_->seek(0);
+    length_ = file_->length();
+    seek(0);
+    mode_ = mode;
+    return 0;
+}
+
+int IOFile::attach(File *file)
+{
+    if (file_ != nullptr) {
+        fileErrorf("ERROR IOFile::attach -- already have a file");
+        return -1;
+    }
+    if (file == nullptr) {
+        fileErrorf("ERROR IOFile::attach -- attaching NULL");
+        return -1;
+    }
+    InputBuffer::restart();
+    flags_ &= ~kWriteFailed;
+    file_ = file;
+    file_->addRef();
+    length_ = file_->length();
+    seek(0);
+    mode_ = kModeRead;
+    return 0;
+}
+
+int IOFile::attachHandle(int fd)
+{
+    if (file_ != nullptr) {
+        fileErrorf("ERROR IOFile::attach -- already have a file");
+        return -1;
+    }
+    File *file = makeFile();
+    if (file == nullptr)
+        return -1;
+    if (file->attach(fd) != 0) {
+        destroyFile(file);
+        return -1;
+    }
+    return attach(file);
+}
+
+void IOFile::releaseFile()
+{
+    file_->close();
+    if (file_->openCount() < 1 && file_->deleteWithLastUser())
+        destroyFile(file_);
+    file_ = nullptr;
+    mode_ = 0;
+}
+
+int IOFile::close()
+{
+    if (file_ == nullptr)
+        return 0;
+    int result = 0;
+    if ((flags_ & kModified) && flush() != 0)
+        result = -1;
+    if (flags_ & kWriteFailed)
+        result = -1;
+    releaseFile();
+    return result;
+}
+
+void IOFile::detach()
+{
+    if (file_ == nullptr)
+        return;
+    flags_ &= ~kModified;
+    releaseFile();
+}
+
+int IOFile::save()
+{
+    if (file_ == nullptr) {
+        fileErrorf("ERROR IOFile::save() -- file = NULL!");
+        return -1;
+    }
+    if (file_->save() != 0) {
+        fileErrorf("ERROR IOFile::save() -- file->save() failed!");
+        return -1;
+    }
+    return 0;
+}
+
+void IOFile::setLength(int32_t length)
+{
+    if (length < 0)
+        return;
+    length_ = length;
+    if (length <= position())
+        seek(length > 0 ? length - 1 : 0);
+    if (file_ != nullptr && length <= file_->length())
+        file_->truncate(length);
+    const int32_t start = blockStart_ < 0 ? 0 : blockStart_;
+    if (length >= start && length - start <= bufferSize_) {
+        count_ = length - start - readPos_;
+        if (count_ < 0)
+            count_ = 0;
+    }
+}
+
+void IOFile::truncate() { setLength(position()); }
+
+int IOFile::readBlock(int32_t position)
+{
+    if (file_ == nullptr || file_->seek(position) != 0) {
+        std::memset(buffer_, 0, static_cast<std::size_t>(bufferSize_));
+        return -1;
+    }
+    file_->read(buffer_, bufferSize_);
+    return 0;
+}
+
+int32_t IOFile::writeBlock(int32_t position, int32_t n)
+{
+    if (file_ == nullptr)
+        return -1;
+    int32_t result = -1;
+    if (file_->seek(position) == 0)
+        result = file_->write(buffer_, n);
+    if (result < 0) {
+        const uint32_t error = file_->getLastError();
+        fileLogf("writeBlock failed -- getLastError returns %d (%x)", static_cast<int32_t>(error), error);
+        XFilename folder(file_->name());
+        folder.removeName();
+        if (freeDiskSpace(folder.isEmpty() ? "." : folder.c_str()) < kLowDiskSpace ||
+            error == kWin32DiskFull) {
+            XString root;
+            XFilename(file_->name()).getRoot(root);
+            fileErrorf("$E Not enough space on drive %s:", root.c_str());
+        }
+    }
+    return result;
+}
+
+void IOFile::getDateTime(DateTime &out)
+{
+    out.clear();
+    if (file_ != nullptr && file_->modifiedTime() != 0)
+        out.fromTimeT(file_->modifiedTime());
+}
+
+const char *IOFile::getName()
+{
+    return file_ != nullptr ? file_->name() : "";
+}
+
+int32_t IOFile::getFileError()
+{
+    return file_ != nullptr ? static_cast<int32_t>(file_->getLastError()) : -1;
+}
+
+// ---- IOFile_Static ------------------------------------------------------
+
+IOFile_Static::IOFile_Static() : IOFile(static_cast<int32_t>(sizeof storage_), storage_) {}
+
+IOFile_Static::~IOFile_Static() { IOFile_Static::close(); }
+
+int IOFile_Static::open(const char *path, int32_t mode)
+{
+    if (file_ != nullptr)
+        return -1;
+    restart();
+    if (embedded_.open(path, mode) != 0)
+        return -1;
+    file_ = &embedded_;
+    file_->addRef();
+    file_->seek(0);
+    length_ = file_->length();
+    seek(0);
+    mode_ = mode;
+    return 0;
+}
+
+int IOFile_Static::close()
+{
+    if (file_ == nullptr)
+        return 0;
+    if (file_ != &embedded_)
+        return IOFile::close();
+    int result = 0;
+    if ((flags_ & kModified) && flush() != 0)
+        result = -1;
+    if (flags_ & kWriteFailed)
+        result = -1;
+    embedded_.close();
+    file_ = nullptr;
+    mode_ = 0;
+    return result;
+}
