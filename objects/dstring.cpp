@@ -36,16 +36,26 @@ DString::DString(int32_t capacity) : length_(0), capacity_(0), text_(gEmptyText)
 
 DString::DString(const DString &other) : length_(0), capacity_(0), text_(gEmptyText)
 {
-    reserve(other.length_);
-    appendString(other);
+    copyExact(other.text_, other.length_);
 }
 
 DString::DString(const char *text) : length_(0), capacity_(0), text_(gEmptyText)
 {
     const size_t n = text != nullptr ? std::strlen(text) : 0;
-    reserve(n > static_cast<size_t>(kMaxCapacity) ? static_cast<int32_t>(kMaxCapacity)
-                                                  : static_cast<int32_t>(n));
-    append(text);
+    if (n <= static_cast<size_t>(kMaxCapacity))
+        copyExact(text, static_cast<int32_t>(n));
+}
+
+// A copy whose capacity is exactly its length (the growth rule would
+// double it).
+void DString::copyExact(const char *bytes, int32_t n)
+{
+    reserve(n);
+    if (capacity_ < n || n <= 0)
+        return;
+    std::memcpy(text_, bytes, static_cast<size_t>(n));
+    length_ = n;
+    text_[length_] = '\0';
 }
 
 DString::~DString()

@@ -47,6 +47,7 @@ public:
 
 private:
     bool grow(int64_t extra);
+    void copyExact(const char *bytes, int32_t n);
 
     int32_t length_;      // characters in use
     int32_t capacity_;    // characters the buffer holds without the NUL
