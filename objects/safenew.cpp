@@ -1,6 +1,7 @@
 #include "objects/safenew.h"
 
 #include "objects/safenewhooks.h"
+#include "objects/xstring.h"
 
 #include <algorithm>
 #include <atomic>
@@ -376,19 +377,6 @@ void reportError(const char *message, const BlockHeader *header, int32_t code)
     reporting.store(false);
 }
 
-std::string grouped(int64_t value)
-{
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string out;
-    const std::size_t lead = digits.size() % 3;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return value < 0 ? "-" + out : out;
-}
-
 struct HeapSummary {
     SafeNew::HeapState state;
     int64_t usedEntries, largestUsed, totalUsed;
@@ -658,17 +646,40 @@ int32_t memCheck(const char *module, int32_t line, const char *message) noexcept
     return 0;
 }
 
-void heapStatusReport(std::ostream &out)
+namespace {
+
+// The heap check's result and the summary, grouped in thousands; the text
+// form marks its labels with "++++".
+void formatHeapStatus(XString &text, bool marked)
 {
     const HeapSummary summary = heapSummary();
-    out << heapStateText(summary.state) << "\r\n";
-    out << "Heap summary info \r\n";
-    out << "   Used entries: " << grouped(summary.usedEntries) << "\r\n";
-    out << "   Largest used: " << grouped(summary.largestUsed) << "\r\n";
-    out << "   Total used:   " << grouped(summary.totalUsed) << "\r\n";
-    out << "   Free entries: " << grouped(summary.freeEntries) << "\r\n";
-    out << "   Largest free: " << grouped(summary.largestFree) << "\r\n";
-    out << "   Total free:   " << grouped(summary.totalFree) << "\r\n";
+    const char *labels[6] = {"Used entries: ", "Largest used: ", "Total used:   ",
+                             "Free entries: ", "Largest free: ", "Total free:   "};
+    const int64_t values[6] = {summary.usedEntries, summary.largestUsed, summary.totalUsed,
+                               summary.freeEntries, summary.largestFree, summary.totalFree};
+    text << heapStateText(summary.state) << "\r\n";
+    text << "Heap summary info " << "\r\n";
+    text.setThousands(true);
+    for (int i = 0; i < 6; ++i) {
+        text << (marked ? "   ++++ " : "   ") << labels[i];
+        text << static_cast<int32_t>(std::min<int64_t>(values[i], INT32_MAX)) << "\r\n";
+    }
+}
+
+}  // namespace
+
+void heapStatusText(XString &out)
+{
+    XString text(2048);
+    formatHeapStatus(text, true);
+    out = text;
+}
+
+void heapStatusReport(std::ostream &out)
+{
+    XString text(2048);
+    formatHeapStatus(text, false);
+    out << text.c_str();
 }
 
 void heapReportToFile(const char *fileName)

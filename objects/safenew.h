@@ -100,9 +100,9 @@ public:
 };
 
 // Base of the engine's classes: their objects and arrays are allocated and
-// released through SafeNew. The plain form never returns null; placement
-// forms (an arena such as HugeBuffer, or an address) are passed through to
-// the global placement operators.
+// released through SafeNew. The plain form never returns null. Placement at
+// an address is passed through; placement in an arena (such as HugeBuffer)
+// asks the arena's `placeObject(size)`, which gives null when it is full.
 class SafeObject {
 public:
     static void *operator new(std::size_t size) { return SafeNew::allocObject(size); }
@@ -117,9 +117,9 @@ public:
     }
     static void *operator new(std::size_t, void *place) noexcept { return place; }
     template <class Arena>
-    static void *operator new(std::size_t size, Arena &arena)
+    static void *operator new(std::size_t size, Arena &arena) noexcept
     {
-        return ::operator new(size, arena);
+        return arena.placeObject(size);
     }
 
     static void operator delete(void *data) noexcept { SafeNew::release(data); }
@@ -143,6 +143,10 @@ public:
 // damaged, asks the error channel's fatal question naming the caller's
 // module and line; logs "memCheck OK -- " with the message. Returns 0.
 int32_t memCheck(const char *module, int32_t line, const char *message) noexcept;
+
+// Replaces the string's text with the heap check's result and the heap
+// summary (labels with "++++"), cut by its capacity.
+void heapStatusText(XString &out);
 
 // The heap check's result and the heap summary, with the labels without
 // "++++", written to the stream.

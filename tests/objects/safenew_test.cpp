@@ -5,6 +5,7 @@
 
 #include "objects/enginealloc.h"
 #include "objects/safenewhooks.h"
+#include "objects/xstring.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,25 @@ TEST_F(SafeNewReport, HeapReportToFileReplacesTheFile)
     EXPECT_EQ(report[1], "Heap summary info ");
     EXPECT_EQ(report[2].rfind("   Used entries: ", 0), 0u);
     EXPECT_EQ(report[7].rfind("   Total free:   ", 0), 0u);
+}
+
+TEST(SafeNew, HeapStatusTextMarksItsLabelsAndGroupsNumbers)
+{
+    void *block = SafeNew::alloc(1234567);
+    XString text(1024);
+    text = "old text";
+    heapStatusText(text);
+    SafeNew::release(block);
+    const std::vector<std::string> status = lines(text.c_str());
+    ASSERT_EQ(status.size(), 8u);
+    EXPECT_EQ(status[0], "Heapcheck() reports... heap OK");
+    EXPECT_EQ(status[1], "Heap summary info ");
+    EXPECT_EQ(status[2].rfind("   ++++ Used entries: ", 0), 0u);
+    EXPECT_EQ(status[3], "   ++++ Largest used: 1,234,567");
+    EXPECT_EQ(status[4].rfind("   ++++ Total used:   1,2", 0), 0u);
+    EXPECT_EQ(status[5].rfind("   ++++ Free entries: ", 0), 0u);
+    EXPECT_EQ(status[6].rfind("   ++++ Largest free: ", 0), 0u);
+    EXPECT_EQ(status[7].rfind("   ++++ Total free:   ", 0), 0u);
 }
 
 TEST(SafeNew, EveryThreadRecordsItsOwnCaller)
