@@ -29,16 +29,29 @@ int64_t magnitude(int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : v; }
 
 // Remembers the (name, pattern) positions already known not to match, so
 // that a pattern with many '*' costs at most name x pattern steps instead of
-// growing exponentially.
+// growing exponentially. Small tables live on the stack; a pattern with at
+// most one '*' cannot blow up and needs none.
 class FailedPairs {
 public:
-    FailedPairs(size_t nameLength, size_t patternLength)
-        : columns_(patternLength + 1),
-          bits_(static_cast<uint8_t *>(
-              engineAlloc(((nameLength + 1) * columns_ + 7) / 8, kModule, __LINE__)))
+    FailedPairs(size_t nameLength, size_t patternLength, bool needed)
+        : columns_(patternLength + 1), bits_(nullptr), owned_(false)
     {
+        if (!needed)
+            return;
+        const size_t bytes = ((nameLength + 1) * columns_ + 7) / 8;
+        if (bytes <= sizeof local_) {
+            std::memset(local_, 0, bytes);
+            bits_ = local_;
+        } else {
+            bits_ = static_cast<uint8_t *>(engineAlloc(bytes, kModule, __LINE__));
+            owned_ = bits_ != nullptr;
+        }
     }
-    ~FailedPairs() { engineFree(bits_); }
+    ~FailedPairs()
+    {
+        if (owned_)
+            engineFree(bits_);
+    }
     FailedPairs(const FailedPairs &) = delete;
     FailedPairs &operator=(const FailedPairs &) = delete;
 
@@ -57,6 +70,8 @@ public:
 private:
     size_t columns_;
     uint8_t *bits_;
+    bool owned_;
+    uint8_t local_[512];
 };
 
 bool matchFrom(const char *nameStart, const char *name, const char *patternStart,
@@ -224,7 +239,9 @@ bool wildcardMatch(const char *name, const char *pattern)
         name = "";
     if (pattern == nullptr)
         pattern = "";
-    FailedPairs failed(std::strlen(name), std::strlen(pattern));
+    const char *firstStar = std::strchr(pattern, '*');
+    const bool manyStars = firstStar != nullptr && std::strchr(firstStar + 1, '*') != nullptr;
+    FailedPairs failed(std::strlen(name), std::strlen(pattern), manyStars);
     return matchFrom(name, name, pattern, pattern, failed);
 }
 

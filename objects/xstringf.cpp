@@ -204,6 +204,7 @@ XStringf &XStringf::operator<<(const char *text)
     if (!takePlaceholder(placeholder, &start)) {
         XString::operator<<(' ');
         XString::operator<<(value);
+        scanPos_ = length();
         return *this;
     }
     const Conversion conv = parseConversion(placeholder);
@@ -226,6 +227,7 @@ void XStringf::fillNumber(uint32_t bits)
     if (!takePlaceholder(placeholder, &start)) {
         XString::operator<<(' ');
         XString::operator<<(static_cast<int32_t>(bits));
+        scanPos_ = length();
         return;
     }
     fillNumberAt(placeholder, start, bits);
@@ -255,6 +257,7 @@ XStringf &XStringf::operator<<(char c)
     if (!takePlaceholder(placeholder, &start)) {
         XString::operator<<(' ');
         XString::operator<<(c);
+        scanPos_ = length();
         return *this;
     }
     const size_t n = std::strlen(placeholder);

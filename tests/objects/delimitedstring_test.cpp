@@ -85,3 +85,29 @@ TEST(DelimitedString, OverlongFieldsAreCut)
     EXPECT_EQ(text(small), "ab");
     EXPECT_EQ(line.length(), 0);
 }
+
+// Lines read from settings files may be damaged: random bytes are taken
+// apart without reading outside the text, and every field fits.
+TEST(DelimitedString, RandomLinesStaySound)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<char>((seed >> 16) & 0xff);
+    };
+    for (int round = 0; round < 2000; ++round) {
+        DelimitedString line(64, ',', '"');
+        const int n = round % 80;
+        for (int i = 0; i < n; ++i) {
+            char c = next();
+            if (c == '\0')
+                c = (i % 2) ? '"' : ',';
+            line.addChar(c);
+        }
+        XString field(16);
+        int guard = 0;
+        while (line.nextField(field) == 0 && ++guard < 200)
+            ASSERT_LE(field.length(), 15);
+        ASSERT_LT(guard, 200) << "nextField must consume something";
+    }
+}

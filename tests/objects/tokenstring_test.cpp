@@ -91,3 +91,29 @@ TEST(TokenString, LongTextGetsRoom)
     EXPECT_EQ(t.capacity(), static_cast<int32_t>(text.size()) + 1);
     EXPECT_EQ(t.count(), 300);
 }
+
+// Random texts: every token lies inside the buffer and the count agrees
+// with reading.
+TEST(TokenString, RandomTextsStaySound)
+{
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        const char alphabet[] = "ab \"\t,";
+        return alphabet[(seed >> 16) % 6];
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int i = 0; i < round % 40; ++i)
+            text += next();
+        TokenString t(text.c_str(), " \t,", '"');
+        const int32_t counted = t.count();
+        int32_t read = 0;
+        for (const char *p = t.next(); p != nullptr; p = t.next()) {
+            ASSERT_GE(p, t.c_str());
+            ASSERT_LE(p, t.c_str() + t.length());
+            ++read;
+        }
+        EXPECT_EQ(read, counted) << text;
+    }
+}

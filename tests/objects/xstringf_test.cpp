@@ -72,6 +72,7 @@ TEST(XStringfFill, MoreOrFewerValuesThanPlaceholders)
         {"no values", [](XStringf &f) { f << "plain %d text"; }, "plain %d text"},
         {"too long placeholder", [](XStringf &f) { f << "%-123456789s" << "v"; }, "%-123456789s v"},
         {"lone percent", [](XStringf &f) { f << "50%" << 1; }, "50% 1"},
+        {"trailing value is not searched", [](XStringf &f) { f << "x" << "%d" << 5; }, "x %d 5"},
     });
 }
 
@@ -110,4 +111,30 @@ TEST(XStringfFill, NewFormatStartsOver)
     f.setFormat("b %s");
     f << "x";
     EXPECT_EQ(text(f), "b x");
+}
+
+// Formats come from message tables that may be damaged: random formats and
+// values never write outside the string.
+TEST(XStringfFill, RandomFormatsStaySound)
+{
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        const char alphabet[] = "%%%-0123456789.lhsduxXca ";
+        return alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string format = "x";
+        for (int i = 0; i < round % 30; ++i)
+            format += next();
+        XStringf f;
+        f << format.c_str() << "%n%s" << -123456 << 'q' << 4000000000UL << "tail";
+        ASSERT_LE(f.length(), f.capacity() - 1);
+        ASSERT_EQ(f.c_str()[f.length()], '\0');
+        // Without widths and precisions (which may push it past the
+        // capacity or cut it) the value survives whole.
+        if (format.find_first_of(".0123456789") == std::string::npos) {
+            EXPECT_NE(std::string(f.c_str()).find("%n%s"), std::string::npos) << format;
+        }
+    }
 }
