@@ -1,5 +1,6 @@
 #include "objects/datetime.h"
 
+#include "objects/xstring.h"
 #include "trvdll.h"
 
 #include <cctype>
@@ -338,6 +339,12 @@ char *DateTime::toText(char *buffer, std::size_t size) const
     std::snprintf(buffer, size, "%s %s", formatLongDate(date, sizeof date),
                   formatTime(time, sizeof time));
     return buffer;
+}
+
+void DateTime::appendText(XString &out) const
+{
+    char text[64];
+    out << toText(text, sizeof text);
 }
 
 void DateTime::toTwelveHour()

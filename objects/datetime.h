@@ -13,6 +13,7 @@
 #include <iosfwd>
 
 struct trvFileDate;
+class XString;
 
 class DateTime {
 public:
@@ -105,6 +106,8 @@ public:
     char *formatTimeHundredths(char *buffer, std::size_t size) const;
     char *formatShortDateTime(char *buffer, std::size_t size) const;
     char *toText(char *buffer, std::size_t size) const;              // long date, time
+    // Appends the long date, a blank and the time.
+    void appendText(XString &out) const;
     // Pattern letters: A/a kind, D/d day, H/h hour, M/m minute, S/s second,
     // O month name, W/w weekday name, Y year, o month number, y two-digit
     // year; other characters are copied. Turns the value into 12-hour form

@@ -1,6 +1,8 @@
 #include "objects/win32country.h"
 
 #include "objects/datetime.h"
+#include "objects/debuglog.h"
+#include "objects/xstring.h"
 #include "platform/codepage.h"
 
 #include <cctype>
@@ -211,6 +213,12 @@ char *Country::formatNowText(char *buffer, std::size_t size, bool withDate, bool
     return buffer;
 }
 
+void Country::formatNowText(XString &out, bool withDate, bool withTime) const
+{
+    char text[256];
+    out << formatNowText(text, sizeof text, withDate, withTime);
+}
+
 char *Country::formatGrouped(char *buffer, std::size_t size, int32_t number) const
 {
     if (number < 0)
@@ -335,6 +343,7 @@ int Country::parseDate(const char *text, DateTime &value) const
 
 WinCountry::WinCountry()
 {
+    debugLog("WinCountry::WinCountry()");
     // The [intl] profile of a US installation.
     thousandsSeparator = ',';
     decimalSeparator = '.';
@@ -359,6 +368,8 @@ WinCountry::WinCountry()
         upperTable[i] = static_cast<unsigned char>(upper[i]);
         lowerTable[i] = static_cast<unsigned char>(lower[i]);
     }
+    XString::setThousandsSeparator(thousandsSeparator);
+    debugLog("WinCountry::WinCountry() Done");
 }
 
 // -------------------------------------------------------- Win32Country ---

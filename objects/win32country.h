@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class DateTime;
+class XString;
 
 class Country {
 public:
@@ -46,6 +47,7 @@ public:
     static char *formatGenericDate(char *buffer, std::size_t size, const DateTime &value);
     // The current date and/or time in national form, separated by a blank.
     char *formatNowText(char *buffer, std::size_t size, bool withDate, bool withTime) const;
+    void formatNowText(XString &out, bool withDate, bool withTime) const;
     // A non-negative number with thousands separators ("1,234,567").
     char *formatGrouped(char *buffer, std::size_t size, int32_t number) const;
 
@@ -70,6 +72,7 @@ public:
     char shortDatePattern[40];   // profile "sShortDate"
 
     // The fixed US profile: "," "." ":" "/", 12-hour clock, month-day-year.
+    // Makes its thousands separator the one of XString.
     WinCountry();
 };
 

@@ -1,5 +1,6 @@
 #include "objects/datetime.h"
 
+#include "objects/xstring.h"
 #include "trvdll.h"
 
 #include <gtest/gtest.h>
@@ -236,4 +237,12 @@ TEST(DateTimeCompare, FieldsAndArithmetic)
     EXPECT_EQ(copy, source);
     EXPECT_EQ(copy.hundredths, 0);
     EXPECT_EQ(copy.kind, '?');
+}
+
+TEST(DateTimeText, AppendsToAString)
+{
+    XString out;
+    out << "at ";
+    make(1997, 5, 17, 8, 30, 15).appendText(out);
+    EXPECT_STREQ(out, "at 05/17/1997 08:30:15");
 }

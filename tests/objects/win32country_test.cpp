@@ -1,6 +1,7 @@
 #include "objects/win32country.h"
 
 #include "objects/datetime.h"
+#include "objects/xstring.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +137,15 @@ TEST(Win32Country, PatternDecidesPositionsAndSeparators)
     EXPECT_STREQ(odd.formatDate(text, sizeof text, date(2001, 2, 3)), "2001x02");
     Win32Country literal("d 'of' MMMM yyyy");
     EXPECT_STREQ(literal.formatDate(text, sizeof text, date(2001, 2, 3)), "3 of February 2001");
+}
+
+TEST(WinCountry, PublishesItsThousandsSeparator)
+{
+    XString::setThousandsSeparator('.');
+    WinCountry w;
+    EXPECT_EQ(XString::thousandsSeparator(), ',');
+    XString now;
+    w.formatNowText(now, true, true);
+    EXPECT_EQ(now.countChar('/'), 2);
+    EXPECT_EQ(now.countChar(':'), 2);
 }
