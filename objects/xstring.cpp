@@ -538,9 +538,14 @@ XString &XString::operator>>(char &out)
     return *this;
 }
 
+// Number words go through a stack buffer: a string grown by readAll must
+// not cost a buffer of its own size for every number read.
+constexpr int32_t kNumberWordSize = 128;
+
 XString &XString::operator>>(int32_t &out)
 {
-    XString word(capacity_);
+    char buffer[kNumberWordSize];
+    XString word(buffer, kNumberWordSize);
     nextWord(word);
     out = toLong32(word.text_, radix());
     return *this;
@@ -548,7 +553,8 @@ XString &XString::operator>>(int32_t &out)
 
 XString &XString::operator>>(uint32_t &out)
 {
-    XString word(capacity_);
+    char buffer[kNumberWordSize];
+    XString word(buffer, kNumberWordSize);
     nextWord(word);
     out = toULong32(word.text_, radix());
     return *this;
