@@ -1,0 +1,113 @@
+// Several server threads run requests through the filter at once while the
+// viewer host registers again and again. Run under ThreadSanitizer, this
+// shows that registration, the catalogue look-ups (whose current record the
+// fake host leaves unguarded, as a real one does) and the per-connection
+// state keep the threads apart.
+#include "filter/contentfilter.h"
+#include "filter/contentfilterapp.h"
+
+#include "filter/contentroot.h"
+#include "filter/fakeserver.h"
+#include "filter/fakeviewer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+DocEntry Record(int32_t id, const std::string &source, const std::string &extension, uint32_t expires)
+{
+    DocEntry entry;
+    entry.id = id;
+    entry.sourceUrl = source;
+    entry.extension = extension;
+    entry.expires = expires;
+    entry.lastModified = 784111777;
+    return entry;
+}
+
+TEST(FilterThreads, RequestsWhileTheViewerRegistersAgain)
+{
+    TempContentRoot files;
+    files.write("docs/nbx00001/nbx00123.gif", TempContentRoot::pattern(20000));
+    files.write("docs/nbx00001/nbx00124.htm", "<html>news</html>");
+    files.write("index.htm", "<html>index</html>");
+    files.write("readme.txt", "read me");
+
+    FakeCatalog catalogA;
+    FakeCatalog catalogB;
+    for (FakeCatalog *catalog : {&catalogA, &catalogB})
+        catalog->records = {Record(0x123, "http://www.example.com/logo.gif", "gif", 0),
+                            Record(0x124, "http://www.example.com/news.htm", "htm", 1000)};
+    FakeSupport supportA(files.root(), &catalogA);
+    FakeSupport supportB(files.root(), &catalogB);
+    supportA.mode = 3;
+    supportB.mode = 0;
+    RecordingLauncher launcher;
+    RecordingNotifier notifier;
+    theApp.SetLauncher(&launcher);
+    theApp.SetNotifier(&notifier);
+    ASSERT_EQ(theApp.RegisterSupport(1, &supportA), &supportA);
+
+    std::atomic<bool> stop{false};
+    std::thread registrar([&] {
+        for (int round = 0; !stop; ++round) {
+            FakeSupport &next = round % 2 == 0 ? supportB : supportA;
+            theApp.RegisterSupport(1, &next);
+            next.mode = round % 3 == 0 ? 3 : 4;
+        }
+    });
+
+    const char *const urls[] = {
+        "http://www.example.com/logo.gif",
+        "http://local.nubix/nbx00001/nbx00123.gif",
+        "http://www.example.com/news.htm",
+        "http://content.nubix/index.htm",
+        "http://direct.nubix/readme.txt",
+        "http://options.nubix/",
+        "http://live.nubix/http://www.example.com/",
+        "http://www.example.com/uncatalogued.htm",
+    };
+    constexpr int kThreads = 8;
+    constexpr int kRequests = 200;
+    std::atomic<int> answered{0};
+    std::atomic<int> passed{0};
+    std::vector<std::thread> servers;
+    for (int t = 0; t < kThreads; ++t) {
+        servers.emplace_back([&, t] {
+            for (int i = 0; i < kRequests; ++i) {
+                FakeConnection connection;
+                connection.set("url", urls[(t + i) % 8]);
+                connection.set("Referer:", "http://content.nubix/index.htm");
+                connection.set("If-Modified-Since:", i % 2 == 0 ? "Sun, 06 Nov 1994 08:49:37 GMT" : "");
+                const uint32_t result = connection.preprocHeaders();
+                if (result == SF_STATUS_REQ_FINISHED) {
+                    ++answered;
+                } else {
+                    ++passed;
+                    if (connection.slotEntry() != nullptr && i % 3 != 0)
+                        connection.sendRawData(i % 2 == 0 ? "HTTP/1.1 304 Not Modified" : "HTTP/1.1 200 OK");
+                }
+                connection.endOfNetSession();
+                EXPECT_EQ(connection.slotEntry(), nullptr);
+            }
+        });
+    }
+    for (std::thread &server : servers)
+        server.join();
+    stop = true;
+    registrar.join();
+    theApp.SetLauncher(nullptr);
+    theApp.SetNotifier(nullptr);
+
+    EXPECT_EQ(answered + passed, kThreads * kRequests);
+    EXPECT_GT(answered, 0);
+    EXPECT_GT(passed, 0);
+    EXPECT_EQ(launcher.calls.size(), static_cast<size_t>(kThreads * kRequests / 8));
+    EXPECT_EQ(notifier.calls.size(), static_cast<size_t>(kThreads * kRequests / 8));
+}
+
+}  // namespace
