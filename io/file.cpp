@@ -1,5 +1,6 @@
 #include "io/file.h"
 
+#include "include/trvdll.h"
 #include "io/filelog.h"
 #include "platform/sharedfile.h"
 #include "platform/win32error.h"
@@ -394,6 +395,45 @@ int File::setModifiedTime(std::time_t when)
     fileLogf("SetFileTime(%s, %lld) failed.  GetLastError() = %u", name_.c_str(),
              static_cast<long long>(when), lastError_);
     return -1;
+}
+
+void File::modified(DateTime &out) const
+{
+    out.clear();
+    if (modified_ != 0)
+        out.fromTimeT(modified_);
+}
+
+void File::created(DateTime &out) const
+{
+    out.clear();
+    if (created_ != 0)
+        out.fromTimeT(created_);
+}
+
+int File::setModified(const DateTime &when)
+{
+    const std::time_t t = when.toTimeT();
+    if (t == static_cast<std::time_t>(-1)) {
+        fail(kWin32InvalidParameter);
+        char text[64];
+        when.toText(text, sizeof text);
+        fileLogf("SetFileTime(%s, %s) failed.  GetLastError() = %u", name_.c_str(), text, lastError_);
+        return -1;
+    }
+    return setModifiedTime(t);
+}
+
+void File::getFileInfo(trvFileInfo &info) const
+{
+    info.clear();
+    name_.copyTo(info.filename, static_cast<int32_t>(sizeof info.filename));
+    info.size = static_cast<uint32_t>(length_);
+    DateTime date;
+    modified(date);
+    date.toPacked(info.modified);
+    created(date);
+    date.toPacked(info.created);
 }
 
 int File::setAccessTimeOf(const char *path, int64_t fileTime)

@@ -14,10 +14,13 @@
 #define IO_FILE_H
 
 #include "io/openmode.h"
+#include "objects/datetime.h"
 #include "objects/xfilename.h"
 
 #include <cstdint>
 #include <ctime>
+
+struct trvFileInfo;
 
 class File {
 public:
@@ -86,8 +89,16 @@ public:
     std::time_t createdTime() const { return created_; }
     // Last access as a FILETIME (100 ns units since 1601).
     int64_t lastAccessFileTime() const { return lastAccess_; }
-    // Sets the last-write time of the open file; 0, or -1 logged.
+    // The dates in local time; cleared when unknown.
+    void modified(DateTime &out) const;
+    void created(DateTime &out) const;
+    // Sets the last-write time of the open file; 0, or -1 logged as
+    // "SetFileTime(name, date) failed.  GetLastError() = code".
     int setModifiedTime(std::time_t when);
+    int setModified(const DateTime &when);
+    // Clears the record and fills its name (at most 511 characters), size,
+    // modified and created dates.
+    void getFileInfo(trvFileInfo &info) const;
     // Sets the last-access time of a file from a FILETIME; 0 or -1.
     static int setAccessTimeOf(const char *path, int64_t fileTime);
 

@@ -34,7 +34,9 @@ void FindFileInfo::clear()
     path.clear();
     name.clear();
     size = 0;
-    modified = created = lastAccess = 0;
+    modified.clear();
+    created.clear();
+    lastAccess.clear();
     folder = hidden = system = readOnly = archive = 0;
 }
 
@@ -45,9 +47,9 @@ void FindFileInfo::assign(const FindFileInfo &other)
     path = other.path;
     name = other.name;
     size = other.size;
-    modified = other.modified;
-    created = other.created;
-    lastAccess = other.lastAccess;
+    modified.assign(other.modified);
+    created.assign(other.created);
+    lastAccess.assign(other.lastAccess);
     folder = other.folder;
     hidden = other.hidden;
     system = other.system;
@@ -148,9 +150,9 @@ bool FileFinder::fill(const std::string &entryName)
     current_.path = path.c_str();
     current_.name = entryName.c_str();
     current_.size = static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFFu);
-    current_.modified = st.st_mtime;
-    current_.created = st.st_ctime;
-    current_.lastAccess = st.st_atime;
+    current_.modified.fromFileTime(st.st_mtim);
+    current_.created.fromFileTime(st.st_ctim);
+    current_.lastAccess.fromFileTime(st.st_atim);
     current_.folder = S_ISDIR(st.st_mode) ? 1 : 0;
     current_.hidden = !entryName.empty() && entryName[0] == '.' && entryName != "." && entryName != "..";
     current_.readOnly = (st.st_mode & S_IWUSR) == 0;

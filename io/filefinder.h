@@ -7,6 +7,7 @@
 #ifndef IO_FILEFINDER_H
 #define IO_FILEFINDER_H
 
+#include "objects/datetime.h"
 #include "objects/xfilename.h"
 
 #include <cstdint>
@@ -25,9 +26,9 @@ struct FindFileInfo {
     XFilename path;            // the search's folder prefix and the name
     XFilename name;            // the name (there are no short names here)
     uint32_t size;             // low 32 bits of the size
-    std::time_t modified;      // seconds since 1970; 0 when unknown
-    std::time_t created;
-    std::time_t lastAccess;
+    DateTime modified;         // last write, local time
+    DateTime created;          // status change: there is no creation time
+    DateTime lastAccess;
     uint8_t folder;
     uint8_t hidden;            // names that begin with '.', but not "." and ".."
     uint8_t system;            // never set on this machine
@@ -56,7 +57,7 @@ public:
     void getName(XString &out) const { out = current_.name; }
     bool isFolder() const { return current_.folder != 0; }
     uint32_t size() const { return current_.size; }
-    std::time_t modifiedTime() const { return current_.modified; }
+    void modified(DateTime &out) const { out.assign(current_.modified); }
     bool isDotEntry() const;
 
     // findFirstAll on the path and a copy of its first entry; 0 or -1.

@@ -1,24 +1,26 @@
 #include "io/filelog.h"
 
+#include "objects/debuglog.h"
+#include "objects/messagehandler.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-void writeToStderr(const char *text)
-{
-    std::fprintf(stderr, "%s\n", text);
-}
+void toDebugLog(const char *text) { logEvent(text); }
 
-std::atomic<FileLogSink> logSink{writeToStderr};
-std::atomic<FileLogSink> errorSink{writeToStderr};
+void toErrorChannel(const char *text) { errorHandler.show(text); }
+
+std::atomic<FileLogSink> logSink{toDebugLog};
+std::atomic<FileLogSink> errorSink{toErrorChannel};
 
 }  // namespace
 
-void setFileLogSink(FileLogSink sink) { logSink = sink != nullptr ? sink : writeToStderr; }
+void setFileLogSink(FileLogSink sink) { logSink = sink != nullptr ? sink : toDebugLog; }
 
-void setFileErrorSink(FileLogSink sink) { errorSink = sink != nullptr ? sink : writeToStderr; }
+void setFileErrorSink(FileLogSink sink) { errorSink = sink != nullptr ? sink : toErrorChannel; }
 
 void fileLog(const char *text) { logSink.load()(text == nullptr ? "" : text); }
 

@@ -1,6 +1,6 @@
-// Where the file layer sends its log lines and its error reports. Until the
-// engine's debug log and message channels take them over, each goes through
-// one replaceable function; by default both are written to stderr.
+// Where the file layer sends its log lines and its error reports: by default
+// the debug log (logEvent) and the error channel (errorHandler). Each goes
+// through one replaceable function, so tests can capture or silence them.
 #ifndef IO_FILELOG_H
 #define IO_FILELOG_H
 

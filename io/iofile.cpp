@@ -3,6 +3,7 @@
 #include "io/filelog.h"
 #include "io/fileops.h"
 #include "objects/enginealloc.h"
+#include "objects/messagehandler.h"
 #include "objects/xfilename.h"
 #include "platform/win32error.h"
 
@@ -12,6 +13,10 @@
 namespace {
 
 constexpr int32_t kLowDiskSpace = 16384;
+constexpr int32_t kMsgUnableToWrite = 143;     // "$E Unable to write file "%s"."
+constexpr int32_t kMsgNotEnoughSpace = 159;    // "$E Not enough space on drive %s:"
+constexpr int32_t kMsgOverwrite = 211;         // "$Q Overwrite existing file "%s"?"
+constexpr int32_t kMsgAppend = 215;            // "$Q Append to existing file "%s"?"
 
 File *makeFile()
 {
@@ -134,6 +139,28 @@ void IOFile::detach()
     releaseFile();
 }
 
+int IOFile::create(const char *path, bool offerAppend)
+{
+    bool append = false;
+    if (open(path, kModeRead) == 0) {
+        close();
+        if (offerAppend && messageHandler.askMsgf(kMsgAppend, path) != 0) {
+            append = true;
+        } else {
+            if (messageHandler.askMsgf(kMsgOverwrite, path) == 0)
+                return -1;
+            deleteFile(path);
+        }
+    }
+    if (open(path, kModeCreateExclusive) != 0) {
+        messageHandler.showMsgf(kMsgUnableToWrite, path == nullptr ? "" : path);
+        return -1;
+    }
+    if (append)
+        seek(getLength());
+    return 0;
+}
+
 int IOFile::save()
 {
     if (file_ == nullptr) {
@@ -192,7 +219,7 @@ int32_t IOFile::writeBlock(int32_t position, int32_t n)
             error == kWin32DiskFull) {
             XString root;
             XFilename(file_->name()).getRoot(root);
-            fileErrorf("$E Not enough space on drive %s:", root.c_str());
+            messageHandler.showMsgf(kMsgNotEnoughSpace, root.c_str());
         }
     }
     return result;

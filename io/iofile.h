@@ -36,6 +36,12 @@ public:
     int close() override;
     // As close(), without writing a modified block back.
     void detach();
+    // Creates path for writing (mode 7). When it exists: with offerAppend the
+    // user is asked (message 215) whether to append, and on yes the position
+    // goes to the end; otherwise (or on no) asked whether to overwrite
+    // (message 211), -1 on no, else the old file is deleted. A file that
+    // cannot be created shows message 143 and gives -1.
+    int create(const char *path, bool offerAppend);
     // Commits what the File received to disk. The buffer is not flushed:
     // owners flush() first. 0 or -1 (reported).
     int save();

@@ -3,6 +3,7 @@
 // the error paths of a failed block write.
 #include "io/iofile.h"
 
+#include "fakehost.h"
 #include "io/filelog.h"
 #include "io/iotestdir.h"
 #include "platform/win32error.h"
@@ -181,6 +182,7 @@ TEST_F(IOFileTest, SharedFileKeepsItsOwnPositions)
 
 TEST_F(IOFileTest, AFailedBlockWriteIsReportedAsAFailure)
 {
+    FakeHost host;
     IOFile file;
     ASSERT_EQ(file.open("/dev/full", kModeReadWrite), 0);
     const std::string bytes = numbered(600);
@@ -191,10 +193,10 @@ TEST_F(IOFileTest, AFailedBlockWriteIsReportedAsAFailure)
     EXPECT_EQ(file.close(), -1);
     ASSERT_FALSE(errors.empty());
     bool sawFlush = false, sawSpace = false;
-    for (const std::string &e : errors) {
+    for (const std::string &e : errors)
         sawFlush |= e.find("ERROR IOBuffer::flush failed.  name= /dev/full") != std::string::npos;
-        sawSpace |= e.find("Not enough space") != std::string::npos;
-    }
+    for (const FakeHost::Message &m : host.messages())
+        sawSpace |= m.text().find("Not enough space on drive /:") != std::string::npos;
     EXPECT_TRUE(sawFlush);
     EXPECT_TRUE(sawSpace);
 
@@ -203,6 +205,41 @@ TEST_F(IOFileTest, AFailedBlockWriteIsReportedAsAFailure)
     EXPECT_EQ(small.write("abc", 3), 0);  // still in the buffer
     EXPECT_EQ(small.flush(), -1);
     EXPECT_EQ(small.close(), -1);
+}
+
+TEST_F(IOFileTest, CreateAsksBeforeReplacingOrAppending)
+{
+    FakeHost host;
+    IOFile file;
+    ASSERT_EQ(file.create(dir_.file("new").c_str(), false), 0);
+    EXPECT_TRUE(host.messages().empty());
+    file.writeString("first");
+    ASSERT_EQ(file.close(), 0);
+
+    host.answer(0);  // do not overwrite
+    EXPECT_EQ(file.create(dir_.file("new").c_str(), false), -1);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_NE(host.last().text().find("Overwrite existing file"), std::string::npos);
+    EXPECT_EQ(dir_.read("new"), "first");
+
+    host.answer(1);  // append
+    ASSERT_EQ(file.create(dir_.file("new").c_str(), true), 0);
+    EXPECT_NE(host.last().text().find("Append to existing file"), std::string::npos);
+    file.writeString("+more");
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(dir_.read("new"), "first+more");
+
+    host.answer(0);  // not append...
+    host.answer(1);  // ...but overwrite
+    ASSERT_EQ(file.create(dir_.file("new").c_str(), true), 0);
+    file.writeString("new");
+    ASSERT_EQ(file.close(), 0);
+    EXPECT_EQ(dir_.read("new"), "new");
+
+    host.clear();
+    EXPECT_EQ(file.create(dir_.file("no/such/file").c_str(), false), -1);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_NE(host.last().text().find("Unable to write file"), std::string::npos);
 }
 
 TEST_F(IOFileTest, CopyAndAppend)
