@@ -18,6 +18,9 @@
 
 namespace {
 
+// Packed record fields may sit at any address: compare copies of them.
+template <typename T> T v(T value) { return value; }
+
 DateTime make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     DateTime t;
@@ -139,12 +142,12 @@ TEST(DateTimePacked, TwelveHourNoonAndMidnight)
         ASSERT_TRUE(t.kind == 'a' || t.kind == 'p');
         trvFileDate packed;
         t.toPacked(packed);
-        EXPECT_EQ(packed.hour, c.packedHour) << "hour " << c.hour;
-        EXPECT_EQ(packed.year, 2001);
-        EXPECT_EQ(packed.month, 2);
-        EXPECT_EQ(packed.day, 3);
-        EXPECT_EQ(packed.minute, 4);
-        EXPECT_EQ(packed.second, 5);
+        EXPECT_EQ(v(packed.hour), c.packedHour) << "hour " << c.hour;
+        EXPECT_EQ(v(packed.year), 2001);
+        EXPECT_EQ(v(packed.month), 2);
+        EXPECT_EQ(v(packed.day), 3);
+        EXPECT_EQ(v(packed.minute), 4);
+        EXPECT_EQ(v(packed.second), 5);
         DateTime back;
         back.fromPacked(packed);
         EXPECT_EQ(back, make(2001, 2, 3, c.hour, 4, 5));

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Packed record fields may sit at any address: compare copies of them.
+template <typename T> T v(T value) { return value; }
+
 struct FakeDocument {
     std::string bytes;
     int32_t position = 0;
@@ -97,9 +100,9 @@ TEST(TrvInputSourceReader, FileInfoFromTheSource)
     EXPECT_STREQ(info.filename, "/docs/a.txt");
     EXPECT_STREQ(info.displayName, "/docs/a.txt");
     EXPECT_STREQ(info.title, "");
-    EXPECT_EQ(info.size, 5u);
-    EXPECT_EQ(info.modified.year, 1999);
-    EXPECT_EQ(info.created.year, 1998);
+    EXPECT_EQ(v(info.size), 5u);
+    EXPECT_EQ(v(info.modified.year), 1999);
+    EXPECT_EQ(v(info.created.year), 1998);
 
     const std::string longName(600, 'n');
     reader.attach(makeSource(doc, longName.c_str()));

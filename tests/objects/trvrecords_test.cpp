@@ -7,6 +7,9 @@
 
 namespace {
 
+// Packed record fields may sit at any address: compare copies of them.
+template <typename T> T v(T value) { return value; }
+
 // True when every byte of `record` is 0, apart from its first four when
 // `sizeField` is set.
 template <typename T> bool clearedExceptSize(const T &record, bool sizeField)
@@ -82,18 +85,18 @@ TEST(TrvRecords, CopyingASearchJobCopiesPointersNotLists)
     trvSearchJob copy;
     copy = job;
     EXPECT_EQ(std::memcmp(&copy, &job, sizeof job), 0);
-    EXPECT_EQ(copy.indexesToSearch, indexes);
-    EXPECT_EQ(copy.filesToSearch.includeFilters, indexes);
+    EXPECT_EQ(v(copy.indexesToSearch), indexes);
+    EXPECT_EQ(v(copy.filesToSearch.includeFilters), indexes);
 }
 
 TEST(TrvRetrievedFileTable, ItemsByResultOrder)
 {
     trvRetrievedFileTable table(3);
-    ASSERT_EQ(table.maxCount, 3);
-    EXPECT_EQ(table.count, 0);
+    ASSERT_EQ(v(table.maxCount), 3);
+    EXPECT_EQ(v(table.count), 0);
     for (int i = -1; i < 4; ++i)
         EXPECT_EQ(table.getItem(i), nullptr);
-    EXPECT_EQ(table.fileTable[2].ModDate.year, 0);
+    EXPECT_EQ(v(table.fileTable[2].ModDate.year), 0);
     table.sortOrder[0] = 2;
     table.sortOrder[1] = 0;
     table.count = 2;
@@ -107,7 +110,7 @@ TEST(TrvRetrievedFileTable, ItemsByResultOrder)
     EXPECT_EQ(table.getItem(0), nullptr);
 
     trvRetrievedFileTable tiny(0);
-    EXPECT_EQ(tiny.maxCount, 1);
+    EXPECT_EQ(v(tiny.maxCount), 1);
 }
 
 TEST(ViewerTextBlock, AssignCutsToTheBuffer)
@@ -124,13 +127,13 @@ TEST(ViewerTextBlock, AssignCutsToTheBuffer)
     to.buffer = &small[0];
     to.bufferSize = 2048;
     to.assign(from);
-    EXPECT_EQ(to.length, 2048u);
+    EXPECT_EQ(v(to.length), 2048u);
     EXPECT_EQ(small, std::string(2048, 'x'));
-    EXPECT_EQ(to.progress, 250u);
-    EXPECT_EQ(to.bookMark.position, 77u);
+    EXPECT_EQ(v(to.progress), 250u);
+    EXPECT_EQ(v(to.bookMark.position), 77u);
     // A block without a buffer takes nothing.
     ViewerTextBlock empty;
     empty.bufferSize = 100;
     empty.assign(from);
-    EXPECT_EQ(empty.length, 0u);
+    EXPECT_EQ(v(empty.length), 0u);
 }
