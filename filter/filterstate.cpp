@@ -6,3 +6,17 @@
 
 CContentFilterApp theApp;
 CContentFilter theFilter;
+
+namespace {
+
+// Marks the application object's start and end around the library's life.
+struct LibraryLifetime {
+    LibraryLifetime() { theApp.InitInstance(); }
+    ~LibraryLifetime() { theApp.ExitInstance(); }
+    LibraryLifetime(const LibraryLifetime &) = delete;
+    LibraryLifetime &operator=(const LibraryLifetime &) = delete;
+};
+
+const LibraryLifetime lifetime;
+
+}  // namespace

@@ -88,6 +88,12 @@ public:
         transcript_.push_back(line);
     }
     const std::string &body() const { return body_; }
+    // The names of the headers the filter read, in order.
+    std::vector<std::string> reads() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reads_;
+    }
 
     // Failures to inject: the header block is refused; the write with this
     // index (from 0) fails, or sends one byte less.
@@ -138,6 +144,10 @@ private:
     static int32_t getHeader(FilterContextRecord *context, const char *name, char *buffer, uint32_t *size)
     {
         FakeConnection &self = of(context);
+        {
+            std::lock_guard<std::mutex> lock(self.mutex_);
+            self.reads_.push_back(name);
+        }
         const auto it = self.request_.find(name);
         if (it == self.request_.end())
             return 0;
@@ -172,6 +182,7 @@ private:
     std::map<std::string, std::string> request_;
     mutable std::mutex mutex_;
     std::vector<std::string> transcript_;
+    std::vector<std::string> reads_;
     std::string body_;
     int writes_ = 0;
 };

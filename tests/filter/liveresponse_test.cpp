@@ -172,3 +172,27 @@ TEST_F(LiveResponse, ReentrantNotificationFindsTheSlotEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+// The status reader never reads past the block, whatever it holds.
+TEST(StatusLine, SurvivesTruncatedAndRandomBlocks)
+{
+    const std::string full = "HTTP/1.1 304 Not Modified\r\n";
+    for (size_t length = 0; length <= full.size(); ++length) {
+        std::vector<char> exact(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        const uint32_t code = CContentFilter::ReadStatusCode(exact.data(), static_cast<uint32_t>(exact.size()));
+        EXPECT_EQ(code, length >= 12 ? 304u : length == 11 ? 30u : length == 10 ? 3u : 0u) << length;
+    }
+    uint32_t seed = 5;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<char> block(static_cast<size_t>(round % 24));
+        for (char &c : block) {
+            seed = seed * 1103515245u + 12345u;
+            c = "HTTP/1.0 3045\r\n\t x"[(seed >> 16) % 18];
+        }
+        CContentFilter::ReadStatusCode(block.data(), static_cast<uint32_t>(block.size()));
+    }
+}
+
+}  // namespace

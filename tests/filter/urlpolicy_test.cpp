@@ -418,3 +418,56 @@ TEST_F(UrlPolicy, NoRegistrationMeansNothingIsServed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UrlPolicy, ReadsTheRequestHeadersItNeeds)
+{
+    connection_.set("url", "http://www.example.com/search.htm");
+    connection_.set("method", "POST");
+    EXPECT_EQ(connection_.preprocHeaders(), kPassed);
+    EXPECT_EQ(connection_.reads(), (std::vector<std::string>{"url", "Referer:", "User-Agent:", "method"}));
+}
+
+// Random requests built from the pieces the policy looks for: nothing
+// crashes, every answer is one of the two, and nothing outside the content
+// root is ever handed to the desktop or left in the connection's slot.
+TEST_F(UrlPolicy, SurvivesRandomRequests)
+{
+    const char *const heads[] = {"http://content.nubix/", "http://direct.nubix/", "http://local.nubix/",
+                                 "http://live.nubix/", "http://options.nubix/", "http://www.example.com/",
+                                 "http:/", "", "HTTP://DIRECT.NUBIX/"};
+    const char *const pieces[] = {"nbx00001/", "nbx00123.gif", "nbx00124.htm", "..", "%2e%2e", "/", "\\",
+                                  "nbxother/", "nbxmisc0/", "bookmark.htm", "?", "#", ";", "readme.txt",
+                                  "linked.txt", "escape/", "secret.txt", "http://", "www.example.com/",
+                                  "index.htm", "images/logo.gif", ".", "%00", "%", "program/", "a.exe"};
+    const char *const referrers[] = {"", kViewerPage, kLocalPage, "http://live.nubix/http://x.example/"};
+    std::vector<std::string> opened;
+    launcher_.record = [&opened](const std::string &line) { opened.push_back(line); };
+    notifier_.record = [](const std::string &) {};
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        FakeConnection connection;
+        std::string url = heads[next(9)];
+        for (uint32_t n = next(7); n > 0; --n)
+            url += pieces[next(26)];
+        connection.set("url", url);
+        connection.set("Referer:", referrers[next(4)]);
+        connection.set("If-Modified-Since:", next(2) ? kDate : "");
+        support_.mode = static_cast<int32_t>(next(5));
+        const uint32_t result = connection.preprocHeaders();
+        EXPECT_TRUE(result == kAnswered || result == kPassed) << url;
+        if (connection.slotEntry() != nullptr)
+            connection.sendRawData(next(2) ? "HTTP/1.1 304 x" : "HTTP/1.1 200 OK");
+        connection.endOfNetSession();
+        EXPECT_EQ(connection.slotEntry(), nullptr);
+    }
+    for (const std::string &line : opened)
+        EXPECT_EQ(line.rfind("open " + files_.root(), 0), 0u) << line;
+}
+
+}  // namespace
