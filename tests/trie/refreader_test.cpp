@@ -1,0 +1,465 @@
+// RefWriter and RefReader together: the layouts, continuation links, random
+// round trips with and without hit positions, and damaged lists.
+#include "trie/refreader.h"
+#include "trie/refwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "memorybuffer.h"
+#include "objects/messagehandler.h"
+#include "trie/citetable.h"
+
+namespace {
+
+std::vector<std::string> gQuestions;
+
+int32_t answerNo(void *, const char *textList) {
+    gQuestions.emplace_back(textList);
+    return 0;
+}
+
+class Lists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errorHandler.getCallbacks(saved_);
+        MessageCallbacks callbacks = saved_;
+        callbacks.askYesNo = answerNo;
+        errorHandler.setCallbacks(callbacks);
+        gQuestions.clear();
+    }
+    void TearDown() override { errorHandler.setCallbacks(saved_); }
+
+    MessageCallbacks saved_;
+};
+
+std::vector<int32_t> readIds(MemoryBuffer &buffer, int32_t offset, RefReader *out = nullptr) {
+    RefReader local;
+    RefReader &reader = out != nullptr ? *out : local;
+    reader.attach(&buffer);
+    reader.open(offset);
+    std::vector<int32_t> ids;
+    for (int32_t id = reader.getId(); id != 0 && ids.size() < 100000; id = reader.getId())
+        ids.push_back(id);
+    return ids;
+}
+
+std::vector<int32_t> positionsOf(CiteTable &table) {
+    std::vector<int32_t> out;
+    for (int32_t p = table.getFirstForward(); p != 0; p = table.getNextForward()) out.push_back(p);
+    return out;
+}
+
+TEST_F(Lists, OneRunOfThreeIdsIsByteExact) {
+    MemoryBuffer buffer;
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(0);
+    writer.putId(9);
+    writer.putId(4);
+    writer.putId(1);
+    writer.endList(0);
+    EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0x24, 0xA0, 0x80, 0x00}));
+    EXPECT_EQ(readIds(buffer, 0), (std::vector<int32_t>{9, 4, 1}));
+}
+
+TEST_F(Lists, AnEmptyListIsOnlyItsEndElement) {
+    MemoryBuffer plain;
+    RefWriter writer;
+    writer.attach(&plain);
+    writer.open(0);
+    writer.endList(0);
+    EXPECT_EQ(plain.bytes(), (std::vector<uint8_t>{0x00}));
+
+    MemoryBuffer linked;
+    writer.attach(&linked);
+    writer.open(0);
+    writer.endList(0x01020304);
+    EXPECT_EQ(linked.bytes(), (std::vector<uint8_t>{0x04, 0x04, 0x03, 0x02, 0x01}));
+}
+
+TEST_F(Lists, AChainOfEndOnlyListsLeadsToTheIds) {
+    MemoryBuffer buffer;
+    buffer.putc(0xEE);
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(1);
+    writer.putId(30);
+    writer.putId(20);
+    writer.endList(0);
+    int32_t link = 1;
+    for (int k = 0; k < 4; ++k) {   // four lists that are only an end element
+        const int32_t at = buffer.position();
+        writer.open(at);
+        writer.endList(link);
+        link = at;
+    }
+    RefReader reader;
+    EXPECT_EQ(readIds(buffer, link, &reader), (std::vector<int32_t>{30, 20}));
+    EXPECT_FALSE(reader.isDamaged());
+}
+
+// The list at offset 0 cannot be linked to (a link of 0 means none), so the
+// tests keep a pad byte in front.
+class LinkedLists : public Lists {};
+
+TEST_F(LinkedLists, EndOnlyListFollowsItsLink) {
+    MemoryBuffer buffer;
+    buffer.putc(0xEE);
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(1);
+    writer.putId(7);
+    writer.putId(3);
+    writer.endList(0);
+    const int32_t head = buffer.position();
+    writer.open(head);
+    writer.endList(1);
+    EXPECT_EQ(buffer.bytes()[static_cast<size_t>(head)], 0x04);
+    RefReader reader;
+    EXPECT_EQ(readIds(buffer, head, &reader), (std::vector<int32_t>{7, 3}));
+    EXPECT_FALSE(reader.isDamaged());
+    EXPECT_EQ(reader.getId(), 0);
+    EXPECT_EQ(reader.getId(), 0);
+}
+
+TEST_F(LinkedLists, RunsAndLinksReadAsOneSequence) {
+    MemoryBuffer buffer;
+    buffer.putc(0xEE);
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(1);
+    writer.putId(50);
+    writer.putId(40);
+    writer.endList(0);
+    const int32_t newer = buffer.position();
+    writer.open(newer);
+    writer.putId(900);
+    writer.putId(800);
+    writer.endRun();
+    writer.open(buffer.position());
+    writer.putId(1000);   // a new run may start above the previous one
+    writer.putId(2);
+    writer.endList(1);
+    EXPECT_EQ(readIds(buffer, newer), (std::vector<int32_t>{900, 800, 1000, 2, 50, 40}));
+}
+
+TEST_F(Lists, AnIdNotBelowThePreviousIsRefused) {
+    MemoryBuffer buffer;
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(0);
+    EXPECT_EQ(writer.putId(9), 0);
+    EXPECT_EQ(writer.putId(9), -1);
+    ASSERT_EQ(gQuestions.size(), 1u);
+    EXPECT_NE(gQuestions[0].find("ERROR RefWriter::putId -- 9 >= 9"), std::string::npos);
+    EXPECT_EQ(writer.putId(12), -1);
+    EXPECT_EQ(writer.putId(0), -1);
+    EXPECT_EQ(writer.putId(-4), -1);
+    EXPECT_EQ(gQuestions.size(), 4u);
+    EXPECT_EQ(writer.putId(4), 0);
+    writer.endList(0);
+    EXPECT_EQ(readIds(buffer, 0), (std::vector<int32_t>{9, 4}));
+}
+
+TEST_F(Lists, EndRunThenEndListKeepsTheLink) {
+    MemoryBuffer buffer;
+    buffer.putc(0xEE);
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(1);
+    writer.putId(5);
+    writer.endList(0);
+    const int32_t head = buffer.position();
+    writer.open(head);
+    writer.putId(300);
+    writer.endRun();
+    writer.endList(1);
+    EXPECT_EQ(readIds(buffer, head), (std::vector<int32_t>{300, 5}));
+}
+
+// ---- random round trips ---------------------------------------------------
+
+struct Entry {
+    int32_t id;
+    std::vector<int32_t> cites;   // decreasing
+};
+using Run = std::vector<Entry>;
+using Segment = std::vector<Run>;   // one list without its links
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : random_(seed) {}
+
+    std::vector<int32_t> cites() {
+        std::vector<int32_t> out;
+        const int n = static_cast<int>(random_() % 6 == 0 ? random_() % 600 : random_() % 5);
+        int32_t p = 1 + static_cast<int32_t>(random_() % (random_() % 2 ? 100000 : 0x7FFFFFF0));
+        for (int i = 0; i < n && p > 0; ++i) {
+            out.push_back(p);
+            p -= 1 + static_cast<int32_t>(random_() % 50);
+        }
+        return out;
+    }
+    Run run(int32_t carryId) {
+        Run run;
+        int32_t id = carryId != 0 ? carryId : 1 + static_cast<int32_t>(random_() % (random_() % 3 ? 100000 : 0x7FFFFFFE));
+        const int n = 1 + static_cast<int>(random_() % 40);
+        for (int i = 0; i < n && id > 0; ++i) {
+            run.push_back({id, cites()});
+            id -= 1 + static_cast<int32_t>(random_() % (random_() % 2 ? 3 : 5000));
+        }
+        return run;
+    }
+    Segment segment() {
+        Segment segment;
+        const int runs = static_cast<int>(random_() % 4);
+        int32_t carry = 0;
+        for (int r = 0; r < runs; ++r) {
+            segment.push_back(run(carry));
+            // Sometimes the next run begins with the id that ended this one.
+            carry = random_() % 3 == 0 ? segment.back().back().id : 0;
+        }
+        return segment;
+    }
+    uint32_t next() { return static_cast<uint32_t>(random_()); }
+
+private:
+    std::mt19937 random_;
+};
+
+// Writes segments so that segment i links to segment i + 1; returns the
+// offset of the first. Segments are written last first, with pad bytes.
+int32_t writeChain(MemoryBuffer &buffer, const std::vector<Segment> &chain, bool withCites,
+                   Generator &gen) {
+    RefWriter writer;
+    writer.attach(&buffer);
+    int32_t link = 0;
+    for (size_t k = chain.size(); k-- > 0;) {
+        const int pad = static_cast<int>(gen.next() % 3);
+        int32_t at = static_cast<int32_t>(buffer.bytes().size());
+        buffer.seek(at);
+        for (int i = 0; i < pad; ++i) buffer.putc(0x5A);
+        at += pad;
+        if (at == 0) {
+            buffer.putc(0x5A);   // offset 0 cannot be linked to
+            at = 1;
+        }
+        writer.open(at);
+        for (const Run &run : chain[k]) {
+            if (gen.next() % 2) writer.open(buffer.position());
+            for (const Entry &e : run) {
+                EXPECT_EQ(writer.putId(e.id), 0);
+                if (withCites) {
+                    CiteTable table;
+                    for (int32_t p : e.cites) table.add(p);
+                    writer.writeCites(table);
+                }
+            }
+            writer.endRun();
+        }
+        writer.endList(link);
+        link = at;
+    }
+    return link;
+}
+
+// What a reader delivers: ids in order, equal neighbours merged with their
+// positions joined.
+// Without hit positions nothing merges them: the reader returns each id as
+// stored.
+std::vector<Entry> expected(const std::vector<Segment> &chain, bool merged) {
+    std::vector<Entry> out;
+    for (const Segment &s : chain)
+        for (const Run &r : s)
+            for (const Entry &e : r) {
+                if (merged && !out.empty() && out.back().id == e.id) {
+                    out.back().cites.insert(out.back().cites.end(), e.cites.begin(), e.cites.end());
+                } else {
+                    out.push_back(e);
+                }
+            }
+    return out;
+}
+
+TEST_F(Lists, RandomListsRoundTripReadingAndSkippingCites) {
+    Generator gen(2026);
+    for (int round = 0; round < 300; ++round) {
+        const bool withCites = round % 4 != 3;
+        MemoryBuffer buffer(round % 2 ? 32 : 512);
+        std::vector<std::vector<Segment>> chains;
+        std::vector<int32_t> heads;
+        const int lists = 1 + static_cast<int>(gen.next() % 3);
+        for (int l = 0; l < lists; ++l) {
+            std::vector<Segment> chain;
+            const int segments = 1 + static_cast<int>(gen.next() % 4);
+            for (int s = 0; s < segments; ++s) chain.push_back(gen.segment());
+            heads.push_back(writeChain(buffer, chain, withCites, gen));
+            chains.push_back(chain);
+        }
+        buffer.bytes();
+        for (size_t l = 0; l < chains.size(); ++l) {
+            const std::vector<Entry> want = expected(chains[l], withCites);
+            for (int mode = 0; mode < (withCites ? 3 : 1); ++mode) {
+                RefReader reader;
+                reader.attach(&buffer);
+                ASSERT_EQ(reader.open(heads[l]), 0);
+                size_t i = 0;
+                for (int32_t id = reader.getId(); id != 0; id = reader.getId(), ++i) {
+                    ASSERT_LT(i, want.size());
+                    ASSERT_EQ(id, want[i].id) << "round " << round << " entry " << i << " mode " << mode;
+                    if (!withCites) continue;
+                    if (mode == 0) {
+                        CiteTable table;
+                        ASSERT_EQ(reader.readCites(table), 0);
+                        ASSERT_EQ(positionsOf(table), want[i].cites);
+                    } else if (mode == 1) {
+                        ASSERT_EQ(reader.skipCites(), 0);
+                    } else if (i % 2 == 0) {
+                        CiteTable table;
+                        table.add(0x7FFFFFFF);
+                        ASSERT_EQ(table.addFromReader(reader), 0);
+                        ASSERT_EQ(table.count(), static_cast<int32_t>(want[i].cites.size()) + 1 -
+                                                     (std::count(want[i].cites.begin(),
+                                                                 want[i].cites.end(), 0x7FFFFFFF)));
+                    } else {
+                        ASSERT_EQ(reader.skipCites(), 0);
+                    }
+                }
+                ASSERT_EQ(i, want.size());
+                ASSERT_FALSE(reader.isDamaged());
+                ASSERT_EQ(reader.getId(), 0);
+            }
+        }
+    }
+}
+
+// ---- damaged lists ---------------------------------------------------------
+
+TEST_F(Lists, ACiteCountBeyondTheDataStopsTheList) {
+    MemoryBuffer buffer;
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(0);
+    writer.putId(6);
+    CiteTable table;
+    for (int32_t p = 400; p > 0; --p) table.add(p);
+    writer.writeCites(table);
+    writer.putId(2);
+    writer.endList(0);
+    std::vector<uint8_t> bytes = buffer.bytes();
+    bytes.resize(bytes.size() / 2);
+    for (int skip = 0; skip < 2; ++skip) {
+        MemoryBuffer cut(bytes);
+        RefReader reader;
+        reader.attach(&cut);
+        reader.open(0);
+        EXPECT_EQ(reader.getId(), 6);
+        CiteTable back;
+        EXPECT_EQ(skip ? reader.skipCites() : reader.readCites(back), -1);
+        EXPECT_TRUE(reader.isDamaged());
+        EXPECT_EQ(reader.getId(), 0);
+        EXPECT_EQ(reader.getId(), 0);
+    }
+}
+
+TEST_F(Lists, BadLinksStopTheList) {
+    struct Case {
+        const char *label;
+        std::vector<uint8_t> bytes;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {"link beyond the data", {0x04, 0xFF, 0xFF, 0x00, 0x00}, 0},
+        {"link of zero", {0x04, 0x00, 0x00, 0x00, 0x00}, 0},
+        {"link cut short", {0x04, 0x01, 0x00}, 0},
+        {"link to itself", {0xEE, 0x04, 0x01, 0x00, 0x00, 0x00}, 1},
+        {"two lists linked to each other", {0xEE, 0x04, 0x06, 0x00, 0x00, 0x00, 0x04, 0x01, 0x00, 0x00, 0x00}, 1},
+        {"open beyond the data", {0x00}, 9},
+    };
+    for (const Case &c : cases) {
+        MemoryBuffer buffer(c.bytes);
+        RefReader reader;
+        reader.attach(&buffer);
+        reader.open(c.offset);
+        EXPECT_EQ(reader.getId(), 0) << c.label;
+        EXPECT_TRUE(reader.isDamaged()) << c.label;
+    }
+}
+
+TEST_F(Lists, ALongCycleOfListsWithIdsEnds) {
+    MemoryBuffer buffer;
+    buffer.putc(0xEE);
+    RefWriter writer;
+    writer.attach(&buffer);
+    std::vector<int32_t> starts, linkAt;
+    for (int k = 0; k < 7; ++k) {
+        starts.push_back(buffer.position());
+        writer.open(buffer.position());
+        writer.putId(100 - k);
+        writer.endList(1);   // patched below
+        linkAt.push_back(buffer.position() - 4);
+    }
+    for (int k = 0; k < 7; ++k) {
+        const int32_t to = starts[static_cast<size_t>((k + 1) % 7)];
+        const uint8_t link[4] = {static_cast<uint8_t>(to), 0, 0, 0};
+        buffer.writeAt(linkAt[static_cast<size_t>(k)], link, 4);
+    }
+    RefReader reader;
+    const std::vector<int32_t> ids = readIds(buffer, starts[2], &reader);
+    EXPECT_TRUE(reader.isDamaged());
+    EXPECT_LT(ids.size(), 40u);
+    EXPECT_GE(ids.size(), 7u);
+}
+
+TEST_F(Lists, IdsThatRiseWithinARunAreDamage) {
+    // width 4: ids 3 then 9 in one run
+    MemoryBuffer buffer(std::vector<uint8_t>{0x21, 0xA4, 0x00, 0x00});
+    RefReader reader;
+    reader.attach(&buffer);
+    reader.open(0);
+    EXPECT_EQ(reader.getId(), 3);
+    EXPECT_EQ(reader.getId(), 0);
+    EXPECT_TRUE(reader.isDamaged());
+}
+
+TEST_F(Lists, TruncatedAndRandomBytesNeverRunAway) {
+    Generator gen(99);
+    std::vector<Segment> chain = {gen.segment(), gen.segment(), gen.segment()};
+    MemoryBuffer source;
+    const int32_t head = writeChain(source, chain, true, gen);
+    const std::vector<uint8_t> good = source.bytes();
+    std::mt19937 random(1);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bytes = good;
+        if (round % 2 == 0) {
+            bytes.resize(random() % (bytes.size() + 1));
+        } else {
+            for (int flips = 0; flips < 1 + static_cast<int>(random() % 6); ++flips)
+                if (!bytes.empty()) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        }
+        if (round % 7 == 0) {
+            bytes.resize(random() % 64);
+            for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+        }
+        MemoryBuffer buffer(bytes, 16);
+        RefReader reader;
+        reader.attach(&buffer);
+        reader.open(round % 7 == 0 ? static_cast<int32_t>(random() % 8) : head);
+        int64_t steps = 0;
+        const int64_t limit = 8 * static_cast<int64_t>(bytes.size()) + 10;
+        for (int32_t id = reader.getId(); id != 0; id = reader.getId()) {
+            ASSERT_LT(++steps, limit) << "round " << round;
+            CiteTable table;
+            if (round % 3 == 0)
+                reader.skipCites();
+            else
+                reader.readCites(table);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+#include "trie/citetable.h"
+
+#include <new>
+#include <ostream>
+
+#include "io/inputbuffer.h"
+#include "objects/cstrings.h"
+#include "objects/xcriticalsection.h"
+#include "objects/xstring.h"
+#include "trie/bitio.h"
+#include "trie/refreader.h"
+
+static_assert(sizeof(CiteRecord) == 2048, "a cite block is 511 positions and a count");
+
+namespace {
+
+constexpr int32_t kPoolTables = 5;
+constexpr int32_t kMaxWidth = 31;   // the 5-bit width field
+
+CiteTablePool *gPool = nullptr;
+
+CiteRecord *newBlock() {
+    SafeNew::setCaller("trie\\CITETABL", __LINE__);
+    return new (std::nothrow) CiteRecord();
+}
+
+int32_t significantBits(int32_t n) { return log2(n); }
+
+}  // namespace
+
+// ---- the walk over stored positions -----------------------------------------
+
+class CiteTable::Cursor {
+public:
+    explicit Cursor(const CiteTable &table) : node_(table.blocks_.first()), index_(0) { settle(); }
+
+    bool valid() const { return node_ != nullptr; }
+    int32_t current() const { return node_->data->positions[index_]; }
+    void advance() {
+        ++index_;
+        settle();
+    }
+
+private:
+    // Moves past exhausted blocks; null at the end of the list.
+    void settle() {
+        while (node_ != nullptr && index_ >= node_->data->count) {
+            node_ = node_->next;
+            index_ = 0;
+            if (node_->data == nullptr) node_ = nullptr;   // the list's sentinel
+        }
+    }
+
+    const DListNode<CiteRecord> *node_;
+    int32_t index_;
+};
+
+// ---- construction and content -----------------------------------------------
+
+CiteTableBase::CiteTableBase() : readNode_(nullptr), readIndex_(0), count_(0) {}
+
+CiteTableBase::~CiteTableBase() = default;
+
+CiteTable::CiteTable() {
+    CiteRecord *block = newBlock();
+    if (block != nullptr && blocks_.append(block, true) == nullptr) delete block;
+}
+
+CiteTable::~CiteTable() = default;
+
+void CiteTable::clear() {
+    while (blocks_.count() > 1) blocks_.remove(blocks_.last());
+    if (blocks_.count() == 0) {
+        CiteRecord *block = newBlock();
+        if (block != nullptr && blocks_.append(block, true) == nullptr) delete block;
+    }
+    if (DListNode<CiteRecord> *first = blocks_.first()) first->data->count = 0;
+    count_ = 0;
+    readNode_ = nullptr;
+    readIndex_ = 0;
+}
+
+int CiteTable::add(int32_t position) {
+    DListNode<CiteRecord> *last = blocks_.last();
+    if (last == nullptr || last->data->count >= CiteRecord::kCapacity) {
+        CiteRecord *block = newBlock();
+        if (block == nullptr) return -1;
+        last = blocks_.append(block, true);
+        if (last == nullptr) {
+            delete block;
+            return -1;
+        }
+    }
+    CiteRecord &block = *last->data;
+    block.positions[block.count++] = position;
+    ++count_;
+    return 0;
+}
+
+int CiteTable::copyFrom(const CiteTable &other) {
+    if (&other == this) return 0;
+    clear();
+    bool first = true;
+    for (const DListNode<CiteRecord> *node = other.blocks_.first(); node != nullptr;
+         node = node->next->data != nullptr ? node->next : nullptr) {
+        CiteRecord *target;
+        if (first) {
+            DListNode<CiteRecord> *mine = blocks_.first();
+            if (mine == nullptr) return -1;
+            target = mine->data;
+            first = false;
+        } else {
+            target = newBlock();
+            if (target == nullptr) return -1;
+            if (blocks_.append(target, true) == nullptr) {
+                delete target;
+                return -1;
+            }
+        }
+        const CiteRecord &source = *node->data;
+        for (int32_t i = 0; i < source.count; ++i) target->positions[i] = source.positions[i];
+        target->count = source.count;
+        count_ += source.count;
+    }
+    return 0;
+}
+
+void CiteTable::addOffset(int32_t delta) {
+    for (DListNode<CiteRecord> *node = blocks_.first(); node != nullptr;
+         node = node->next->data != nullptr ? node->next : nullptr) {
+        CiteRecord &block = *node->data;
+        for (int32_t i = 0; i < block.count; ++i) block.positions[i] += delta;
+    }
+}
+
+int32_t CiteTable::firstStored() const {
+    Cursor cursor(*this);
+    return cursor.valid() ? cursor.current() : 0;
+}
+
+// ---- reading ----------------------------------------------------------------
+
+int32_t CiteTable::getFirstForward() {
+    readNode_ = blocks_.first();
+    readIndex_ = 0;
+    return getNextForward();
+}
+
+int32_t CiteTable::getNextForward() {
+    while (readNode_ != nullptr && readIndex_ >= readNode_->data->count) {
+        readNode_ = readNode_->next->data != nullptr ? readNode_->next : nullptr;
+        readIndex_ = 0;
+    }
+    if (readNode_ == nullptr) return 0;
+    return readNode_->data->positions[readIndex_++];
+}
+
+int32_t CiteTable::getFirst() {
+    readNode_ = blocks_.last();
+    readIndex_ = readNode_ != nullptr ? readNode_->data->count : 0;
+    return getNext();
+}
+
+int32_t CiteTable::getNext() {
+    while (readNode_ != nullptr && readIndex_ <= 0) {
+        readNode_ = readNode_->prev->data != nullptr ? readNode_->prev : nullptr;
+        readIndex_ = readNode_ != nullptr ? readNode_->data->count : 0;
+    }
+    if (readNode_ == nullptr) return 0;
+    return readNode_->data->positions[--readIndex_];
+}
+
+void CiteTable::rewind() {
+    if (count_ == 0) return;
+    readNode_ = blocks_.last();
+    readIndex_ = readNode_ != nullptr ? readNode_->data->count : 0;
+}
+
+// ---- set operations ------------------------------------------------------------
+
+int CiteTable::mergeInto(const CiteTable &a, const CiteTable &b, bool keepAll) {
+    if (&a == this || &b == this) {
+        // An input would be cleared before it is read: merge aside first.
+        TempCiteTable merged;
+        if (!merged) return -1;
+        if (merged->mergeInto(a, b, keepAll) != 0) return -1;
+        return copyFrom(*merged);
+    }
+    clear();
+    Cursor x(a);
+    Cursor y(b);
+    while (x.valid() && y.valid()) {
+        const int32_t p = x.current();
+        const int32_t q = y.current();
+        if (p > q) {
+            if (keepAll && add(p) != 0) return -1;
+            x.advance();
+        } else if (q > p) {
+            if (keepAll && add(q) != 0) return -1;
+            y.advance();
+        } else {
+            if (add(p) != 0) return -1;
+            x.advance();
+            y.advance();
+        }
+    }
+    if (keepAll) {
+        for (; x.valid(); x.advance())
+            if (add(x.current()) != 0) return -1;
+        for (; y.valid(); y.advance())
+            if (add(y.current()) != 0) return -1;
+    }
+    return 0;
+}
+
+int CiteTable::setUnion(const CiteTable &a, const CiteTable &b) { return mergeInto(a, b, true); }
+
+int CiteTable::setIntersection(const CiteTable &a, const CiteTable &b) {
+    return mergeInto(a, b, false);
+}
+
+int32_t CiteTable::countCommon(const CiteTable &other) const {
+    Cursor x(*this);
+    Cursor y(other);
+    int32_t common = 0;
+    while (x.valid() && y.valid()) {
+        const int32_t p = x.current();
+        const int32_t q = y.current();
+        if (p > q) {
+            x.advance();
+        } else if (q > p) {
+            y.advance();
+        } else {
+            ++common;
+            x.advance();
+            y.advance();
+        }
+    }
+    return common;
+}
+
+int CiteTable::unionWith(const CiteTable &other) {
+    TempCiteTable result;
+    if (!result || result->setUnion(*this, other) != 0) return -1;
+    return copyFrom(*result);
+}
+
+int CiteTable::intersectWith(const CiteTable &other) {
+    TempCiteTable result;
+    if (!result || result->setIntersection(*this, other) != 0) return -1;
+    return copyFrom(*result);
+}
+
+int CiteTable::reverse() {
+    TempCiteTable reversed;
+    if (!reversed) return -1;
+    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr;
+         node = node->prev->data != nullptr ? node->prev : nullptr) {
+        const CiteRecord &block = *node->data;
+        for (int32_t i = block.count - 1; i >= 0; --i)
+            if (reversed->add(block.positions[i]) != 0) return -1;
+    }
+    return copyFrom(*reversed);
+}
+
+int CiteTable::addFromReader(RefReader &reader) {
+    if (count_ == 0) return reader.readCites(*this);
+    TempCiteTable read;
+    TempCiteTable merged;
+    if (!read || !merged) {
+        reader.skipCites();
+        return -1;
+    }
+    if (reader.readCites(*read) != 0) return -1;
+    if (merged->setUnion(*this, *read) != 0) return -1;
+    return copyFrom(*merged);
+}
+
+// ---- packed form --------------------------------------------------------------
+
+int32_t CiteTable::blockWidth() const {
+    if (count_ == 0) return 1;
+    int32_t width = significantBits(firstStored());
+    int32_t largest = 0;
+    for (Cursor cursor(*this); cursor.valid(); cursor.advance())
+        if (cursor.current() > largest) largest = cursor.current();
+    if (significantBits(largest) > width) width = significantBits(largest);
+    if (significantBits(count_) > width) width = significantBits(count_);
+    if (width < 1) width = 1;
+    if (width > kMaxWidth) width = kMaxWidth;
+    return width;
+}
+
+int32_t CiteTable::getPackedSize() const {
+    const int64_t width = count_ == 0 ? 0 : blockWidth();
+    return static_cast<int32_t>((width * (static_cast<int64_t>(count_) + 1) + 12) / 8);
+}
+
+void CiteTable::writePacked(IOBuffer &buffer) const {
+    BitIO bits(&buffer);
+    writeCiteBlock(bits, *this);
+    bits.flush();
+}
+
+int CiteTable::readPacked(InputBuffer &buffer) {
+    clear();
+    BitIO bits;
+    bits.attach(&buffer);
+    if (readCiteBlock(bits, *this) != 0) {
+        clear();
+        return -1;
+    }
+    return 0;
+}
+
+// ---- checks and text ------------------------------------------------------------
+
+int CiteTable::verify(XString &text) const {
+    if (blocks_.verify() != 0) {
+        text << "DList::verify failed";
+        return -1;
+    }
+    if (count_ == 0) return 0;
+    int32_t seen = 0;
+    int32_t previous = 0;
+    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr;
+         node = node->prev->data != nullptr ? node->prev : nullptr) {
+        const CiteRecord &block = *node->data;
+        for (int32_t i = block.count - 1; i >= 0; --i) {
+            const int32_t position = block.positions[i];
+            ++seen;
+            if (seen > count_) {
+                text << "Too many cites: " << seen;
+                return -1;
+            }
+            if (position <= previous) {
+                text << "Cites out of order: " << previous << position;
+                return -1;
+            }
+            previous = position;
+        }
+    }
+    if (seen < count_) {
+        text << "Incorrect count";
+        return -1;
+    }
+    return 0;
+}
+
+void CiteTable::dump(std::ostream &out) const {
+    out << "CiteTable count=" << count_ << " {";
+    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr;
+         node = node->prev->data != nullptr ? node->prev : nullptr) {
+        const CiteRecord &block = *node->data;
+        for (int32_t i = block.count - 1; i >= 0; --i) out << block.positions[i] << " ";
+    }
+    out << "}";
+}
+
+void CiteTable::formatInto(XString &text) const {
+    text << " {" << count_ << ": ";
+    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr;
+         node = node->prev->data != nullptr ? node->prev : nullptr) {
+        const CiteRecord &block = *node->data;
+        for (int32_t i = block.count - 1; i >= 0; --i) text << block.positions[i] << " ";
+    }
+    text << "}";
+}
+
+// ---- the pool --------------------------------------------------------------------
+
+void createCiteTablePool() {
+    XCriticalSection::Lock lock(globalCriticalSection());
+    if (gPool != nullptr) return;
+    SafeNew::setCaller("trie\\CITETABL", __LINE__);
+    gPool = new (std::nothrow) CiteTablePool(kPoolTables);
+}
+
+void destroyCiteTablePool() {
+    XCriticalSection::Lock lock(globalCriticalSection());
+    delete gPool;
+    gPool = nullptr;
+}
+
+CiteTablePool &citeTablePool() {
+    XCriticalSection::Lock lock(globalCriticalSection());
+    if (gPool == nullptr) createCiteTablePool();
+    return *gPool;
+}
+
+TempCiteTable::TempCiteTable() : table_(citeTablePool().take()) {
+    if (table_ != nullptr) table_->clear();
+}
+
+TempCiteTable::~TempCiteTable() { citeTablePool().giveBack(table_); }
+
+// ---- cite blocks ---------------------------------------------------------------------
+
+int writeCiteBlock(BitIO &bits, const CiteTable &table) {
+    const int32_t width = table.blockWidth();
+    bits.writeBits(static_cast<uint32_t>(width), 5);
+    bits.writeBits(static_cast<uint32_t>(table.count()), width);
+    for (CiteTable::Cursor cursor(table); cursor.valid(); cursor.advance())
+        bits.writeBits(static_cast<uint32_t>(cursor.current()), width);
+    return 0;
+}
+
+namespace {
+
+bool sourceEnded(const BitIO &bits) {
+    return bits.input() == nullptr || bits.input()->atEnd();
+}
+
+}  // namespace
+
+int readCiteBlock(BitIO &bits, CiteTable &table) {
+    const int32_t width = static_cast<int32_t>(bits.readBits(5));
+    const uint32_t count = bits.readBits(width);
+    if (sourceEnded(bits)) return -1;
+    if (static_cast<int64_t>(count) * width > bits.bitsLeft()) return -1;
+    uint32_t previous = 0x80000000u;   // above every position
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t position = bits.readBits(width);
+        if (position == 0 || position >= previous) return -1;
+        if (table.add(static_cast<int32_t>(position)) != 0) return -1;
+        previous = position;
+    }
+    return 0;
+}
+
+int skipCiteBlock(BitIO &bits) {
+    const int32_t width = static_cast<int32_t>(bits.readBits(5));
+    const uint32_t count = bits.readBits(width);
+    if (sourceEnded(bits)) return -1;
+    int64_t left = static_cast<int64_t>(count) * width;
+    if (left > bits.bitsLeft()) return -1;
+    while (left > 0 && !bits.atByteBoundary()) {
+        bits.readBits(1);
+        --left;
+    }
+    if (left >= 8) {
+        bits.resetBits();
+        if (bits.input()->seekRelative(static_cast<int32_t>(left / 8)) != 0) return -1;
+        left %= 8;
+    }
+    if (left > 0) bits.readBits(static_cast<int32_t>(left));
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "trie/refreader.h"
+
+#include "io/inputbuffer.h"
+#include "objects/debuglog.h"
+#include "objects/xstring.h"
+#include "trie/citetable.h"
+
+RefReader::RefReader()
+    : currentId_(0), lookAhead_(0), runWidth_(0), state_(State::kEnded), damaged_(false),
+      followingLink_(false), previousInRun_(0), keptOffset_(-1), linksSinceKept_(0),
+      stretch_(1) {}
+
+RefReader::~RefReader() = default;
+
+void RefReader::attach(InputBuffer *buffer) {
+    BitIO::attach(buffer);
+    currentId_ = 0;
+    lookAhead_ = 0;
+}
+
+void RefReader::startRun(uint32_t width) {
+    runWidth_ = static_cast<uint8_t>(width);
+    state_ = width != 0 ? State::kInRun : State::kListEnd;
+    previousInRun_ = 0;
+}
+
+int RefReader::open(int32_t offset) {
+    if (!followingLink_) {
+        damaged_ = false;
+        keptOffset_ = offset;
+        linksSinceKept_ = 0;
+        stretch_ = 1;
+    }
+    currentId_ = 0;
+    if (in_ == nullptr || offset < 0 || offset >= in_->getLength() || seekForRead(offset) != 0) {
+        runWidth_ = 0;
+        markDamaged("list offset outside the data");
+        return -1;
+    }
+    startRun(readBits(5));
+    return 0;
+}
+
+void RefReader::markDamaged(const char *why) {
+    if (!damaged_) {
+        damaged_ = true;
+        XString text;
+        text << "ERROR RefReader -- damaged document-id list: " << why << " (at "
+             << (in_ != nullptr ? in_->position() : 0) << ")";
+        debugLog(text.c_str());
+    }
+    state_ = State::kEnded;
+    runWidth_ = 0;
+    currentId_ = 0;
+}
+
+int RefReader::finishList() {
+    const uint32_t more = readBit();
+    resetBits();
+    if (in_->atEnd()) {
+        markDamaged("the data ends inside the end element");
+        return -1;
+    }
+    if (more == 0) {
+        state_ = State::kEnded;
+        return -1;
+    }
+    if (static_cast<int64_t>(in_->getLength()) - in_->position() < 4) {
+        markDamaged("the link runs beyond the data");
+        return -1;
+    }
+    const uint32_t link = static_cast<uint32_t>(in_->readLong());
+    if (link == 0 || link >= static_cast<uint32_t>(in_->getLength())) {
+        markDamaged("the link leads outside the data");
+        return -1;
+    }
+    // Brent's cycle check: a chain that returns to an offset it passed meets
+    // the kept offset again once the stretch outgrows the cycle.
+    if (static_cast<int64_t>(link) == keptOffset_) {
+        markDamaged("the continuation links form a cycle");
+        return -1;
+    }
+    if (++linksSinceKept_ >= stretch_) {
+        keptOffset_ = link;
+        linksSinceKept_ = 0;
+        stretch_ *= 2;
+    }
+    followingLink_ = true;
+    const int opened = open(static_cast<int32_t>(link));
+    followingLink_ = false;
+    return opened == 0 && state_ != State::kEnded ? 0 : -1;
+}
+
+int32_t RefReader::getId() {
+    if (lookAhead_ != 0) {
+        lookAhead_ = 0;
+        return static_cast<int32_t>(currentId_);
+    }
+    for (;;) {
+        switch (state_) {
+        case State::kEnded:
+            currentId_ = 0;
+            return 0;
+        case State::kInRun: {
+            const uint32_t id = readBits(runWidth_);
+            if (in_->atEnd()) {
+                markDamaged("the data ends inside a run");
+                return 0;
+            }
+            if (id != 0) {
+                if (previousInRun_ != 0 && id >= previousInRun_) {
+                    markDamaged("ids do not fall within a run");
+                    return 0;
+                }
+                previousInRun_ = id;
+                currentId_ = id;
+                return static_cast<int32_t>(id);
+            }
+            resetBits();
+            startRun(readBits(5));
+            if (in_->atEnd()) {
+                markDamaged("the data ends before the list's end element");
+                return 0;
+            }
+            break;
+        }
+        case State::kListEnd:
+            // Also reached right after open() when the list is only an end
+            // element: its link still leads to the continuation.
+            if (finishList() != 0) {
+                currentId_ = 0;
+                return 0;
+            }
+            break;
+        }
+    }
+}
+
+int RefReader::walkCites(CiteTable *table) {
+    // Nothing to read unless getId has just returned an id whose positions
+    // are still unread.
+    if (lookAhead_ != 0 || currentId_ == 0) return damaged_ ? -1 : 0;
+    const uint32_t document = currentId_;
+    for (;;) {
+        const int read = table != nullptr ? readCiteBlock(*this, *table) : skipCiteBlock(*this);
+        if (read != 0) {
+            markDamaged("a cite block does not fit the data");
+            lookAhead_ = 1;
+            return -1;
+        }
+        if (static_cast<uint32_t>(getId()) != document) break;
+    }
+    lookAhead_ = 1;
+    return damaged_ ? -1 : 0;
+}
+
+int RefReader::readCites(CiteTable &table) { return walkCites(&table); }
+
+int RefReader::skipCites() { return walkCites(nullptr); }

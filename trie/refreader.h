@@ -1,0 +1,74 @@
+// RefReader: reads the document-id lists that RefWriter writes (layout in
+// trie/refwriter.h), following continuation links, so that a caller sees one
+// decreasing sequence of ids per list with the hit positions of each id.
+//
+// Reading a list: open(offset), then getId() until it returns 0, calling
+// readCites() or skipCites() after each id when the list carries hits.
+//
+// A damaged list never makes the reader leave its buffer or loop: a cite
+// count beyond the data, ids that do not fall within a run, data that ends
+// before the list's end element, a link outside the file or a chain of
+// links that comes back on itself stop the list, isDamaged() turns true and
+// the error is logged once per list.
+#ifndef TRIE_REFREADER_H
+#define TRIE_REFREADER_H
+
+#include <cstdint>
+
+#include "trie/bitio.h"
+
+class CiteTable;
+class InputBuffer;
+
+class RefReader : public BitIO {
+public:
+    RefReader();
+    ~RefReader() override;
+
+    // Reads lists from this buffer (not owned).
+    void attach(InputBuffer *buffer);
+    // Positions at a list and reads its first run width. Derived readers may
+    // map the offset; the reader calls this also for every continuation
+    // link. -1 when the offset lies outside the data (the list is then
+    // empty and damaged).
+    virtual int open(int32_t offset);
+
+    // The next document id of the list, 0 at its end (and ever after).
+    int32_t getId();
+    // Appends the hit positions of the id getId() just returned to the
+    // table, following the id into further runs while it repeats there; the
+    // next getId() returns the id that ended the walk. 0, or -1 when the
+    // list is damaged (the table then holds what was sound).
+    int readCites(CiteTable &table);
+    // The same, passing over the positions.
+    int skipCites();
+
+    int32_t runWidth() const { return runWidth_; }
+    int32_t currentId() const { return static_cast<int32_t>(currentId_); }
+    bool isDamaged() const { return damaged_; }
+
+private:
+    enum class State : uint8_t { kInRun, kListEnd, kEnded };
+
+    int walkCites(CiteTable *table);
+    // Reads the end element behind a zero width; follows its link. 0 when
+    // the reader stands in a run again, -1 at the end of the list.
+    int finishList();
+    void markDamaged(const char *why);
+    void startRun(uint32_t width);
+
+    uint32_t currentId_;     // id last read
+    uint32_t lookAhead_;     // set: currentId_ was read ahead and is still to be returned
+    uint8_t runWidth_;       // width of the run being read; 0 at a list end
+    State state_;
+    bool damaged_;
+    bool followingLink_;     // open() is called for a continuation
+    uint32_t previousInRun_; // id before currentId_ in this run; 0 at a run start
+    // Cycle check over the chain of lists (Brent): the offset kept, how many
+    // links were followed since, and the stretch after which it moves on.
+    int64_t keptOffset_;
+    uint32_t linksSinceKept_;
+    uint32_t stretch_;
+};
+
+#endif
