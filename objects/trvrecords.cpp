@@ -2,32 +2,14 @@
 #include "trvdll.h"
 
 #include "objects/enginealloc.h"
-
-#include <sys/uio.h>
-#include <unistd.h>
+#include "objects/paramcheck.h"
 
 #include <cstring>
 
-namespace {
-
-// True when `code` is non-null and its first byte can be read. The probe
-// goes through the kernel, which reports a bad address instead of faulting.
-bool isReadableCode(const void *code)
-{
-    if (code == nullptr)
-        return false;
-    unsigned char byte = 0;
-    struct iovec local = {&byte, 1};
-    struct iovec remote = {const_cast<void *>(code), 1};
-    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
-}
-
-} // namespace
-
 bool trvInputSource::isValid() const
 {
-    return isReadableCode(reinterpret_cast<const void *>(seek)) &&
-           isReadableCode(reinterpret_cast<const void *>(read));
+    return !isBadCodePtr(reinterpret_cast<const void *>(seek)) &&
+           !isBadCodePtr(reinterpret_cast<const void *>(read));
 }
 
 trvRetrievedFileTable::trvRetrievedFileTable(int32_t capacity)

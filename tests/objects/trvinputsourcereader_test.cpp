@@ -84,6 +84,10 @@ TEST(TrvInputSourceReader, InvalidSourceIsCleared)
     EXPECT_EQ(reader.read(buffer, 8), 0);
     source.read = nullptr;
     EXPECT_FALSE(source.isValid());
+    // Readable data is no code either.
+    static const unsigned char notCode[16] = {};
+    source.read = reinterpret_cast<trvSourceReadFn>(reinterpret_cast<uintptr_t>(notCode));
+    EXPECT_FALSE(source.isValid());
     EXPECT_TRUE(makeSource(doc, "x").isValid());
 }
 
