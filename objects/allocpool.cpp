@@ -1,9 +1,8 @@
 #include "objects/allocpool.h"
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 
+#include "objects/debuglog.h"
 #include "objects/enginealloc.h"
 #include "objects/xcriticalsection.h"
 
@@ -30,25 +29,25 @@ static_assert(kItemOffset == 16, "caller's bytes start on a 16-byte boundary");
 // Serial numbers of all pools' items; guarded by globalCriticalSection.
 uint32_t gNextSerial = 0;
 
-// Until the debug log's assertion check stands, a broken pool invariant
-// stops the process here, naming the condition as that check would.
-void poolCheck(bool ok, const char *condition, int line)
+// A broken pool invariant is reported through the engine's assertion check
+// (logged, and the host asked whether to end the process); when the process
+// goes on, the operation is refused rather than run on a broken pool.
+bool poolCheck(bool ok, const char *condition, int line)
 {
-    if (ok)
-        return;
-    std::fprintf(stderr, "Assertion failed: %s, %s line %d\n", condition, kModule, line);
-    std::abort();
+    if (!ok)
+        debugAssert(0, kModule, line, condition);
+    return ok;
 }
 
-}  // namespace
-
 inline ItemHeader *headerOf(void *p) { return static_cast<ItemHeader *>(p); }
+
+}  // namespace
 
 AllocPool::AllocPool(int32_t itemSize, int32_t initialItems, int32_t growBy)
     : itemsMade_(0),
       freeCount_(0),
       valid_(kValidPool),
-      itemSize_(itemSize < 1 ? 1 : (itemSize > UINT16_MAX ? UINT16_MAX : itemSize)),
+      itemSize_(itemSize < 1 ? 1 : itemSize),
       growBy_(growBy < 1 ? 1 : growBy),
       freeList_(nullptr)
 {
@@ -88,7 +87,8 @@ bool AllocPool::makeItem()
 void *AllocPool::alloc()
 {
     XCriticalSection::Lock lock(globalCriticalSection());
-    poolCheck(valid_ == kValidPool, "valid == validPool", __LINE__);
+    if (!poolCheck(valid_ == kValidPool, "valid == validPool", __LINE__))
+        return nullptr;
     if (freeList_ == nullptr) {
         for (int32_t i = 0; i < growBy_; ++i)
             if (!makeItem())
@@ -97,11 +97,12 @@ void *AllocPool::alloc()
             return nullptr;
         return alloc();
     }
+    if (!poolCheck(freeCount_ > 0, "freeCount >= 0", __LINE__))
+        return nullptr;
     ItemHeader *item = headerOf(freeList_);
     freeList_ = item->next;
     item->next = nullptr;
     --freeCount_;
-    poolCheck(freeCount_ >= 0, "freeCount >= 0", __LINE__);
     return reinterpret_cast<char *>(item) + sizeof(ItemHeader);
 }
 
@@ -113,7 +114,9 @@ void AllocPool::free(void *address)
     if (valid_ == 0)
         return;
     ItemHeader *item = reinterpret_cast<ItemHeader *>(static_cast<char *>(address) - sizeof(ItemHeader));
-    poolCheck(item->size == itemSize_, "item->size == itemSize", __LINE__);
+    // The header keeps 16 bits of the size; an item is still made whole.
+    if (!poolCheck(item->size == static_cast<uint16_t>(itemSize_), "item->size == itemSize", __LINE__))
+        return;
     item->next = headerOf(freeList_);
     freeList_ = item;
     ++freeCount_;

@@ -1,7 +1,10 @@
 // AllocPool: a thread-safe pool of fixed-size items, used for the trie key
 // code's work buffers. Items are made in batches and kept for reuse; they
 // go back to the allocator only when the pool is destroyed. alloc() and
-// free() hold globalCriticalSection for their whole body.
+// free() hold globalCriticalSection for their whole body. A broken
+// invariant ("valid == validPool", "freeCount >= 0", "item->size ==
+// itemSize") goes to debugAssert; when the host lets the process go on,
+// the operation is refused (null from alloc, a foreign item not taken).
 #ifndef OBJECTS_ALLOCPOOL_H
 #define OBJECTS_ALLOCPOOL_H
 
@@ -11,7 +14,7 @@ class AllocPool {
 public:
     static constexpr uint32_t kValidPool = 0x12344321;
 
-    // itemSize: bytes of each item (1..65535); initialItems are made now;
+    // itemSize: bytes of each item (at least 1); initialItems are made now;
     // growBy items are made at once whenever the free list is empty (at
     // least 1).
     AllocPool(int32_t itemSize, int32_t initialItems, int32_t growBy);

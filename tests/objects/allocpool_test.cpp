@@ -61,14 +61,15 @@ TEST(AllocPool, SharedBetweenThreads)
     EXPECT_EQ(pool.freeCount(), pool.itemsMade());
 }
 
-TEST(AllocPoolDeathTest, ForeignItemStopsTheProcess)
+// An item of another pool is reported and refused: it never joins this
+// pool's free list, where it would be handed out as too small.
+TEST(AllocPool, ForeignItemIsRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            AllocPool small(16, 1, 1);
-            AllocPool large(32, 1, 1);
-            small.free(large.alloc());
-        },
-        "item->size == itemSize");
+    AllocPool small(16, 1, 1);
+    AllocPool large(32, 1, 1);
+    void *item = large.alloc();
+    small.free(item);
+    EXPECT_EQ(small.freeCount(), 1);
+    large.free(item);
+    EXPECT_EQ(large.freeCount(), 1);
 }
