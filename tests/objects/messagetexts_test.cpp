@@ -1,5 +1,7 @@
 #include "objects/messagetexts.h"
 
+#include "objects/messagenumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -63,4 +65,18 @@ TEST(MessageTexts, PinnedTexts)
         ASSERT_NE(findMessageText(c.id), nullptr) << c.id;
         EXPECT_STREQ(findMessageText(c.id), c.text) << c.id;
     }
+}
+
+TEST(MessageTexts, NamedNumbersNameTheirTexts)
+{
+    EXPECT_STREQ(findMessageText(msgUnableToWriteFile), "$E Unable to write file \"%s\".");
+    EXPECT_STREQ(findMessageText(msgSearchLimitReached),
+                 "$Q Search limit reached (%ld files).  Halt search now?\n");
+    EXPECT_STREQ(findMessageText(msgNotAScriptFile), "$E File \"%s\" is not a script file.");
+    EXPECT_STREQ(findMessageText(msgUnitPage), "Page");
+    EXPECT_STREQ(findMessageText(msgUnitParagraph), "Paragraph");
+    EXPECT_STREQ(findMessageText(msgImageLabel), "[Image]");
+    for (int32_t n : {msgUnableToAccessIndex, msgNotEnoughMemory, msgHaltIndexing, msgIndexEmpty,
+                      msgInfoType, msgReportRetrieved, msgNotAccessedNotIndexed})
+        EXPECT_NE(findMessageText(n), nullptr) << n;
 }
