@@ -1,5 +1,8 @@
 #include "trie/trielog.h"
 
+#include "objects/debuglog.h"
+#include "objects/messagehandler.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -10,10 +13,10 @@ void trieShowError(const char *format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    (void)text;
+    errorHandler.show(text);
 }
 
 void trieDebugLog(const char *text)
 {
-    (void)text;
+    debugLog(text);
 }

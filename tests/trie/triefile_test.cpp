@@ -1,0 +1,413 @@
+#include "trie/triefile.h"
+
+#include "io/openmode.h"
+#include "objects/xstring.h"
+#include "platform/byteorder.h"
+#include "trie/triecache.h"
+#include "triefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using triefixture::ErrorCapture;
+using triefixture::KeyMap;
+using triefixture::TempFolder;
+
+namespace {
+
+// The hand-made dump: "offset bytes... # comment" lines, all else zero.
+std::vector<uint8_t> goldenNewFile()
+{
+    std::vector<uint8_t> bytes(4 * 4096, 0);
+    std::ifstream in(std::string(TRV_TEST_DATA_DIR) + "/trie/new_keyfile.hex");
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        std::string word;
+        if (!(fields >> word))
+            continue;
+        size_t offset = std::stoul(word, nullptr, 16);
+        while (fields >> word)
+            bytes.at(offset++) = static_cast<uint8_t>(std::stoul(word, nullptr, 16));
+    }
+    return bytes;
+}
+
+std::string currentKey(TrieFile &file)
+{
+    char key[600];
+    return file.getKey(key, sizeof key) == 0 ? std::string(key) : std::string("<none>");
+}
+
+class TrieFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.ok());
+        TrieFile::setSplitPercent(50);
+    }
+    void TearDown() override { TrieFile::setSplitPercent(50); }
+    TempFolder folder;
+    std::string path() const { return folder.file("KEYS.IX"); }
+};
+
+} // namespace
+
+TEST_F(TrieFileTest, NewFileMatchesTheHandMadeDump)
+{
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    ASSERT_EQ(file.close(), 0);
+    const std::vector<uint8_t> actual = triefixture::readFile(path());
+    const std::vector<uint8_t> expected = goldenNewFile();
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ(actual[i], expected[i]) << "byte 0x" << std::hex << i;
+}
+
+TEST_F(TrieFileTest, NewFileWalksItsTwoSentinels)
+{
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 512), 0);
+    EXPECT_EQ(file.maxKeyLength(), 512);
+    EXPECT_EQ(file.first(), -1);
+    EXPECT_EQ(currentKey(file), "\x01");
+    EXPECT_EQ(file.getValue(), 1);
+    EXPECT_EQ(file.next(), 0);
+    EXPECT_EQ(currentKey(file), "\xFF");
+    EXPECT_EQ(file.getValue(), -1);
+    EXPECT_EQ(file.next(), -1);
+    EXPECT_EQ(currentKey(file), "\xFF");
+    EXPECT_EQ(file.prev(), 0);
+    EXPECT_EQ(currentKey(file), "\x01");
+    EXPECT_EQ(file.prev(), -1);
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(TrieFileTest, InsertFindAndReplace)
+{
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    int32_t previous = 77;
+    ASSERT_EQ(file.insert("apple", 10, &previous), 0);
+    EXPECT_EQ(file.existed(), 0);
+    EXPECT_EQ(previous, 77);  // untouched for a new key
+    ASSERT_EQ(file.insert("apple", 11, &previous), 0);
+    EXPECT_EQ(file.existed(), 1);
+    EXPECT_EQ(previous, 10);
+    EXPECT_EQ(file.keyCount(), 1);
+
+    const int32_t area[3] = {5, 6, 7};
+    int32_t old[3] = {9, 9, 9};
+    ASSERT_EQ(file.insert("pear", area, old), 0);
+    EXPECT_EQ(old[0], 0);
+    EXPECT_EQ(old[2], 0);
+    EXPECT_EQ(file.find("pear"), 5);
+    int32_t values[3];
+    ASSERT_EQ(file.getValues(values), 0);
+    EXPECT_EQ(values[1], 6);
+    EXPECT_EQ(values[2], 7);
+    EXPECT_EQ(file.find("apple"), 11);
+    EXPECT_EQ(file.find("banana"), -1);
+
+    // A key above 0x80 goes right at the root and is found in the first
+    // leaf by the one step back.
+    ASSERT_EQ(file.insert("\xE9t\xE9", 3, nullptr), 0);
+    EXPECT_EQ(file.find("\xE9t\xE9"), 3);
+    EXPECT_EQ(file.keyCount(), 3);
+
+    ErrorCapture errors;
+    EXPECT_EQ(file.insert("", 1, nullptr), -1);
+    EXPECT_EQ(file.insert("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+                          "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+                          1, nullptr),
+              -1);
+    EXPECT_TRUE(errors.saw("findLTELeaf Error searching for"));
+    EXPECT_EQ(file.keyCount(), 3);
+    EXPECT_EQ(file.getError(), kTrieErrorNone);  // a bad key is no damage
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(TrieFileTest, FindLTEStandsOnTheGreatestKeyBelow)
+{
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    file.insert("a", 1, nullptr);
+    file.insert("c", 3, nullptr);
+    EXPECT_EQ(file.findLTE("b"), -1);
+    EXPECT_EQ(currentKey(file), "a");
+    EXPECT_EQ(file.findLTE("c"), 3);
+    EXPECT_EQ(currentKey(file), "c");
+    EXPECT_EQ(file.findLTE("\x02"), -1);
+    EXPECT_EQ(currentKey(file), "\x01");  // slot 0 of the leaf
+    EXPECT_EQ(file.find("bb"), -1);
+    EXPECT_EQ(file.next(), 0);  // the position stays in the leaf that would hold it
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(TrieFileTest, KeysAreCutTo511Bytes)
+{
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    const std::string longKey(700, 'z');
+    ASSERT_EQ(file.insert(longKey.c_str(), 8, nullptr), 0);
+    EXPECT_EQ(file.find(longKey.substr(0, 511).c_str()), 8);
+    XString text(1024);
+    ASSERT_EQ(file.getKey(text), 0);
+    EXPECT_EQ(text.length(), 511);
+    char small[4];
+    ASSERT_EQ(file.getKey(small, sizeof small), 0);
+    EXPECT_STREQ(small, "zzz");
+    EXPECT_EQ(file.close(), 0);
+}
+
+// A value change must reach the file although nothing else marks its page.
+TEST_F(TrieFileTest, ValueChangesAreWrittenBack)
+{
+    {
+        TrieFile file;
+        ASSERT_EQ(file.create(path().c_str(), 511), 0);
+        for (int i = 0; i < 3000; ++i)
+            file.insert(("word" + std::to_string(i)).c_str(), i, nullptr);
+        ASSERT_EQ(file.close(), 0);
+    }
+    {
+        TrieFile file;
+        ASSERT_EQ(file.open(path().c_str(), kModeReadWrite), 0);
+        ASSERT_EQ(file.find("word1234"), 1234);
+        const int32_t values[3] = {-5, 6, 7};
+        ASSERT_EQ(file.setValues(values), 0);
+        ASSERT_EQ(file.find("word17"), 17);
+        ASSERT_EQ(file.setValue(1700), 0);
+        ASSERT_EQ(file.close(), 0);
+    }
+    TrieFile file;
+    ASSERT_EQ(file.open(path().c_str(), kModeRead), 0);
+    EXPECT_EQ(file.find("word1234"), -5);
+    int32_t values[3];
+    ASSERT_EQ(file.getValues(values), 0);
+    EXPECT_EQ(values[2], 7);
+    EXPECT_EQ(file.find("word17"), 1700);
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(TrieFileTest, ReadOnlyFilesRefuseChanges)
+{
+    {
+        TrieFile file;
+        ASSERT_EQ(file.create(path().c_str(), 511), 0);
+        file.insert("kept", 1, nullptr);
+        ASSERT_EQ(file.close(), 0);
+    }
+    const std::vector<uint8_t> before = triefixture::readFile(path());
+    TrieFile file;
+    ASSERT_EQ(file.open(path().c_str(), kModeRead), 0);
+    ErrorCapture errors;
+    EXPECT_EQ(file.insert("other", 2, nullptr), -1);
+    EXPECT_EQ(file.existed(), 1);
+    ASSERT_EQ(file.find("kept"), 1);
+    EXPECT_EQ(file.setValue(5), -1);
+    EXPECT_EQ(file.getError(), kTrieErrorReadOnly);
+    EXPECT_EQ(file.close(), -1);
+    EXPECT_EQ(triefixture::readFile(path()), before);
+}
+
+TEST_F(TrieFileTest, ReopenKeepsNameAndMode)
+{
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    file.insert("alpha", 1, nullptr);
+    ASSERT_EQ(file.reopen(), 0);
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.find("alpha"), 1);
+    file.insert("beta", 2, nullptr);
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(file.reopen(), -1);  // closed: nothing to reopen
+}
+
+TEST_F(TrieFileTest, BadHeadersAreRefused)
+{
+    {
+        TrieFile file;
+        ASSERT_EQ(file.create(path().c_str(), 511), 0);
+        ASSERT_EQ(file.close(), 0);
+    }
+    const std::vector<uint8_t> good = triefixture::readFile(path());
+    struct Damage {
+        const char *what;
+        size_t offset;
+        uint32_t value;
+        int width;
+    } damages[] = {
+        {"magic", 1, 'q', 1},
+        {"version", 8, 3, 2},
+        {"root beyond the pages", 26, 4100, 4},
+        {"root is the header", 26, 4096, 4},
+        {"first leaf beyond the pages", 34, 9999, 4},
+        {"more pages than the file holds", 30, 5, 4},
+        {"more pages than the format reaches", 30, 600000, 4},
+    };
+    for (const Damage &d : damages) {
+        std::vector<uint8_t> bad = good;
+        for (int i = 0; i < d.width; ++i)
+            bad[d.offset + i] = static_cast<uint8_t>(d.value >> (8 * i));
+        triefixture::writeFile(path(), bad);
+        TrieFile file;
+        EXPECT_EQ(file.open(path().c_str(), kModeReadWrite), -1) << d.what;
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(triefixture::readFile(path()), bad) << d.what;  // nothing changed
+    }
+    TrieFile file;
+    EXPECT_EQ(file.open(folder.file("missing.ix").c_str(), kModeRead), -1);
+}
+
+TEST_F(TrieFileTest, PageOffsetsAreSixtyFourBitAndBounded)
+{
+    EXPECT_EQ(triePageOffset(4098), 8192);
+    EXPECT_EQ(triePageOffset(4096), -1);
+    EXPECT_EQ(triePageOffset(0), -1);
+    // The last page that ends below 2 GiB, and the first beyond reach.
+    EXPECT_EQ(triePageOffset(4096 + 524286), int64_t{524286} * 4096);
+    EXPECT_EQ(triePageOffset(4096 + 524287), -1);
+    EXPECT_EQ(triePageOffset(0xFFFFFFFFu), -1);
+}
+
+// A cycle in the leaf chain must end a walk with an error, not loop.
+TEST_F(TrieFileTest, ACycleOfLeavesEndsTheWalk)
+{
+    {
+        TrieFile file;
+        ASSERT_EQ(file.create(path().c_str(), 511), 0);
+        ASSERT_EQ(file.close(), 0);
+    }
+    std::vector<uint8_t> bytes = triefixture::readFile(path());
+    // 4099 -> 4098 and back: each leaf's links agree with the other's.
+    putU32(&bytes[0x3000 + 15], &bytes[0] + bytes.size(), 4098);
+    putU32(&bytes[0x2000 + 19], &bytes[0] + bytes.size(), 4099);
+    triefixture::writeFile(path(), bytes);
+    TrieFile file;
+    ASSERT_EQ(file.open(path().c_str(), kModeRead), 0);
+    ErrorCapture errors;
+    file.first();
+    int steps = 0;
+    while (file.next() == 0 && steps < 1000)
+        ++steps;
+    EXPECT_LT(steps, 1000);
+    EXPECT_EQ(file.getError(), kTrieErrorDamaged);
+    EXPECT_EQ(file.close(), -1);
+}
+
+// At a high percentage the left half is nearly full; a long key that
+// belongs there must still be stored, never reported as present.
+TEST_F(TrieFileTest, NoKeyIsDroppedAfterASplitAtNinetyPercent)
+{
+    TrieFile::setSplitPercent(90);
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    KeyMap expected;
+    std::mt19937 random(7);
+    for (int i = 0; i < 4000; ++i) {
+        // Short keys in order fill leaves at 90 percent...
+        const std::string shortKey = "m" + std::to_string(100000 + i);
+        ASSERT_EQ(file.insert(shortKey.c_str(), i, nullptr), 0);
+        expected[shortKey] = i;
+        // ...and now and then a long one lands in a nearly full left half.
+        if (i % 37 == 36) {
+            const std::string longKey = "m" + std::to_string(100000 + i - 20) + std::string(480, 'a' + i % 26);
+            ASSERT_EQ(file.insert(longKey.c_str(), -i, nullptr), 0);
+            ASSERT_EQ(file.existed(), 0) << i;
+            expected[longKey] = -i;
+        }
+    }
+    for (const auto &entry : expected)
+        ASSERT_EQ(file.find(entry.first.c_str()), entry.second) << entry.first.substr(0, 20);
+    triefixture::expectWholeFile(file, expected);
+    EXPECT_EQ(file.close(), 0);
+}
+
+TEST_F(TrieFileTest, SplitAtOneHundredPercentHalvesTheLeaf)
+{
+    TrieFile::setSplitPercent(100);
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    ErrorCapture errors;
+    KeyMap expected;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string key = "k" + std::to_string(5000 + i);
+        file.insert(key.c_str(), i, nullptr);
+        expected[key] = i;
+    }
+    EXPECT_TRUE(errors.saw("ERROR TrieLeaf::split -- bad split point"));
+    triefixture::expectWholeFile(file, expected);
+    EXPECT_EQ(file.close(), 0);
+}
+
+// Separators with long common prefixes fill record pages: they split, and
+// the root moves when the root page splits.
+TEST_F(TrieFileTest, RecordPagesSplitAndTheRootMoves)
+{
+    TrieFile file;
+    ASSERT_EQ(file.create(path().c_str(), 511), 0);
+    const uint32_t firstRoot = file.rootId();
+    KeyMap expected;
+    std::mt19937 random(11);
+    const std::string prefix(440, 'p');
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i)
+        keys.push_back(prefix + std::to_string(random()) + "/" + std::to_string(i));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(file.insert(keys[i].c_str(), static_cast<int32_t>(i), nullptr), 0);
+        expected[keys[i]] = static_cast<int32_t>(i);
+    }
+    EXPECT_NE(file.rootId(), firstRoot);
+    EXPECT_GT(file.interiorCount(), 10);
+    ASSERT_EQ(file.close(), 0);
+    ASSERT_EQ(file.open(path().c_str(), kModeRead), 0);
+    for (const auto &entry : expected)
+        ASSERT_EQ(file.find(entry.first.c_str()), entry.second);
+    triefixture::expectWholeFile(file, expected);
+    EXPECT_GT(file.storedPeakLocked(), 0);
+    EXPECT_EQ(file.close(), 0);
+}
+
+// A file that cannot grow: page writes fail, the failure is kept and close
+// reports it. Runs in a child process with a small file-size limit.
+TEST_F(TrieFileTest, FailedPageWritesAreReportedByClose)
+{
+    const std::string name = path();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 0;
+        {
+            TrieFile file;
+            if (file.create(name.c_str(), 511) != 0)
+                _exit(10);
+            for (int i = 0; i < 20000; ++i)
+                file.insert(("word" + std::to_string(i)).c_str(), i, nullptr);
+            if (file.getError() != kTrieErrorWrite)
+                code |= 1;
+            if (file.close() != -1)
+                code |= 2;
+            if (file.getError() != kTrieErrorWrite)
+                code |= 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,102 @@
+// GenericCache: a write-back cache of a fixed number of fixed-size records
+// (pages), each named by a nonzero 32-bit id, over a store that a derived
+// class supplies through flush (write one record) and load (read one). A
+// record marked modified reaches the store only when its slot is reused or
+// at flushAll. Locked records stay in memory while a caller holds their
+// address; among the unlocked ones the least recently used is reused
+// first. TrieCache (the trie key file's page cache) derives from it.
+//
+// All slot memory is one block taken at construction; no operation
+// allocates. A record address stays valid while the record is locked, or
+// otherwise until the next get or put. One thread at a time.
+#ifndef TRIE_GENERICCACHE_H
+#define TRIE_GENERICCACHE_H
+
+#include "objects/memblock.h"
+#include "objects/ring.h"
+
+#include <cstdint>
+
+class GenericCache {
+public:
+    static constexpr int32_t kMaxSlots = 127;  // slot numbers fit a signed byte
+
+    // recordSize bytes per record, slotCount slots (at most 127). When the
+    // memory cannot be had the cache is not complete and yields no record.
+    GenericCache(int32_t recordSize, int32_t slotCount);
+    // Forgets every record; nothing is written.
+    virtual ~GenericCache();
+    GenericCache(const GenericCache &) = delete;
+    GenericCache &operator=(const GenericCache &) = delete;
+
+    // Empties the cache, discarding every record, modified or not (owners
+    // flush first). -1 when the memory block is missing.
+    int buildSlots();
+    bool isComplete() const { return slotsMade_ == slotCount_ && slotCount_ > 0; }
+
+    // The record with that id: from a slot, or read into a free or reused
+    // slot. Null (reported) when every slot is locked, for id 0, or when
+    // the cache is not complete.
+    uint8_t *get(uint32_t id);
+    // A slot for the id (the one holding it, else a free or reused one)
+    // filled with `length` bytes of source (0: the record size), the rest
+    // zero. Not marked modified. Null as for get.
+    uint8_t *put(const uint8_t *source, uint32_t id, int32_t length);
+
+    // REQUIRES for the record operations: an address from get or put that
+    // is still valid. A foreign address is reported and ignored.
+    void setModified(uint8_t *record, bool modified);
+    void touch(uint8_t *record);   // most recently used
+    void lock(uint8_t *record);
+    void unlock(uint8_t *record);  // an unlocked record stays at count 0
+    // 0 when the record's slot holds the id, else -1 (reported).
+    int verify(const uint8_t *record, uint32_t id);
+
+    // Writes every modified record and clears its flag.
+    void flushAll();
+
+    int32_t recordSize() const { return recordSize_; }
+    int32_t slotCount() const { return slotCount_; }
+    int32_t lockedCount() const { return lockedCount_; }
+    // The most slots locked at one time since the cache was built.
+    int32_t peakLocked() const { return peakLocked_; }
+    // True once a flush to the store has failed; stays set until
+    // clearWriteFailed, so an owner can never miss a lost record.
+    bool writeFailed() const { return writeFailed_; }
+    void clearWriteFailed() { writeFailed_ = false; }
+    // The id held by the slot of a record, 0 for a foreign address.
+    uint32_t idOf(const uint8_t *record) const;
+
+protected:
+    // Writes a record to the store: 0, or -1 when it could not be written.
+    virtual int flush(uint32_t id, const uint8_t *record) = 0;
+    // Reads a record from the store into the zeroed slot.
+    virtual void load(uint32_t id, uint8_t *record) = 0;
+
+private:
+    struct Slot {
+        uint32_t id;       // 0: free
+        int8_t lockCount;
+        uint8_t modified;
+        int8_t nextFree;   // next slot on the free list, -1 at its end
+        uint8_t *buffer;   // slot number, '*', then the record
+    };
+
+    int32_t slotOf(const uint8_t *record) const;
+    int32_t findSlot(uint32_t id) const;
+    int32_t obtainSlot(uint32_t id);
+    void writeSlot(Slot &slot);
+
+    MemBlock memory_;
+    int32_t recordSize_;
+    int32_t slotCount_;
+    int32_t slotsMade_ = 0;
+    int32_t freeHead_ = -1;
+    int32_t lockedCount_ = 0;
+    int32_t peakLocked_ = 0;
+    bool writeFailed_ = false;
+    Slot *slots_ = nullptr;
+    Ring lru_;  // unlocked slots holding a record, least recently used first
+};
+
+#endif
