@@ -16,6 +16,7 @@ namespace {
 
 constexpr int32_t kPoolTables = 5;
 constexpr int32_t kMaxWidth = 31;   // the 5-bit width field
+constexpr int64_t kShortSkipBits = 512;
 
 CiteTablePool *gPool = nullptr;
 
@@ -434,6 +435,12 @@ int skipCiteBlock(BitIO &bits) {
     if (sourceEnded(bits)) return -1;
     int64_t left = static_cast<int64_t>(count) * width;
     if (left > bits.bitsLeft()) return -1;
+    // A short block is cheaper to read and drop than to seek over.
+    if (left <= kShortSkipBits) {
+        for (; left >= 32; left -= 32) bits.readBits(32);
+        bits.readBits(static_cast<int32_t>(left));
+        return 0;
+    }
     while (left > 0 && !bits.atByteBoundary()) {
         bits.readBits(1);
         --left;
