@@ -2,6 +2,11 @@
 
 #include "io/file.h"
 #include "io/filelog.h"
+#include "objects/enginealloc.h"
+#include "objects/messagehandler.h"
+#include "objects/statushandler.h"
+#include "objects/taskcontrol.h"
+#include "objects/cstrings.h"
 #include "objects/xfilename.h"
 #include "platform/pathsep.h"
 #include "platform/sharedfile.h"
@@ -186,4 +191,172 @@ int32_t freeDiskSpace(const char *path)
     if (kilobytes > 2000000)
         return 2000000000;
     return kilobytes * 1024;
+}
+
+void errorCodeText(XString &out, uint32_t code)
+{
+    char text[64];
+    out = win32ErrorText(code, text, sizeof text);
+}
+
+int targetPath(XFilename &out, const char *target, const char *source)
+{
+    if (target == nullptr)
+        return -1;
+    XFilename resolved(target);
+    if (resolved.isEmpty() && *target != '\0')
+        return -1;
+    if (isDirectory(target)) {
+        XFilename from(source == nullptr ? "" : source);
+        XString name;
+        from.getName(name);
+        if (resolved.append(name.c_str()) != 0)
+            return -1;
+    }
+    out = resolved;
+    return 0;
+}
+
+namespace {
+
+constexpr int32_t kCopyBlock = 16384;
+constexpr int32_t kMsgNotEnoughSpace = 159;  // "$E Not enough space on drive %s:"
+
+void setStatusLine(StatusHandler *status, int32_t line, const char *text)
+{
+    if (status == nullptr)
+        return;
+    if (GenericTask *task = dynamic_cast<GenericTask *>(status->task()))
+        task->setLine(line, text);
+}
+
+// Free bytes of the file system that holds path, -1 when unknown.
+int64_t freeBytes(const char *path)
+{
+    const int32_t kilobytes = freeDiskSpaceK(path);
+    return kilobytes < 0 ? -1 : static_cast<int64_t>(kilobytes) * 1024;
+}
+
+}  // namespace
+
+int copyFile(const char *target, const char *source, StatusHandler *status, const char *label)
+{
+    if (target == nullptr || source == nullptr)
+        return -1;
+    fileLogf("CopyFile: %s --> %s", source, target);
+    if (std::strcmp(target, source) == 0)
+        return 0;
+    if (label == nullptr)
+        label = source;
+
+    File in;
+    if (in.open(source, kModeRead) != 0) {
+        fileLogf("CopyFile: cannot access input %s", source);
+        return -1;
+    }
+    const int32_t total = in.length();
+    if (!isUNCPath(target)) {
+        XFilename folder(target);
+        folder.removeName();
+        const int64_t space = freeBytes(folder.isEmpty() ? "." : folder.c_str());
+        if (space >= 0 && space + 8192 < total) {
+            XString root;
+            XFilename(target).getRoot(root);
+            messageHandler.showMsgf(kMsgNotEnoughSpace, root.c_str());
+            return -2;
+        }
+    }
+    File out;
+    if (out.open(target, kModeCreateTruncate) != 0) {
+        fileLogf("CopyFile: cannot create output %s", target);
+        return -2;
+    }
+    if (status != nullptr) {
+        XString line;
+        setStatusLine(status, 0, "Copying file...");
+        line << "From:  " << label;
+        setStatusLine(status, 1, line.c_str());
+        line.clear();
+        line << "To:    " << target;
+        setStatusLine(status, 1, line.c_str());
+    }
+    char *block = static_cast<char *>(engineAlloc(kCopyBlock, "io/FILEOPS", __LINE__));
+    int result = block == nullptr ? -2 : 0;
+    int32_t copied = 0;
+    while (result == 0 && copied < total) {
+        const int32_t n = in.read(block, kCopyBlock);
+        if (n <= 0) {
+            result = -1;
+            break;
+        }
+        if (out.write(block, n) != n) {
+            result = -2;
+            break;
+        }
+        copied += n;
+        if (status != nullptr) {
+            char done[kFormatNumberSize], all[kFormatNumberSize];
+            XString line;
+            line << "Bytes: " << formatNumber(copied, done, 0) << " of " << formatNumber(total, all, 0);
+            setStatusLine(status, 1, line.c_str());
+            if (status->checkAbort() != 0)
+                result = -1;
+        }
+    }
+    engineFree(block);
+    in.close();
+    if (result != 0) {
+        out.close();
+        sharedFileDelete(target);
+        return result;
+    }
+    fileLog("Copyfile: updating modification date");
+    out.setModifiedTime(in.modifiedTime());
+    if (out.save() != 0 || out.close() != 0) {
+        sharedFileDelete(target);
+        return -2;
+    }
+    fileLog("CopyFile succeeded");
+    return 0;
+}
+
+int moveFile(const char *target, const char *source, bool keepTarget)
+{
+    XFilename resolved;
+    if (source == nullptr || targetPath(resolved, target, source) != 0)
+        return -1;
+    // Within one file system the rename replaces the target in one step.
+    const uint32_t code = sharedFileRename(source, resolved.c_str(), true);
+    if (code == 0)
+        return 0;
+    if (code != 17)  // not the same device
+        return -1;
+
+    const int32_t sourceSize = fileSize(source);
+    const int32_t targetSize = fileSize(resolved.c_str());
+    const bool replaceable = !keepTarget || targetSize <= 0;
+    const int64_t need = static_cast<int64_t>(sourceSize < 0 ? 0 : sourceSize) -
+                         (replaceable && targetSize > 0 ? targetSize : 0);
+    XFilename folder(resolved);
+    folder.removeName();
+    const int64_t space = freeBytes(folder.isEmpty() ? "." : folder.c_str());
+    if (space >= 0 && space <= need + 64000)
+        return -1;
+    if (replaceable) {
+        const int result = copyFile(resolved.c_str(), source, nullptr, nullptr);
+        if (result == 0)
+            deleteFile(source);
+        return result;
+    }
+    XFilename beside(resolved);
+    if (beside.makeUnique() != 0)
+        return -1;
+    const int result = copyFile(beside.c_str(), source, nullptr, nullptr);
+    if (result != 0)
+        return result;
+    deleteFile(resolved.c_str());
+    if (renameFile(beside.c_str(), resolved.c_str()) != 0)
+        return -1;
+    deleteFile(source);
+    return 0;
 }

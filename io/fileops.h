@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+class StatusHandler;
+class XFilename;
+
 // Deletes a file; -1 (logged as "Unlink "path" returns code") when it is
 // missing, a folder, or held open by any File (code 32).
 int deleteFile(const char *path);
@@ -35,6 +38,28 @@ int makeDirectories(const char *path);
 int removeDirectory(const char *path);
 // Sets the modification time of an existing file to now.
 int touchFile(const char *path);
+
+// The text of a Win32 error code ("File or directory not found" for 2,
+// "Error Code [n]" beyond 21).
+void errorCodeText(XString &out, uint32_t code);
+
+// The target, or, when the target is an existing folder, the target with
+// the source's file name appended. -1 (out unchanged) when that does not fit.
+int targetPath(XFilename &out, const char *target, const char *source);
+// Copies source to target in blocks of 16384 bytes, keeping its
+// modification date. With a status object the copy shows its progress and
+// stops when the user cancels. 0 success (also when both names are the same
+// text); -1 the source cannot be read or the copy was cancelled; -2 the
+// target cannot be written or there is not enough space (message 159). On
+// failure no partial target is left and an old target is untouched when
+// the space check refuses.
+int copyFile(const char *target, const char *source, StatusHandler *status, const char *label);
+// Moves source to target (a folder or a path): within one file system by
+// renaming over the target; across file systems by copying and deleting
+// the source only once the copy succeeded. With keepTarget an existing
+// non-empty target stays until the copy beside it has succeeded. 0, -1 when
+// there is not enough space, else the copy's result.
+int moveFile(const char *target, const char *source, bool keepTarget);
 
 // Free kilobytes of the file system that holds the path (or its nearest
 // existing folder); negative when unknown.
