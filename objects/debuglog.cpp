@@ -45,22 +45,35 @@ struct LogState {
     void *callbackData = nullptr;
     DebugLogFolderHooks folders;
 
-    ~LogState()
-    {
-        // Unloading stops the log and releases the stream and thread table.
-        on = false;
-        if (keptFd >= 0)
-            ::close(keptFd);
-        engineFree(threads);
-        delete clock;
-    }
 };
 
+// Never destroyed: the allocator may still report (and log) while the
+// process ends. The ender below stops the log at unload instead.
 LogState &state()
 {
-    static LogState s;
-    return s;
+    static LogState *s = new LogState;
+    return *s;
 }
+
+// Unloading stops the log and releases the stream and thread table.
+struct LoggingEnder {
+    ~LoggingEnder()
+    {
+        LogState &s = state();
+        s.on = false;
+        s.environmentExamined = true; // DBGTRV no longer reopens it
+        XCriticalSection::Lock lock(globalCriticalSection());
+        if (s.keptFd >= 0)
+            ::close(s.keptFd);
+        s.keptFd = -1;
+        s.keptOpenTried = true;
+        engineFree(s.threads);
+        s.threads = nullptr;
+        s.threadCount = s.threadCapacity = 0;
+        delete s.clock;
+        s.clock = nullptr;
+    }
+} loggingEnder;
 
 void defaultFileName(char *out, std::size_t size)
 {
@@ -135,6 +148,20 @@ int32_t threadNumber()
     return s.threadCount;
 }
 
+// The file of thread `number`: a "%t" in the name becomes the number in
+// hexadecimal (and makes every entry open its file). REQUIRES: the lock.
+void resolveName(char *name, std::size_t size, int32_t number)
+{
+    const char *base = currentName();
+    if (const char *mark = std::strstr(base, "%t")) {
+        state().perEntryForGood = true;
+        std::snprintf(name, size, "%.*s%lx%.255s", static_cast<int>(mark - base), base,
+                      static_cast<unsigned long>(number), mark + 2);
+    } else {
+        std::snprintf(name, size, "%s", base);
+    }
+}
+
 void debugLogWrite(const char *text)
 {
     XCriticalSection::Lock lock(globalCriticalSection());
@@ -142,14 +169,7 @@ void debugLogWrite(const char *text)
     const int32_t number = threadNumber();
 
     char name[2 * kNameMax + 2];
-    const char *base = currentName();
-    if (const char *mark = std::strstr(base, "%t")) {
-        s.perEntryForGood = true;
-        std::snprintf(name, sizeof name, "%.*s%lx%.255s", static_cast<int>(mark - base), base,
-                      static_cast<unsigned long>(number), mark + 2);
-    } else {
-        std::snprintf(name, sizeof name, "%s", base);
-    }
+    resolveName(name, sizeof name, number);
 
     DString entry;
     if (s.threadCount >= 2) {
@@ -327,6 +347,9 @@ void debugLogHeader(XString &out)
     info[0] = '\0';
     hookSystemInfoText(info, sizeof info);
     out << info;
+    const std::size_t infoLength = std::strlen(info);
+    if (infoLength > 0 && info[infoLength - 1] != '\n')
+        out << "\n";
     char address[40];
     std::snprintf(address, sizeof address, "%lx",
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&logEvent)));
@@ -383,7 +406,9 @@ void debugLogDirectoryAccess(const char *label, const char *directory)
     DString bytes;
     appendCrLf(bytes, text);
     XCriticalSection::Lock lock(globalCriticalSection());
-    const int fd = openLogFile(currentName());
+    char name[2 * kNameMax + 2];
+    resolveName(name, sizeof name, threadNumber());
+    const int fd = openLogFile(name);
     if (fd >= 0) {
         writeAll(fd, bytes.c_str(), static_cast<std::size_t>(bytes.length()));
         ::close(fd);

@@ -285,7 +285,15 @@ void installMessageHooks()
     hooks.logEvent = hookLog;
     hooks.assertFailed = hookAssert;
     hooks.dateTimeText = hookDate;
-    // The system information text belongs to the system services; the
-    // allocator's own default stands until they install theirs.
+    // The system information text stays the allocator's own default.
     installSafeNewHooks(hooks);
 }
+
+namespace {
+
+// The hooks' storage is constant-initialised, and the channels and the log
+// are usable from the first call, so installing at load is safe in any
+// order of initialisation.
+const bool messageHooksInstalled = (installMessageHooks(), true);
+
+} // namespace

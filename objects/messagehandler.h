@@ -184,8 +184,10 @@ private:
 extern MessageHandler errorHandler;
 extern MessageHandler messageHandler;
 
-// Installs the channels, the debug log and the dates as the allocator's
-// reporting services. Called once at set-up; calling it again is harmless.
+// Installs the error channel, its fatal question, the debug log, failed
+// assertions and the date text as the allocator's reporting services. Done
+// when the library is loaded; calling it again is harmless (it also puts
+// back the allocator's default system information text).
 void installMessageHooks();
 
 #endif

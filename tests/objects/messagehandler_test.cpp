@@ -1,6 +1,7 @@
 #include "objects/messagehandler.h"
 
 #include "fakehost.h"
+#include "objects/safenewhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +188,21 @@ TEST(MessageHandler, ShowfFillsPlaceholdersWithoutReadingValuesAsFormats)
     EXPECT_EQ(host.last().text(), "$E 100%s: 42");
     EXPECT_EQ(messageHandler.showf(nullptr), -1);
     EXPECT_EQ(host.last().text(), "Message text not found");
+}
+
+TEST(MessageHandler, AllocatorReportsReachTheChannels)
+{
+    FakeHost host;
+    hookShowError("ERROR SafeNew -- guard byte overwritten");
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.last().kind, FakeHost::Kind::error);
+    EXPECT_EQ(host.last().text(), "ERROR SafeNew -- guard byte overwritten");
+    host.answer(0);
+    hookFatalError("Out of memory");
+    EXPECT_EQ(host.last().text(), "Error: Out of memory.  Terminate program?");
+    hookLogEvent("allocator line");
+    EXPECT_EQ(host.logLines().back(), "allocator line");
+    char date[32];
+    hookDateTimeText(date, sizeof date);
+    EXPECT_EQ(std::string(date).size(), 19u); // "mm/dd/yyyy hh:mm:ss"
 }
