@@ -1,6 +1,8 @@
 #include "objects/alphabet.h"
 
+#include "io/iobuffer.h"
 #include "objects/casetable.h"
+#include "objects/debuglog.h"
 #include "objects/searchchars.h"
 #include "objects/xstring.h"
 #include "platform/byteorder.h"
@@ -66,8 +68,10 @@ int hexDigit(char c)
 Alphabet::Alphabet()
     : mark_(kMark), type_{}, upper_{}, lower_{}, unaccented_{}, index_{}, flags_(0)
 {
+    logEvent("Alphabet::Alphabet()");
     clear();
     setDefaults();
+    logEvent("Alphabet::Alphabet() done");
 }
 
 Alphabet::Alphabet(const Alphabet &other)
@@ -581,6 +585,20 @@ int Alphabet::fromBinary(const uint8_t *bytes, int32_t size)
     std::memcpy(index_, bytes + 1282, 256);
     buildIndexMap();
     return 0;
+}
+
+int Alphabet::writeBinary(IOBuffer &out) const
+{
+    uint8_t bytes[kBinarySize];
+    toBinary(bytes);
+    return out.write(bytes, kBinarySize) == 0 ? 0 : -1;
+}
+
+int Alphabet::readBinary(InputBuffer &in)
+{
+    uint8_t bytes[kBinarySize];
+    const int32_t n = in.read(bytes, kBinarySize);
+    return fromBinary(bytes, n < 0 ? 0 : n);
 }
 
 std::istream &operator>>(std::istream &in, Alphabet &alphabet)

@@ -37,6 +37,8 @@
 #include <iosfwd>
 #include <string>
 
+class InputBuffer;
+class IOBuffer;
 class XString;
 
 class Alphabet {
@@ -148,6 +150,10 @@ public:
     // either way); fewer than kBinarySize bytes give -1 and change nothing.
     void toBinary(uint8_t *bytes) const;
     int fromBinary(const uint8_t *bytes, int32_t size);
+    // The binary form through the file layer: 0, or -1 when it could not
+    // be written / was short or had a wrong mark (as fromBinary).
+    int writeBinary(IOBuffer &out) const;
+    int readBinary(InputBuffer &in);
 
     // Escape rule of the text form; unescape turns "\hh" into that byte (a
     // NUL is dropped) and copies everything else.

@@ -1,6 +1,7 @@
 #include "objects/stemruletable.h"
 
 #include "objects/cstrings.h"
+#include "objects/debuglog.h"
 #include "objects/xstring.h"
 
 #include <cctype>
@@ -141,8 +142,13 @@ int StemRuleTable::load(const char *fileName)
             break;
         if (line.size() < 5 || line[0] == '*')
             continue;
-        if (addRuleText(line.c_str()) < 0)
+        const int added = addRuleText(line.c_str());
+        if (added < 0) {
+            debugLog("StemRuleTable::load -- no \"->\" in rule line: ", line.c_str());
             return -1;
+        }
+        if (added > 0)
+            debugLog("StemRuleTable::load -- rule not stored: ", line.c_str());
     }
     return 0;
 }

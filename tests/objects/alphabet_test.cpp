@@ -1,5 +1,8 @@
 #include "objects/alphabet.h"
 
+#include "io/iofile.h"
+#include "io/openmode.h"
+
 #include "objects/searchchars.h"
 #include "objects/xstring.h"
 
@@ -332,6 +335,32 @@ TEST(Alphabet, BinaryFormRoundTrip)
     bytes[0] = 0;
     EXPECT_EQ(c.fromBinary(bytes, sizeof bytes), -1);      // wrong mark: defaults
     EXPECT_FALSE(c.isLetter('!'));
+}
+
+TEST(Alphabet, BinaryFormThroughTheFileLayer)
+{
+    char name[] = "/tmp/alphabetbinXXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Alphabet a;
+    a.setSpace('q');
+    {
+        IOFile out;
+        ASSERT_EQ(out.open(name, kModeCreateTruncate), 0);
+        ASSERT_EQ(a.writeBinary(out), 0);
+        ASSERT_EQ(out.close(), 0);
+    }
+    IOFile in;
+    ASSERT_EQ(in.open(name, kModeRead), 0);
+    EXPECT_EQ(in.getLength(), Alphabet::kBinarySize);
+    Alphabet b;
+    ASSERT_EQ(b.readBinary(in), 0);
+    EXPECT_TRUE(b.isSpace('q'));
+    Alphabet c;
+    EXPECT_EQ(c.readBinary(in), -1);  // nothing left
+    in.close();
+    std::remove(name);
 }
 
 TEST(Alphabet, DamagedFilesNeverBreakTheReader)
