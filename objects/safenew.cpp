@@ -303,8 +303,11 @@ void appendToFile(const std::string &path, const std::string &text)
     ::close(fd);
 }
 
+void writeReport(int32_t number, const char *message, const BlockHeader *header, int32_t code);
+
 // A memory error: shown on the error channel and written to the error log,
-// at most kMaxReports times a process, never from inside another report.
+// at most kMaxReports times a process, never from inside another report. A
+// report that cannot get the memory for its texts is skipped.
 void reportError(const char *message, const BlockHeader *header, int32_t code)
 {
     if (reporting.exchange(true))
@@ -314,6 +317,15 @@ void reportError(const char *message, const BlockHeader *header, int32_t code)
         return;
     }
     const int32_t number = reportCount.fetch_add(1) + 1;
+    try {
+        writeReport(number, message, header, code);
+    } catch (...) {
+    }
+    reporting.store(false);
+}
+
+void writeReport(int32_t number, const char *message, const BlockHeader *header, int32_t code)
+{
     const std::string item = header != nullptr ? describeBlock(header, code) : "(Null)";
     const char *type = typeText(code);
     const char *text = message != nullptr ? message : "(none)";
@@ -374,7 +386,6 @@ void reportError(const char *message, const BlockHeader *header, int32_t code)
         heapStatusReport(history);
         appendToFile(path, history.str());
     }
-    reporting.store(false);
 }
 
 struct HeapSummary {
@@ -668,16 +679,20 @@ void formatHeapStatus(XString &text, bool marked)
 
 }  // namespace
 
+// Over a buffer of its own: the error report writes the summary when no
+// memory may be left.
 void heapStatusText(XString &out)
 {
-    XString text(2048);
+    char buffer[2048];
+    XString text(buffer, sizeof buffer);
     formatHeapStatus(text, true);
     out = text;
 }
 
 void heapStatusReport(std::ostream &out)
 {
-    XString text(2048);
+    char buffer[2048];
+    XString text(buffer, sizeof buffer);
     formatHeapStatus(text, false);
     out << text.c_str();
 }

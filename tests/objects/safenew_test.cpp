@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -317,41 +318,97 @@ TEST_F(SafeNewReport, SmallOverrunOfADoubledBlockGoesUnnoticed)
     EXPECT_EQ(readFile(logPath), "");
 }
 
-TEST_F(SafeNewReport, ReleasingTwiceIsReportedAsClosed)
+void *reserveOnly(std::size_t count, std::size_t size);
+
+// One memory error of each type, each the first report of its process.
+TEST_F(SafeNewReport, EveryReportTypeWithItsLogLayout)
 {
-    runChild([] {
-        SafeNew::setCaller("objects\\SAFETEST", 7, "twice");
-        void *data = SafeNew::alloc(30);
-        SafeNew::release(data);
-        SafeNew::release(data);
-    });
-    const std::vector<std::string> shown = entries("shown");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("Type: (closed) Message: free"), std::string::npos);
-    EXPECT_NE(shown[0].find("Item = {   0:     SAFETEST#7          30b (free)}"), std::string::npos)
-        << shown[0];
-    const std::string log = readFile(logPath);
-    EXPECT_NE(log.find("Type:    (closed)\r\n"), std::string::npos);
+    struct Case {
+        const char *name;
+        void (*raise)();
+        const char *type;
+        const char *message;
+        const char *item;
+        bool data;
+    } cases[] = {
+        {"overrun",
+         [] {
+             unsigned char *data = static_cast<unsigned char *>(SafeNew::alloc(20));
+             data[20] = 0;
+             SafeNew::release(data);
+         },
+         "(overrun)", "free", "   0:     SAFETEST#42         20b (over)", true},
+        {"closed",
+         [] {
+             void *data = SafeNew::alloc(30);
+             SafeNew::release(data);
+             SafeNew::release(data);
+         },
+         "(closed)", "free", "   0:     SAFETEST#42         30b (free)", true},
+        {"garbage",
+         [] {
+             alignas(16) static unsigned char foreign[256];
+             SafeNew::release(foreign + 128);
+         },
+         "(Garbage)", "free", "   0:     (no module)#0        0b  (unk)", false},
+        {"out of memory",
+         [] {
+             SafeNew::setRawAllocator(reserveOnly, nullptr);
+             SafeNew::alloc(100);
+             SafeNew::setRawAllocator(nullptr, nullptr);
+         },
+         "(out of memory)", "alloc(100) failed", "(Null)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(logPath.c_str());
+        std::remove((captureDir + "/shown").c_str());
+        void (*raise)() = c.raise;
+        runChild([raise] {
+            SafeNew::setCaller("objects\\SAFETEST", 42, "report");
+            raise();
+        });
+        const std::string item = c.item;
+        const std::vector<std::string> shown = entries("shown");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), std::string("Memory error.  Type: ") + c.type + " Message: " +
+                                    c.message + "\nCall= report Module= objects\\SAFETEST line= 42.\n" +
+                                    "Item = {" + item + "} ");
+        const std::vector<std::string> log = lines(readFile(logPath));
+        const std::vector<std::string> expected = {
+            std::string(72, '#'),
+            std::string(43, '='),
+            "Memory error detected 12/21/2026 13:00:00",
+            std::string(43, '='),
+            "Error #: 1",
+            std::string("Type:    ") + c.type,
+            std::string("Message: ") + c.message,
+            "Call:    report at objects\\SAFETEST line 42",
+            "Item:    {" + item + "}",
+            "",
+            c.data ? "Data:" : "",
+        };
+        ASSERT_GE(log.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(log[i], expected[i]) << "line " << i;
+        EXPECT_EQ(std::find(log.begin(), log.end(), "Data:") != log.end(), c.data);
+        EXPECT_NE(std::find(log.begin(), log.end(), "SYSTEM INFO"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "Allocation History"), log.end());
+    }
 }
 
-TEST_F(SafeNewReport, ForeignPointersAreGarbage)
+TEST_F(SafeNewReport, VerifyReportsWithItsOwnMessage)
 {
     runChild([] {
         alignas(16) static unsigned char foreign[256];
-        std::memset(foreign, 0x11, sizeof foreign);
-        SafeNew::setCaller("objects\\SAFETEST", 9, "foreign");
-        SafeNew::release(foreign + 128);
-        if (SafeNew::verify(foreign + 128, "check") != 0)
+        void *sound = SafeNew::alloc(8);
+        if (SafeNew::verify(sound, "sound") != 1 || SafeNew::verify(foreign + 128, "check") != 0)
             _exit(3);
+        SafeNew::release(sound);
     });
     const std::vector<std::string> shown = entries("shown");
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NE(shown[0].find("Type: (Garbage) Message: free"), std::string::npos);
-    // Nothing of an unrecognised header is followed.
-    EXPECT_NE(shown[0].find("(no module)#"), std::string::npos) << shown[0];
-    EXPECT_NE(shown[1].find("Message: check"), std::string::npos);
-    const std::string log = readFile(logPath);
-    EXPECT_EQ(log.find("Data:"), std::string::npos);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Type: (Garbage) Message: check"), std::string::npos);
 }
 
 void *reserveOnly(std::size_t count, std::size_t size)
@@ -492,6 +549,35 @@ TEST(SafeNew, HeapStatusTextMarksItsLabelsAndGroupsNumbers)
     EXPECT_EQ(status[5].rfind("   ++++ Free entries: ", 0), 0u);
     EXPECT_EQ(status[6].rfind("   ++++ Largest free: ", 0), 0u);
     EXPECT_EQ(status[7].rfind("   ++++ Total free:   ", 0), 0u);
+}
+
+TEST(SafeNew, ThreadsAllocateAndReleaseConcurrently)
+{
+    const SafeNew::Counts before = SafeNew::counts();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            SafeNew::setCaller("objects\\SAFETEST", t, "stress");
+            std::vector<void *> held;
+            for (int i = 0; i < 5000; ++i) {
+                held.push_back(SafeNew::alloc((i * 37 + t) % 300));
+                if (i % 3 == 0) {
+                    SafeNew::release(held.front());
+                    held.erase(held.begin());
+                }
+            }
+            for (void *block : held)
+                SafeNew::release(block);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    const SafeNew::Counts after = SafeNew::counts();
+    EXPECT_EQ(after.liveBlocks, before.liveBlocks);
+    EXPECT_EQ(after.liveBytes, before.liveBytes);
+    EXPECT_EQ(after.allocations - before.allocations, 20000);
+    EXPECT_EQ(after.releases - before.releases, 20000);
+    EXPECT_EQ(after.reports, before.reports);
+    EXPECT_NE(SafeNew::heapCheck(), SafeNew::HeapState::Corrupt);
 }
 
 TEST(SafeNew, EveryThreadRecordsItsOwnCaller)
