@@ -75,6 +75,18 @@ void installSafeNewHooks(const SafeNewHooks &hooks) noexcept
     systemInfoHook.store(hooks.systemInfoText);
 }
 
+SafeNewHooks installedSafeNewHooks() noexcept
+{
+    SafeNewHooks hooks;
+    hooks.showError = showErrorHook.load();
+    hooks.fatalError = fatalErrorHook.load();
+    hooks.logEvent = logEventHook.load();
+    hooks.assertFailed = assertHook.load();
+    hooks.dateTimeText = dateTimeHook.load();
+    hooks.systemInfoText = systemInfoHook.load();
+    return hooks;
+}
+
 void hookShowError(const char *text) noexcept
 {
     auto hook = showErrorHook.load();

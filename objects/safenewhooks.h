@@ -33,6 +33,13 @@ struct SafeNewHooks {
 // Meant for set-up time; the calls below may run on any thread meanwhile.
 void installSafeNewHooks(const SafeNewHooks &hooks) noexcept;
 
+// The hooks installed now (null where the default serves), so that a module
+// can put in its own service and keep the others':
+//   SafeNewHooks hooks = installedSafeNewHooks();
+//   hooks.systemInfoText = mine;
+//   installSafeNewHooks(hooks);
+SafeNewHooks installedSafeNewHooks() noexcept;
+
 // Calls through the installed hooks (or the defaults). Null texts are shown
 // as "(none)".
 void hookShowError(const char *text) noexcept;
