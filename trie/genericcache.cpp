@@ -134,7 +134,7 @@ uint8_t *GenericCache::get(uint32_t id)
     int32_t slot = findSlot(id);
     if (slot >= 0) {
         if (slots_[slot].lockCount == 0)
-            lru_.moveToTail(slot);
+            makeMostRecent(slot);
         return slots_[slot].buffer + 2;
     }
     slot = obtainSlot(id);
@@ -176,7 +176,15 @@ void GenericCache::touch(uint8_t *record)
     const int32_t slot = slotOf(record);
     if (slot < 0 || slots_[slot].lockCount != 0 || slots_[slot].id == 0)
         return;
-    lru_.moveToTail(slot);
+    makeMostRecent(slot);
+}
+
+// The same page is used again and again (the root, the current leaf): when
+// it already is the newest, the ring is left alone.
+void GenericCache::makeMostRecent(int32_t slot)
+{
+    if (lru_.isEmpty() || lru_.tailValue() != slot)
+        lru_.moveToTail(slot);
 }
 
 void GenericCache::lock(uint8_t *record)
@@ -193,7 +201,11 @@ void GenericCache::lock(uint8_t *record)
         ++lockedCount_;
         if (lockedCount_ > peakLocked_)
             peakLocked_ = lockedCount_;
-        lru_.remove(slot);
+        // A page is mostly locked right after it was fetched, as the newest.
+        if (!lru_.isEmpty() && lru_.tailValue() == slot)
+            lru_.removeTail();
+        else
+            lru_.remove(slot);
     }
     ++s.lockCount;
 }

@@ -86,6 +86,7 @@ private:
     int32_t findSlot(uint32_t id) const;
     int32_t obtainSlot(uint32_t id);
     void writeSlot(Slot &slot);
+    void makeMostRecent(int32_t slot);
 
     MemBlock memory_;
     int32_t recordSize_;

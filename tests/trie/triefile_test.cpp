@@ -411,3 +411,89 @@ TEST_F(TrieFileTest, FailedPageWritesAreReportedByClose)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// ------------------------------------------------------------------ words ---
+
+namespace {
+
+enum class Order { Sorted, Reverse, Random };
+
+struct WordLoad {
+    Order order;
+    int32_t percent;
+};
+
+std::string describe(const ::testing::TestParamInfo<WordLoad> &info)
+{
+    const char *order = info.param.order == Order::Sorted ? "Sorted" : info.param.order == Order::Reverse ? "Reverse" : "Random";
+    return std::string(order) + std::to_string(info.param.percent);
+}
+
+class TrieFileWords : public ::testing::TestWithParam<WordLoad> {
+protected:
+    void TearDown() override { TrieFile::setSplitPercent(50); }
+    TempFolder folder;
+};
+
+} // namespace
+
+// The Debian word list and the same words with a number behind them, in
+// three orders and at two split percentages: every key is found with its
+// value after a reopen, and a walk gives exactly the unsigned byte order.
+TEST_P(TrieFileWords, EveryWordIsFoundInOrderAfterReopen)
+{
+    const std::vector<std::string> words = triefixture::dictionaryWords();
+    if (words.size() < 50000)
+        GTEST_SKIP() << "the word list /usr/share/dict/words (package wamerican) is missing";
+    std::vector<std::string> keys = words;
+    for (size_t i = 0; i < words.size(); ++i)
+        keys.push_back(words[i] + std::to_string(i));
+    ASSERT_GE(keys.size(), 100000u);
+    KeyMap sorted;
+    for (const std::string &key : keys)
+        sorted[key] = 0;
+    keys.clear();
+    for (const auto &entry : sorted)
+        keys.push_back(entry.first);
+    if (GetParam().order == Order::Reverse)
+        std::reverse(keys.begin(), keys.end());
+    if (GetParam().order == Order::Random)
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(1234));
+
+    TrieFile::setSplitPercent(GetParam().percent);
+    const std::string name = folder.file("INDEX_K.IX");
+    KeyMap expected;
+    {
+        TrieFile file;
+        ASSERT_EQ(file.create(name.c_str(), 512), 0);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const int32_t value = static_cast<int32_t>(i) * 3 + 2;
+            ASSERT_EQ(file.insert(keys[i].c_str(), value, nullptr), 0) << keys[i];
+            ASSERT_EQ(file.existed(), 0) << keys[i];
+            expected[keys[i]] = value;
+        }
+        // Replacing a few values on the way must not disturb anything.
+        for (size_t i = 0; i < keys.size(); i += 997) {
+            int32_t previous = 0;
+            ASSERT_EQ(file.insert(keys[i].c_str(), -7, &previous), 0);
+            ASSERT_EQ(file.existed(), 1);
+            ASSERT_EQ(previous, expected[keys[i]]);
+            expected[keys[i]] = -7;
+        }
+        EXPECT_EQ(file.keyCount(), static_cast<int32_t>(expected.size()));
+        ASSERT_EQ(file.close(), 0);
+    }
+    TrieFile file;
+    ASSERT_EQ(file.open(name.c_str(), kModeRead), 0);
+    for (const auto &entry : expected)
+        ASSERT_EQ(file.find(entry.first.c_str()), entry.second) << entry.first;
+    EXPECT_EQ(file.find("zzzzzz-not-a-word"), -1);
+    triefixture::expectWholeFile(file, expected);
+    EXPECT_EQ(file.close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, TrieFileWords,
+                         ::testing::Values(WordLoad{Order::Sorted, 50}, WordLoad{Order::Reverse, 50},
+                                           WordLoad{Order::Random, 50}, WordLoad{Order::Sorted, 90},
+                                           WordLoad{Order::Reverse, 90}, WordLoad{Order::Random, 90}),
+                         describe);
