@@ -347,6 +347,12 @@ void DateTime::appendText(XString &out) const
     out << toText(text, sizeof text);
 }
 
+void DateTime::toString(XString &out) const
+{
+    out.clear();
+    appendText(out);
+}
+
 void DateTime::toTwelveHour()
 {
     if (kind == 'a' || kind == 'p')

@@ -108,6 +108,8 @@ public:
     char *toText(char *buffer, std::size_t size) const;              // long date, time
     // Appends the long date, a blank and the time.
     void appendText(XString &out) const;
+    // The same text in place of what `out` held.
+    void toString(XString &out) const;
     // Pattern letters: A/a kind, D/d day, H/h hour, M/m minute, S/s second,
     // O month name, W/w weekday name, Y year, o month number, y two-digit
     // year; other characters are copied. Turns the value into 12-hour form

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,4 +249,23 @@ TEST(DateTimeText, AppendsToAString)
     out << "at ";
     make(1997, 5, 17, 8, 30, 15).appendText(out);
     EXPECT_STREQ(out, "at 05/17/1997 08:30:15");
+    make(2001, 2, 3, 4, 5, 6).toString(out);
+    EXPECT_STREQ(out, "02/03/2001 04:05:06");
+}
+
+TEST(DateTimeText, RandomTextNeverBreaksParsing)
+{
+    std::mt19937 random(11);
+    const char alphabet[] = "0123456789/-: \tMDYmdyx";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 120);
+        for (int i = 0; i < length; ++i)
+            text += (random() % 4 == 0) ? static_cast<char>(random())
+                                        : alphabet[random() % (sizeof alphabet - 1)];
+        DateTime t(text.c_str());
+        char out[64];
+        t.formatPattern(out, sizeof out, "Y-o-d h:m:s a w O");
+        (void)t.toSerial();
+    }
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace {
 
 DateTime date(int y, int m, int d)
@@ -148,4 +151,23 @@ TEST(WinCountry, PublishesItsThousandsSeparator)
     w.formatNowText(now, true, true);
     EXPECT_EQ(now.countChar('/'), 2);
     EXPECT_EQ(now.countChar(':'), 2);
+}
+
+TEST(Win32Country, RandomTextNeverBreaksParsing)
+{
+    std::mt19937 random(5);
+    Win32Country w;
+    Country c;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 60);
+        for (int i = 0; i < length; ++i)
+            text += (random() % 3 == 0) ? static_cast<char>(random()) : "0123456789/-.MDY "[random() % 17];
+        DateTime t;
+        w.parseDate(text.c_str(), t);
+        c.parseDate(text.c_str(), t);
+        char out[64];
+        w.formatDate(out, sizeof out, t);
+        c.formatDate(out, sizeof out, t);
+    }
 }
