@@ -9,6 +9,7 @@
 #include "objects/xstring.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -91,9 +92,19 @@ const char *currentName()
     return s.fileName;
 }
 
+// The log lies in a shared temporary folder by default: a link planted
+// there, or a file another user created in advance, must not receive it.
 int openLogFile(const char *name)
 {
-    return ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void writeAll(int fd, const char *bytes, std::size_t n)

@@ -9,8 +9,9 @@
 // entry.
 //
 // The default file is "txengine.log" in TMPDIR (else /tmp). Log files are
-// opened without following a symbolic link and created readable by their
-// owner only.
+// opened without following a symbolic link, created readable by their
+// owner only, and not written when they belong to another user or are no
+// regular file.
 //
 // Thread-safe: writing an entry (thread table and clock included) runs under
 // globalCriticalSection; the host callback is called before, outside it.
