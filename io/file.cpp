@@ -85,6 +85,8 @@ void File::setMode(int32_t mode)
         flags_ |= kCreate;
     if (mode & kOpenTruncate)
         flags_ |= kTruncate;
+    if ((mode & kOpenCreateNew) && (mode & kOpenCreate) && write)
+        flags_ |= kCreateNewOnly;
     if ((mode & (kOpenShareRead | kOpenShared)) || !write)
         flags_ |= kOthersRead;
     if ((mode & kOpenShareWrite) || ((mode & kOpenShared) && !write))
@@ -113,7 +115,9 @@ int File::osOpenRetry(bool firstOpen)
     const bool create = (flags_ & kCreate) != 0;
     const bool truncate = firstOpen && (flags_ & kTruncate) != 0;
     uint32_t creation = kOpenExisting;
-    if (create && truncate)
+    if (firstOpen && (flags_ & kCreateNewOnly))
+        creation = kCreateNew;
+    else if (create && truncate)
         creation = kCreateAlways;
     else if (truncate)
         creation = kTruncateExisting;

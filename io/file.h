@@ -119,6 +119,7 @@ private:
         kTruncate = 16,
         kOthersRead = 32,
         kOthersWrite = 64,
+        kCreateNewOnly = 128,
     };
 
     void setMode(int32_t mode);

@@ -40,7 +40,7 @@ int FileLock::lock(const char *user, const char *path, int32_t mode)
     lockedByOther_ = 0;
     const char *userName = isBlankText(user) ? "No user specified" : user;
 
-    void *block = engineAlloc(sizeof(File), "io/FILELOCK", __LINE__);
+    void *block = engineAlloc(sizeof(File), "io\\FILELOCK", __LINE__);
     if (block == nullptr) {
         error_ = kWin32NotEnoughMemory;
         return -1;

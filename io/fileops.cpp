@@ -280,7 +280,7 @@ int copyFile(const char *target, const char *source, StatusHandler *status, cons
         line << "To:    " << target;
         setStatusLine(status, 1, line.c_str());
     }
-    char *block = static_cast<char *>(engineAlloc(kCopyBlock, "io/FILEOPS", __LINE__));
+    char *block = static_cast<char *>(engineAlloc(kCopyBlock, "io\\FILEOPS", __LINE__));
     int result = block == nullptr ? -2 : 0;
     int32_t copied = 0;
     while (result == 0 && copied < total) {

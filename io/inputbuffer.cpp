@@ -66,7 +66,7 @@ int InputBuffer::setBuffer(int32_t size, void *buffer)
     buffer_ = static_cast<uint8_t *>(buffer);
     bufferSize_ = buffer != nullptr && size > 0 ? size : 0;
     if (buffer == nullptr && size > 0) {
-        buffer_ = static_cast<uint8_t *>(engineAlloc(static_cast<std::size_t>(size), "io/INBUFFER", 71));
+        buffer_ = static_cast<uint8_t *>(engineAlloc(static_cast<std::size_t>(size), "io\\INBUFFER", 71));
         if (buffer_ == nullptr)
             return -1;
         bufferSize_ = size;
@@ -259,7 +259,7 @@ void InputBuffer::getFileInfo(trvFileInfo &info)
 CharReadBuffer::CharReadBuffer(int32_t capacity)
     : data_(nullptr), capacity_(capacity < 0 ? 0 : capacity), readPos_(0), left_(0)
 {
-    data_ = static_cast<uint8_t *>(engineAlloc(static_cast<std::size_t>(capacity_) + 2, "io/INBUFFER", 200));
+    data_ = static_cast<uint8_t *>(engineAlloc(static_cast<std::size_t>(capacity_) + 2, "io\\INBUFFER", 200));
     if (data_ == nullptr)
         capacity_ = 0;
 }

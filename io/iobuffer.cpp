@@ -254,7 +254,7 @@ int IOBuffer::appendAll(InputBuffer &input)
         return -1;
     int result = 0;
     const int32_t piece = bufferSize_;
-    uint8_t *chunk = static_cast<uint8_t *>(engineAlloc(static_cast<std::size_t>(piece), "io/IOBUFFER", __LINE__));
+    uint8_t *chunk = static_cast<uint8_t *>(engineAlloc(static_cast<std::size_t>(piece), "io\\IOBUFFER", __LINE__));
     if (chunk == nullptr)
         return -1;
     for (;;) {

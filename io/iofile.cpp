@@ -20,7 +20,7 @@ constexpr int32_t kMsgAppend = 215;            // "$Q Append to existing file "%
 
 File *makeFile()
 {
-    void *block = engineAlloc(sizeof(File), "io/IOFILE", 77);
+    void *block = engineAlloc(sizeof(File), "io\\IOFILE", 77);
     if (block == nullptr)
         return nullptr;
     File *file = new (block) File;

@@ -14,6 +14,10 @@ constexpr int32_t kOpenShareWrite = 0x40;   // others may write while it is open
 constexpr int32_t kOpenShareRead = 0x80;    // others may read while it is open
 // Others may read; without write access in the mode they may also write.
 constexpr int32_t kOpenShared = 0x400;
+// With kOpenWrite | kOpenCreate: the file must not exist yet (the open fails
+// with 80 when it does). Temporary files are made this way, never by
+// testing for the name first.
+constexpr int32_t kOpenCreateNew = 0x1000;
 
 // The combinations the engine uses.
 constexpr int32_t kModeRead = kOpenRead;                                          // 1

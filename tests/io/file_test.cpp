@@ -49,6 +49,14 @@ TEST_F(FileTest, OpenModes)
 
     EXPECT_EQ(file.open(dir_.path().c_str(), kModeRead), -1);
     EXPECT_EQ(file.getLastError(), kWin32AccessDenied);
+
+    ASSERT_EQ(file.open(dir_.file("temp").c_str(), kModeCreateExclusive | kOpenCreateNew), 0);
+    file.addRef();
+    file.suspend();
+    EXPECT_EQ(file.reopen(), 0);  // the file of this open, not a new one
+    file.close();
+    EXPECT_EQ(file.open(dir_.file("temp").c_str(), kModeCreateExclusive | kOpenCreateNew), -1);
+    EXPECT_EQ(file.getLastError(), kWin32FileExists);
     const std::string tooLong = "/" + std::string(600, 'a');
     EXPECT_EQ(file.open(tooLong.c_str(), kModeRead), -1);
     EXPECT_EQ(file.getLastError(), kWin32FilenameTooLong);

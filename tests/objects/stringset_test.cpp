@@ -160,6 +160,18 @@ TEST(StringSetTest, FileForms)
     setFileLogSink([](const char *) {});
     setFileErrorSink([](const char *) {});
     EXPECT_EQ(set.writeToFile((dir + "/no/such/dir").c_str()), -1);
+
+    // Random and truncated bytes read as some lines, none of them blank.
+    std::mt19937 random(5);
+    for (int round = 0; round < 50; ++round) {
+        std::string bytes(random() % 3000, '\0');
+        for (char &c : bytes)
+            c = static_cast<char>(random() % 8 == 0 ? '\n' : random());
+        std::ofstream(dir + "/random.txt", std::ios::binary) << bytes.substr(0, random() % (bytes.size() + 1));
+        set.readFromFile((dir + "/random.txt").c_str());
+        for (int32_t i = 0; i < set.count(); ++i)
+            EXPECT_NE(set.getString(i)[0], '\0');
+    }
     ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
