@@ -26,7 +26,7 @@ class ReportReceiver {
 public:
     static constexpr uint32_t kAliveMark = 0x10101010;
 
-    ReportReceiver() : checkWord_(kAliveMark) {}
+    ReportReceiver();
     virtual ~ReportReceiver();
     ReportReceiver(const ReportReceiver &) = delete;
     ReportReceiver &operator=(const ReportReceiver &) = delete;
