@@ -3,8 +3,8 @@
 #include "objects/datetime.h"
 #include "objects/enginealloc.h"
 #include "objects/messagehandler.h"
-#include "objects/safenewhooks.h"
 #include "objects/stopwatch.h"
+#include "objects/sysservices.h"
 #include "objects/xcriticalsection.h"
 #include "objects/xstring.h"
 
@@ -354,12 +354,8 @@ void debugLogHeader(XString &out)
     char date[64];
     out << "\n Log started at: " << now.toText(date, sizeof date) << "\n";
     out << rule << "\n";
-    char info[2048];
-    info[0] = '\0';
-    hookSystemInfoText(info, sizeof info);
-    out << info;
-    const std::size_t infoLength = std::strlen(info);
-    if (infoLength > 0 && info[infoLength - 1] != '\n')
+    systemInfoText(out);
+    if (out.length() > 0 && *out.ptrAt(out.length() - 1) != '\n')
         out << "\n";
     char address[40];
     std::snprintf(address, sizeof address, "%lx",

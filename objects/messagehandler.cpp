@@ -279,13 +279,13 @@ void hookDate(char *out, std::size_t size)
 
 void installMessageHooks()
 {
-    SafeNewHooks hooks;
+    // Only the services of this module; what others installed stays.
+    SafeNewHooks hooks = installedSafeNewHooks();
     hooks.showError = hookShow;
     hooks.fatalError = hookFatal;
     hooks.logEvent = hookLog;
     hooks.assertFailed = hookAssert;
     hooks.dateTimeText = hookDate;
-    // The system information text stays the allocator's own default.
     installSafeNewHooks(hooks);
 }
 

@@ -185,9 +185,9 @@ extern MessageHandler errorHandler;
 extern MessageHandler messageHandler;
 
 // Installs the error channel, its fatal question, the debug log, failed
-// assertions and the date text as the allocator's reporting services. Done
-// when the library is loaded; calling it again is harmless (it also puts
-// back the allocator's default system information text).
+// assertions and the date text as the allocator's reporting services,
+// keeping the others installed. Done when the library is loaded; calling it
+// again is harmless.
 void installMessageHooks();
 
 #endif
