@@ -32,6 +32,9 @@ int RefReader::open(int32_t offset) {
         stretch_ = 1;
     }
     currentId_ = 0;
+    // A look-ahead left from a list the caller stopped reading early would
+    // make the new list look empty.
+    lookAhead_ = 0;
     if (in_ == nullptr || offset < 0 || offset >= in_->getLength() || seekForRead(offset) != 0) {
         runWidth_ = 0;
         markDamaged("list offset outside the data");

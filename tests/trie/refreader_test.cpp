@@ -181,6 +181,41 @@ TEST_F(Lists, EndRunThenEndListKeepsTheLink) {
     EXPECT_EQ(readIds(buffer, head), (std::vector<int32_t>{300, 5}));
 }
 
+TEST_F(LinkedLists, OpeningAnotherListAfterStoppingEarlyStartsAfresh) {
+    MemoryBuffer buffer;
+    RefWriter writer;
+    writer.attach(&buffer);
+    writer.open(0);
+    CiteTable hits;
+    hits.add(4);
+    for (int32_t id : {60, 50, 40}) {
+        writer.putId(id);
+        writer.writeCites(hits);
+    }
+    writer.endList(0);
+    const int32_t second = buffer.position();
+    writer.open(second);
+    for (int32_t id : {9, 8}) {
+        writer.putId(id);
+        writer.writeCites(hits);
+    }
+    writer.endList(0);
+    RefReader reader;
+    reader.attach(&buffer);
+    reader.open(0);
+    EXPECT_EQ(reader.getId(), 60);
+    CiteTable table;
+    EXPECT_EQ(reader.readCites(table), 0);   // reads ahead to 50
+    reader.open(second);                      // the caller had enough
+    EXPECT_EQ(reader.getId(), 9);
+    EXPECT_EQ(reader.skipCites(), 0);
+    EXPECT_EQ(reader.getId(), 8);
+    EXPECT_EQ(reader.readCites(table), 0);
+    EXPECT_EQ(reader.readCites(table), 0);    // a second call reads nothing more
+    EXPECT_EQ(table.count(), 2);
+    EXPECT_EQ(reader.getId(), 0);
+}
+
 // ---- random round trips ---------------------------------------------------
 
 struct Entry {
