@@ -29,8 +29,8 @@ public:
     void attach(InputBuffer *buffer);
     // Positions at a list and reads its first run width; a look-ahead left
     // from another list is dropped. Derived readers may map the offset; the
-    // reader calls this also for every continuation link. -1 when the offset lies outside the data (the list is then
-    // empty and damaged).
+    // reader calls this also for every continuation link. -1 when the offset
+    // lies outside the data (the list is then empty and damaged).
     virtual int open(int32_t offset);
 
     // The next document id of the list, 0 at its end (and ever after).
