@@ -1,5 +1,6 @@
 #include "objects/wordmatcher.h"
 
+#include "objects/casetable.h"
 #include "objects/cstrings.h"
 #include "objects/enginealloc.h"
 #include "objects/searchchars.h"
@@ -159,7 +160,10 @@ bool WordMatcher::fuzzyAccepts(const char *key) const
 
 int WordMatcher::matches(const char *key) const
 {
-    XString word(key);
+    // Called for every key a search walks: the copy lives on the stack.
+    char buffer[XString::kDefaultCapacity];
+    XString word(buffer, sizeof buffer);
+    word = key;
     int32_t keyField = -1;
     const int32_t separator = word.find(SearchChars::kFieldSeparator);
     if (separator >= 0) {
@@ -171,7 +175,8 @@ int WordMatcher::matches(const char *key) const
     if (!inRange(word.c_str()))
         return 0;
     if (phonetic_ != 0) {
-        XString code(16);
+        char codeBuffer[16];
+        XString code(codeBuffer, sizeof codeBuffer);
         phonicCode(code, word.c_str());
         if (code == phoneticKey_)
             return 1;
@@ -220,9 +225,21 @@ bool WordMatcher::wildcardMatches(const char *key, const char *pattern)
         return false;
     if (p[1] == '\0')
         return true;
-    for (; *k != '\0'; ++k)
-        if (wildcardMatch(k, p + 1))
+    // The general matcher is asked only where the rest of the pattern's
+    // leading literal characters fit (it would refuse every other start),
+    // which spares it most of the key positions of an infix wildcard.
+    const char *rest = p + 1;
+    size_t literal = 0;
+    while (rest[literal] != '\0' && rest[literal] != SearchChars::kAnyRun &&
+           rest[literal] != SearchChars::kOneChar)
+        ++literal;
+    for (; *k != '\0'; ++k) {
+        size_t i = 0;
+        while (i < literal && k[i] != '\0' && CaseTable::upper(k[i]) == CaseTable::upper(rest[i]))
+            ++i;
+        if (i == literal && wildcardMatch(k, rest))
             return true;
+    }
     return false;
 }
 
