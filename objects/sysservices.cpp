@@ -12,6 +12,7 @@
 #include "io/openmode.h"
 #include "objects/cstrings.h"
 #include "objects/debuglog.h"
+#include "objects/safenewhooks.h"
 #include "objects/xstring.h"
 #include "platform/debuggerchannel.h"
 #include "platform/hostwindow.h"
@@ -146,6 +147,12 @@ void systemInfoTextInto(char *out, std::size_t size) {
     XString text(4096);
     systemInfoText(text);
     strCopy(out, text.c_str(), size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size));
+}
+
+void installSystemInfoHook() {
+    SafeNewHooks hooks = installedSafeNewHooks();
+    hooks.systemInfoText = systemInfoTextInto;
+    installSafeNewHooks(hooks);
 }
 
 // ---- small services --------------------------------------------------------------

@@ -30,6 +30,9 @@ void systemInfoText(XString &out);
 // The same into a character buffer (cut at size - 1, always terminated), in
 // the form the allocator's reporting hook takes.
 void systemInfoTextInto(char *out, std::size_t size);
+// Puts systemInfoTextInto in the allocator's reporting hooks, keeping the
+// other hooks as they are. Called once at set-up; again is harmless.
+void installSystemInfoHook();
 
 void sleepMs(int32_t milliseconds);
 // The texts and a carriage return to the system debugger, when one listens.

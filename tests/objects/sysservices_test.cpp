@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "io/fileops.h"
+#include "objects/safenewhooks.h"
 #include "objects/xstring.h"
 #include "platform/hostwindow.h"
 #include "platform/sessionexit.h"
@@ -230,6 +231,11 @@ TEST(SystemInfo, VersionAndMemoryLines) {
     char small[40];
     systemInfoTextInto(small, sizeof small);
     EXPECT_EQ(std::string(small), text.substr(0, 39));
+
+    installSystemInfoHook();
+    char hooked[4096];
+    hookSystemInfoText(hooked, sizeof hooked);
+    EXPECT_EQ(std::string(hooked).rfind(version.c_str(), 0), 0u);
 }
 
 TEST(SystemInfo, FreeDiskSpaceAgreesWithDf) {
