@@ -416,8 +416,10 @@ int TrieFile::next()
     const uint32_t nextId = leaf.next();
     if (nextId == 0)
         return -1;
-    // A sound chain visits each page once; more steps than pages is a cycle.
-    if (++leafSteps_ > pageCount()) {
+    // A sound chain visits each page once in one direction; more steps than
+    // pages is a cycle.
+    leafSteps_ = leafSteps_ < 0 ? 1 : leafSteps_ + 1;
+    if (leafSteps_ > pageCount()) {
         fail(kTrieErrorDamaged, "a cycle in the chain of leaves");
         return -1;
     }
@@ -447,7 +449,8 @@ int TrieFile::prev()
     const uint32_t prevId = TrieLeafNode(page).prev();
     if (prevId == 0)
         return -1;
-    if (++leafSteps_ > pageCount()) {
+    leafSteps_ = leafSteps_ > 0 ? -1 : leafSteps_ - 1;
+    if (-leafSteps_ > pageCount()) {
         fail(kTrieErrorDamaged, "a cycle in the chain of leaves");
         return -1;
     }

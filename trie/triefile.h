@@ -195,7 +195,7 @@ private:
     int32_t mode_ = 0;
     uint32_t leafId_ = 0;  // current leaf, 0 for none
     int32_t cursor_ = 0;   // current slot in it
-    int32_t leafSteps_ = 0;  // leaf-to-leaf steps since positioning, bounded
+    int32_t leafSteps_ = 0;  // leaf steps in one direction (next > 0, prev < 0), bounded
     int existed_ = 0;
     int32_t error_ = kTrieErrorNone;
 };

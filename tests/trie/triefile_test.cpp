@@ -497,3 +497,150 @@ INSTANTIATE_TEST_SUITE_P(Loads, TrieFileWords,
                                            WordLoad{Order::Random, 50}, WordLoad{Order::Sorted, 90},
                                            WordLoad{Order::Reverse, 90}, WordLoad{Order::Random, 90}),
                          describe);
+
+// ----------------------------------------------------------------- damage ---
+
+namespace {
+
+// A real key file with several record pages, built once.
+class TrieFileDamage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new TempFolder();
+        const std::vector<std::string> words = triefixture::dictionaryWords();
+        for (size_t i = 0; i < words.size() && keys_.size() < 10000; i += 7)
+            keys_.push_back(words[i]);
+        for (int i = 0; keys_.size() < 10000; ++i)
+            keys_.push_back("word" + std::to_string(i));
+        // Long keys with a shared beginning make long separators, which
+        // fill record pages and split them.
+        for (int i = 0; i < 1200; ++i)
+            keys_.push_back(std::string(300, 'q') + std::to_string(i * 7919 % 10007));
+        TrieFile file;
+        const std::string name = folder_->file("good.ix");
+        ASSERT_EQ(file.create(name.c_str(), 512), 0);
+        for (size_t i = 0; i < keys_.size(); ++i)
+            file.insert(keys_[i].c_str(), static_cast<int32_t>(i), nullptr);
+        ASSERT_GT(file.interiorCount(), 2);
+        ASSERT_EQ(file.close(), 0);
+        good_ = triefixture::readFile(name);
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    // Open, look up, walk both ways and insert: each must end, with a
+    // result or an error. Returns whether the file opened.
+    static bool exercise(const std::vector<uint8_t> &bytes)
+    {
+        const std::string name = folder_->file("damaged.ix");
+        triefixture::writeFile(name, bytes);
+        TrieFile file;
+        if (file.open(name.c_str(), kModeReadWrite) != 0)
+            return false;
+        for (size_t i = 0; i < keys_.size(); i += 97) {
+            file.find(keys_[i].c_str());
+            file.findLTE((keys_[i] + "~").c_str());
+        }
+        const int32_t cap = 4 * static_cast<int32_t>(keys_.size()) + 1000;
+        int32_t steps = 0;
+        char key[600];
+        file.first();
+        do {
+            file.getKey(key, sizeof key);
+            file.getValue();
+        } while (file.next() == 0 && ++steps < cap);
+        EXPECT_LT(steps, cap) << "the walk did not end";
+        steps = 0;
+        while (file.prev() == 0 && ++steps < cap) {
+        }
+        EXPECT_LT(steps, cap) << "the walk back did not end";
+        for (int i = 0; i < 40; ++i)
+            file.insert(("new" + std::to_string(i * 31)).c_str(), i, nullptr);
+        file.find(keys_[0].c_str());
+        file.setValue(5);
+        file.close();
+        return true;
+    }
+
+    static TempFolder *folder_;
+    static std::vector<std::string> keys_;
+    static std::vector<uint8_t> good_;
+};
+
+TempFolder *TrieFileDamage::folder_ = nullptr;
+std::vector<std::string> TrieFileDamage::keys_;
+std::vector<uint8_t> TrieFileDamage::good_;
+
+} // namespace
+
+TEST_F(TrieFileDamage, TheIntactFileIsWhole)
+{
+    ErrorCapture errors;
+    ASSERT_TRUE(exercise(good_));
+    for (const std::string &text : errors.texts)
+        ADD_FAILURE() << text;
+}
+
+TEST_F(TrieFileDamage, TruncatedCopiesEndWithAResultOrAnError)
+{
+    ErrorCapture errors;
+    std::vector<size_t> lengths = {0, 1, 7, 8, 39, 40, 4095, 4096, 4097, 8191, 8192, 12288};
+    const size_t pages = good_.size() / 4096;
+    for (size_t page = 4; page < pages; page += pages / 9 + 1) {
+        lengths.push_back(page * 4096);
+        lengths.push_back(page * 4096 + 100);
+    }
+    lengths.push_back(good_.size() - 1);
+    std::mt19937 random(99);
+    for (int i = 0; i < 10; ++i)
+        lengths.push_back(random() % good_.size());
+    for (const size_t length : lengths) {
+        const std::vector<uint8_t> cut(good_.begin(), good_.begin() + static_cast<long>(length));
+        EXPECT_FALSE(exercise(cut)) << "a file cut to " << length << " bytes opened";
+    }
+}
+
+TEST_F(TrieFileDamage, BitFlippedCopiesEndWithAResultOrAnError)
+{
+    ErrorCapture errors;
+    std::mt19937 random(2024);
+    const size_t pages = good_.size() / 4096;
+    int opened = 0;
+    for (int round = 0; round < 240; ++round) {
+        std::vector<uint8_t> bytes = good_;
+        const int flips = 1 + static_cast<int>(random() % 6);
+        for (int f = 0; f < flips; ++f) {
+            size_t at;
+            if (round % 3 == 0)  // the fields of a page header
+                at = (random() % pages) * 4096 + random() % 23;
+            else if (round % 3 == 1 && round < 40)  // the file header
+                at = random() % 42;
+            else
+                at = random() % bytes.size();
+            bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+        }
+        opened += exercise(bytes) ? 1 : 0;
+    }
+    // Most flips leave the header alone, so most copies open and are used.
+    EXPECT_GT(opened, 100);
+}
+
+TEST_F(TrieFileDamage, PagesOfRandomBytesAreRefusedWhereTheyAreMet)
+{
+    ErrorCapture errors;
+    std::mt19937 random(5);
+    const size_t pages = good_.size() / 4096;
+    for (size_t page = 1; page < pages; page += pages / 12 + 1) {
+        std::vector<uint8_t> bytes = good_;
+        for (size_t i = 0; i < 4096; ++i)
+            bytes[page * 4096 + i] = static_cast<uint8_t>(random());
+        // A plausible type and id keep the page from being refused at once.
+        bytes[page * 4096] = page % 2 == 0 ? 'L' : 0;
+        putU32(&bytes[page * 4096 + 1], &bytes[0] + bytes.size(), static_cast<uint32_t>(4096 + page));
+        ASSERT_TRUE(exercise(bytes));
+    }
+}
