@@ -15,8 +15,8 @@ StatusHandler::ReleaseViewerFn gReleaseViewer = nothingToRelease;
 
 }  // namespace
 
-StatusHandler::StatusHandler(TaskControl *task, const char *style)
-    : viewer_(nullptr), ownsTask_(false), task_(task), style_(style) {
+StatusHandler::StatusHandler(TaskControl *task, const char *style, bool ownsTask)
+    : viewer_(nullptr), ownsTask_(ownsTask), task_(task), style_(style) {
     makeViewer();
 }
 

@@ -18,9 +18,10 @@ public:
     using CreateViewerFn = StatusViewer *(*)(StatusHandler &handler);
     using ReleaseViewerFn = void (*)(StatusHandler &handler);
 
-    // Over a task the handler does not own. style (such as "WB_SMALL") is
-    // kept for the viewer factory; it must outlive the handler.
-    StatusHandler(TaskControl *task, const char *style);
+    // Over an existing task, deleted with the handler when ownsTask is set.
+    // style (such as "WB_SMALL") is kept for the viewer factory; it must
+    // outlive the handler.
+    StatusHandler(TaskControl *task, const char *style, bool ownsTask = false);
     // Builds and owns a GenericTask.
     StatusHandler(int32_t firstValue, int32_t lineCount, int32_t question, const char *title,
                   const char *style);

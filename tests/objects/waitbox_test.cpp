@@ -76,6 +76,10 @@ TEST_F(WithWindows, HandlerOverAForeignTaskLeavesItAlive) {
     EXPECT_EQ(task.viewer(), nullptr);   // the viewer went with the handler
     StatusHandler owning(60, 2, 191, "Search Report", nullptr);
     EXPECT_NE(owning.task(), nullptr);
+    // A task handed over is deleted with the handler (the allocator would
+    // report a leak otherwise).
+    StatusHandler handedOver(new GenericTask(50, 5, 190, "Verify Index"), nullptr, true);
+    EXPECT_NE(handedOver.viewer(), nullptr);
 }
 
 }  // namespace
