@@ -170,9 +170,11 @@ int InputBuffer::seek(int32_t position)
     }
     auto dataEnd = [this]() { return (blockStart_ < 0 ? 0 : blockStart_) + readPos_ + count_; };
     while (!(flags_ & kEnd) && position > dataEnd()) {
+        const int32_t before = dataEnd();
         readPos_ += count_;
         count_ = 0;
-        if (refill() < 1)
+        // A source that brings nothing new has ended, whatever it answers.
+        if (refill() < 1 || dataEnd() <= before)
             flags_ |= kEnd;
     }
     if (position > dataEnd())
@@ -278,7 +280,8 @@ int CharReadBuffer::getc()
             --left_;
             return data_[readPos_++];
         }
-        if (refill() != 0)
+        // A refill that claims data but brings none ends the data too.
+        if (refill() != 0 || left_ <= 0)
             return 0;
     }
 }
@@ -293,7 +296,7 @@ int32_t CharReadBuffer::ungetc()
 
 bool CharReadBuffer::atEnd()
 {
-    return left_ <= 0 && refill() == -1;
+    return left_ <= 0 && (refill() != 0 || left_ <= 0);
 }
 
 int32_t CharReadBuffer::read(void *buffer, int32_t count)
@@ -301,7 +304,7 @@ int32_t CharReadBuffer::read(void *buffer, int32_t count)
     uint8_t *out = static_cast<uint8_t *>(buffer);
     int32_t copied = 0;
     while (copied < count) {
-        if (left_ <= 0 && refill() != 0)
+        if (left_ <= 0 && (refill() != 0 || left_ <= 0))
             break;
         const int32_t n = count - copied < left_ ? count - copied : left_;
         if (out != nullptr)
