@@ -14,10 +14,11 @@
 
 #include "objects/memblock.h"
 #include "objects/ring.h"
+#include "objects/safenew.h"
 
 #include <cstdint>
 
-class GenericCache {
+class GenericCache : public SafeObject {
 public:
     static constexpr int32_t kMaxSlots = 127;  // slot numbers fit a signed byte
 

@@ -342,12 +342,21 @@ uint32_t TrieFile::findLTELeaf(const uint8_t *key, int32_t length)
 
 int32_t TrieFile::lookup(const TempKeyInfo &key, bool orLower)
 {
+    // Only one leaf holds a key: when it is the current one (keys looked up
+    // in order), the walk from the root would end there anyway.
+    uint32_t id = 0;
+    if (leafId_ != 0 && isOpen()) {
+        uint8_t *current = fetchPage(leafId_, PageKind::Leaf);
+        if (current != nullptr && TrieLeafNode(current).holds(key.key, key.length))
+            id = leafId_;
+    }
     leafId_ = 0;
     cursor_ = 0;
     leafSteps_ = 0;
     if (!isOpen())
         return -1;
-    const uint32_t id = findLTELeaf(key.key, key.length);
+    if (id == 0)
+        id = findLTELeaf(key.key, key.length);
     uint8_t *page = id != 0 ? fetchPage(id, PageKind::Leaf) : nullptr;
     if (page == nullptr)
         return -1;

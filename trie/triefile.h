@@ -40,6 +40,7 @@
 #define TRIE_TRIEFILE_H
 
 #include "io/iofile.h"
+#include "objects/safenew.h"
 #include "trie/triecache.h"
 #include "trie/triekey.h"
 
@@ -56,7 +57,7 @@ constexpr int32_t kTrieErrorFull = 3;      // the file cannot grow by another pa
 constexpr int32_t kTrieErrorCache = 4;     // no cache slot could be had
 constexpr int32_t kTrieErrorReadOnly = 5;  // a change was asked of a file opened to read
 
-class TrieFile {
+class TrieFile : public SafeObject {
 public:
     static constexpr int32_t kCacheSlots = 50;
     static constexpr uint16_t kVersion = 4;
