@@ -3,6 +3,7 @@
 #include "io/fileops.h"
 #include "objects/debuglog.h"
 #include "objects/messagehandler.h"
+#include "objects/messagenumbers.h"
 #include "objects/xstring.h"
 #include "platform/byteorder.h"
 #include "platform/win32error.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint8_t kMagic[8] = {0xFF, 'Q', 'M', 'Z', ' ', 'K', 'F', 0};
-constexpr int32_t kMessageNoMemory = 112;
 
 // The smallest and the largest key a leaf can hold the range between.
 const uint8_t kLowSentinel[1] = {0x01};
@@ -95,7 +95,7 @@ int TrieFile::create(const char *name, int32_t maxKeyLength)
     close();
     error_ = kTrieErrorNone;
     if (!cache_.isComplete() || cache_.buildSlots() != 0)
-        return messageHandler.showMsg(kMessageNoMemory);
+        return messageHandler.showMsg(msgNotEnoughMemory);
     deleteFile(name);
     // Emptied as well, in case the delete was refused: nothing of an older
     // file may survive behind the new pages.
@@ -160,7 +160,10 @@ int TrieFile::open(const char *name, int32_t mode)
     leafId_ = 0;
     cursor_ = 0;
     if (!cache_.isComplete())
-        return messageHandler.showMsg(kMessageNoMemory);
+        return messageHandler.showMsg(msgNotEnoughMemory);
+    // Mode 0 is how a closed file is told apart: it opens nothing.
+    if (mode == 0)
+        return -1;
     cache_.buildSlots();
     cache_.clearWriteFailed();
     if (pageFile_.open(name, mode) != 0) {
@@ -227,10 +230,13 @@ int TrieFile::reopen()
     name = pageFile_.getName();
     const int32_t mode = mode_;
     const int closed = close();
+    // What went wrong before stays known after the file is open again.
+    const int32_t before = getError();
     if (open(name.c_str(), mode) != 0) {
         trieShowError("Unable to reopen keyfile");
         return -1;
     }
+    error_ = before;
     return closed;
 }
 
