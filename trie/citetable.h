@@ -179,9 +179,9 @@ private:
 // ---- cite blocks on a bit stream -------------------------------------------
 // Writes the table's block at the current bit position. Returns 0.
 int writeCiteBlock(BitIO &bits, const CiteTable &table);
-// Reads one block and appends its positions. -1 for a damaged block: a
-// count beyond the data, a position of 0 or one not below the one before;
-// nothing beyond the data is read.
+// Reads one block and appends its positions as stored. -1 for a damaged
+// block, one whose count runs beyond the data; nothing beyond the data is
+// read.
 int readCiteBlock(BitIO &bits, CiteTable &table);
 // Passes over one block. -1 when its count runs beyond the data.
 int skipCiteBlock(BitIO &bits);
