@@ -185,7 +185,8 @@ int vlrRecordIndex::open(const char *name, int32_t mode)
     if (file_.getLength() >= kHeaderSize && readExactly(file_, 0, header_, kHeaderSize) &&
         std::memcmp(header_, kIndexMagic, sizeof kIndexMagic) == 0) {
         count_ = static_cast<int32_t>(getU32(header_ + 10, header_ + kHeaderSize));
-    } else if ((mode & (kOpenWrite | kOpenCreate)) != 0) {
+    } else if ((mode & (kOpenWrite | kOpenCreate)) != 0 && file_.getLength() == 0) {
+        // A new index; a file of another kind is not written over.
         std::memset(header_, 0, sizeof header_);
         count_ = 0;
     } else {

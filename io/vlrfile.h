@@ -113,8 +113,8 @@ public:
     vlrRecordIndex(const vlrRecordIndex &) = delete;
     vlrRecordIndex &operator=(const vlrRecordIndex &) = delete;
 
-    // A file with the magic is used; without it only a writing or creating
-    // mode may use it (with no records). 0 or -1.
+    // A file with the magic is used; an empty file only by a writing or
+    // creating mode (it starts with no records). 0 or -1.
     int open(const char *name, int32_t mode);
     // Writes the magic and count first when the mode writes. 0 or -1.
     int close(uint32_t recordCount);

@@ -75,6 +75,7 @@ void KeyFile::getKey(XString &out) const
 
 int KeyFile::find(int32_t type, const char *text)
 {
+    currentKey_.clear();
     if (!isOpen() || !makeKey(type, text, text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text))))
         return -1;
     XString stored(currentKey_.capacity());
@@ -100,6 +101,7 @@ int KeyFile::findNext(int32_t type)
 
 int32_t KeyFile::findFirst(int32_t type)
 {
+    currentKey_.clear();
     if (!isOpen() || !validType(type))
         return -1;
     const char prefix[2] = {typePrefix(type), '\0'};

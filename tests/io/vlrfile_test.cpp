@@ -372,6 +372,11 @@ TEST_F(VlrFileTest, OpenFailures)
     writeRecords(path("NOIDX.DAT"), false, 2, false);
     EXPECT_EQ(f.open(path("NOIDX.DAT").c_str(), kModeRead, true), -1);
     EXPECT_EQ(f.open(path("NOIDX.DAT").c_str(), kModeRead, false), 0);
+    f.close();
+    // Nor is a foreign file taken for its index and written over.
+    dir_.write("NOIDXI.DAT", "some other file");
+    EXPECT_EQ(f.open(path("NOIDX.DAT").c_str(), kModeReadWrite, true), -1);
+    EXPECT_EQ(dir_.read("NOIDXI.DAT"), "some other file");
 }
 
 TEST_F(VlrFileTest, AttachReadsTheHeaderOfAnOpenFile)
