@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "memorybuffer.h"
@@ -258,6 +259,26 @@ TEST(CiteTable, RandomBytesNeverCrashTheBlockReader) {
         bits.attach(static_cast<InputBuffer *>(&again));
         skipCiteBlock(bits);
     }
+}
+
+TEST(CiteTablePool, ThreadsShareThePool) {
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            CiteTable a, b;
+            for (int round = 0; round < 500; ++round) {
+                a.clear();
+                b.clear();
+                for (int32_t p = 600; p > 0; p -= 2) a.add(p);
+                for (int32_t p = 600; p > 0; p -= 3) b.add(p);
+                if (a.unionWith(b) != 0 || a.count() != 400) ++failures[static_cast<size_t>(t)];
+                if (a.intersectWith(b) != 0 || a.count() != 200) ++failures[static_cast<size_t>(t)];
+            }
+        });
+    }
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(CiteTablePool, TemporaryTablesComeBackCleared) {
