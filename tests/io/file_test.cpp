@@ -2,6 +2,8 @@
 // reopen, saving, truncation, the 2 GiB limit and the handle count.
 #include "io/file.h"
 
+#include "include/trvdll.h"
+
 #include "io/filelog.h"
 #include "io/iotestdir.h"
 #include "platform/win32error.h"
@@ -216,6 +218,19 @@ TEST_F(FileTest, ModifiedTime)
     file.close();
     ASSERT_EQ(file.open(dir_.file("m").c_str(), kModeRead), 0);
     EXPECT_EQ(file.lastAccessFileTime(), 116444736000000000LL + 10000000LL * 42);
+
+    trvFileInfo info;
+    std::memset(info.title, 'x', sizeof info.title);
+    file.getFileInfo(info);
+    EXPECT_EQ(std::string(info.filename), dir_.file("m"));
+    EXPECT_EQ(info.size, 1u);
+    EXPECT_EQ(info.title[0], '\0');
+    DateTime expected;
+    expected.fromTimeT(1000000000);
+    trvFileDate packed;
+    expected.toPacked(packed);
+    EXPECT_EQ(std::memcmp(&info.modified, &packed, sizeof packed), 0);
+    EXPECT_NE(info.modified.year, 0);
 }
 
 }  // namespace
