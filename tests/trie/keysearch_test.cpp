@@ -157,6 +157,22 @@ TEST_F(KeySearchTest, AbortCheckIsAskedPerKeyAndStopsTheWalk)
     const int32_t callsPerSearch = every.calls;
     EXPECT_GE(callsPerSearch, static_cast<int32_t>(all) - 1);
 
+    // A term with an exact leading part reads only the keys that begin
+    // with it (and the first key past them).
+    for (const char *term : {"app*", "hou%%se", "walking~", "#Robert", "apple~~apricot"}) {
+        Counter visits;
+        AbortCheck count(&visits, &Counter::check, 0);
+        WordMatcher m;
+        m.setPattern(term);
+        size_t inRange = 0;
+        for (const std::string &k : keys_)
+            if (!m.isPastRange(k.c_str()) && k >= m.lowBound().c_str())
+                ++inRange;
+        search(term, 0, &count);
+        EXPECT_LE(static_cast<size_t>(visits.calls), inRange + 1) << term;
+        EXPECT_LT(static_cast<size_t>(visits.calls), keys_.size() / 20) << term;
+    }
+
     Counter sparse;
     AbortCheck once(&sparse, &Counter::check, 100);
     search("*", 0, &once);
