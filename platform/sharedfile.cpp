@@ -56,38 +56,30 @@ bool markHeldByOther(int fd, off_t mark)
     return lock.l_type != F_UNLCK;
 }
 
-// The exclusive guard of one file's marks. It needs a descriptor with write
-// access; for a read-only open the file is reopened read-write through
-// /proc. When that is refused (a file we may not write) the open goes on
-// without the guard: its own marks are taken before the others are tested,
-// so two racing opens that exclude each other can both fail, never both win.
+// The exclusive guard of one file's marks, a write lock on the guard byte,
+// so it needs a descriptor with write access: opens that write take it, and
+// so do deletes and renames when the file may be opened for writing.
+// Read-only opens go without it (reopening the file for writing only to
+// lock it would tell file watchers that a document was written): every open
+// takes its own marks before it tests the others', so two racing opens that
+// exclude each other can both fail, never both win.
 class MarkGuard {
 public:
     MarkGuard(int fd, bool writable)
     {
-        if (writable) {
-            lockFd_ = fd;
-        } else {
-            char procPath[64];
-            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-            lockFd_ = open(procPath, O_RDWR | O_CLOEXEC | O_NONBLOCK);
-            ownFd_ = lockFd_ >= 0;
-        }
-        held_ = lockFd_ >= 0 && lockMark(lockFd_, F_WRLCK, kGuardByte, true) == 0;
+        held_ = writable && fd >= 0 && lockMark(fd, F_WRLCK, kGuardByte, true) == 0;
+        lockFd_ = fd;
     }
     ~MarkGuard()
     {
         if (held_)
             lockMark(lockFd_, F_UNLCK, kGuardByte, false);
-        if (ownFd_)
-            close(lockFd_);
     }
     MarkGuard(const MarkGuard &) = delete;
     MarkGuard &operator=(const MarkGuard &) = delete;
 
 private:
     int lockFd_ = -1;
-    bool ownFd_ = false;
     bool held_ = false;
 };
 

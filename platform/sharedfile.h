@@ -2,11 +2,12 @@
 // files and index folders depend on between processes and between two opens
 // in one process. Each open marks, with open-file-description locks on
 // reserved byte ranges far beyond any real data (files stay below 2 GiB),
-// which access it holds and which access it refuses to others; the test of
-// the marks already present and the taking of its own happen under one
-// exclusive guard byte. Every open also refuses delete sharing, so deleting
-// or renaming a file that any open holds fails with the sharing violation,
-// as it does on Windows. Used by the File class (io/file.h) and the file
+// which access it holds and which access it refuses to others. Each open
+// takes its own marks before it tests those already present, and opens that
+// write, deletes and renames do both under one exclusive guard byte, so two
+// opens that exclude each other never both succeed. Every open also refuses
+// delete sharing, so deleting or renaming a file that any open holds fails
+// with the sharing violation, as it does on Windows. Used by the File class (io/file.h) and the file
 // functions; nothing else opens engine files.
 #ifndef PLATFORM_SHAREDFILE_H
 #define PLATFORM_SHAREDFILE_H

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +117,52 @@ TEST_F(SharedFileTest, ManyReadersThenNoExclusiveWriter)
     for (int fd : readers)
         sharedFileClose(fd);
     EXPECT_EQ(openInChild(path_, kReadWrite, 0, kOpenAlways), 0u);
+}
+
+// Processes racing for the file: an exclusive writer is never held beside
+// anyone, a shared writer never beside another writer.
+TEST_F(SharedFileTest, RacingOpensNeverBreakTheRules)
+{
+    struct Shared {
+        std::atomic<int> readers, sharedWriters, exclusiveWriters, violations, wins;
+    };
+    void *memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Shared *shared = new (memory) Shared{};
+    const int fd = sharedFileOpen(path_.c_str(), kReadWrite, kShareAll, kOpenAlways, nullptr);
+    ASSERT_GE(fd, 0);
+    sharedFileClose(fd);
+
+    constexpr int kChildren = 9;
+    pid_t children[kChildren];
+    for (int c = 0; c < kChildren; ++c) {
+        children[c] = fork();
+        if (children[c] == 0) {
+            const int role = c % 3;  // 0 reader, 1 shared writer, 2 exclusive writer
+            for (int round = 0; round < 200; ++round) {
+                const int held = role == 0   ? sharedFileOpen(path_.c_str(), kRead, kShareAll, kOpenExisting, nullptr)
+                                 : role == 1 ? sharedFileOpen(path_.c_str(), kReadWrite, kFileShareRead, kOpenExisting, nullptr)
+                                             : sharedFileOpen(path_.c_str(), kReadWrite, 0, kOpenExisting, nullptr);
+                if (held < 0)
+                    continue;
+                std::atomic<int> &mine = role == 0 ? shared->readers : role == 1 ? shared->sharedWriters : shared->exclusiveWriters;
+                ++mine;
+                ++shared->wins;
+                const int r = shared->readers, s = shared->sharedWriters, e = shared->exclusiveWriters;
+                if (s > 1 || e > 1 || (e == 1 && (r > 0 || s > 0)))
+                    ++shared->violations;
+                usleep(100);
+                --mine;
+                sharedFileClose(held);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
+    EXPECT_EQ(shared->violations.load(), 0);
+    EXPECT_GT(shared->wins.load(), 0);
+    munmap(memory, sizeof(Shared));
 }
 
 TEST_F(SharedFileTest, RefusedOpenDoesNotEmptyTheFile)
