@@ -1,0 +1,159 @@
+#include "import/wordbuffer.h"
+
+#include "objects/alphabet.h"
+#include "objects/enginealloc.h"
+#include "objects/xstring.h"
+
+#include <cstring>
+
+WordBuffer::WordBuffer() : WordBuffer(64, 64) {}
+
+WordBuffer::WordBuffer(int32_t capacity, int32_t delta)
+    : hasFields_(0), words_(capacity, delta), textBlock_(nullptr), capacity_(0), used_(0), count_(0)
+{
+    textBlock_ = static_cast<char *>(engineAlloc(kInitialTextSize, "import\\WORDBUF", __LINE__));
+    if (textBlock_ != nullptr)
+        capacity_ = kInitialTextSize;
+}
+
+WordBuffer::WordBuffer(const WordBuffer &other) : WordBuffer(20, 5)
+{
+    *this = other;
+}
+
+WordBuffer::~WordBuffer()
+{
+    engineFree(textBlock_);
+}
+
+WordBuffer &WordBuffer::operator=(const WordBuffer &other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    for (int32_t i = 0; i < other.count_; ++i)
+        addWord(other.at(i));
+    hasFields_ = other.hasFields_;
+    return *this;
+}
+
+bool WordBuffer::reserveText(int64_t needed)
+{
+    if (capacity_ > needed)
+        return true;
+    const int64_t size = needed + 4096;
+    if (size > INT32_MAX)
+        return false;
+    char *block = static_cast<char *>(engineAlloc(static_cast<std::size_t>(size), "import\\WORDBUF", __LINE__));
+    if (block == nullptr)
+        return false;
+    if (textBlock_ != nullptr) {
+        std::memcpy(block, textBlock_, static_cast<std::size_t>(used_));
+        for (int32_t i = 0; i < count_; ++i) {
+            InputWord &word = words_.at(i);
+            word.text = block + (word.text - textBlock_);
+        }
+        engineFree(textBlock_);
+    }
+    textBlock_ = block;
+    capacity_ = static_cast<int32_t>(size);
+    return true;
+}
+
+int WordBuffer::add(const char *text, int32_t length, int32_t position, int32_t field)
+{
+    if (length < 0 || text == nullptr)
+        length = 0;
+    if (!reserveText(static_cast<int64_t>(used_) + length + 2))
+        return -1;
+    char *start = textBlock_ + used_;
+    if (length > 0)
+        std::memcpy(start, text, static_cast<std::size_t>(length));
+    start[length] = '\0';
+    InputWord word;
+    word.text = start;
+    word.position = position;
+    word.length = length;
+    word.field = field;
+    if (count_ < words_.count())
+        words_.at(count_) = word;
+    else if (words_.add(word) < 0)
+        return -1;
+    used_ += length + 1;
+    ++count_;
+    if (field > 0)
+        hasFields_ = 1;
+    return 0;
+}
+
+void WordBuffer::clear()
+{
+    count_ = 0;
+    used_ = 0;
+    hasFields_ = 0;
+    words_.clear();
+}
+
+const InputWord &WordBuffer::at(int32_t i) const
+{
+    static const InputWord empty{"", 0, 0, 0};
+    if (i < 0 || i >= count_)
+        return empty;
+    return words_.at(i);
+}
+
+void WordBuffer::setField(int32_t i, int32_t field)
+{
+    if (i < 0 || i >= count_)
+        return;
+    words_.at(i).field = field;
+    if (field > 0)
+        hasFields_ = 1;
+}
+
+void WordBuffer::shiftPositions(int32_t n)
+{
+    for (int32_t i = 0; i < count_; ++i)
+        words_.at(i).position += n;
+}
+
+void WordBuffer::normalize(const Alphabet &alphabet)
+{
+    for (int32_t i = 0; i < count_; ++i) {
+        InputWord &word = words_.at(i);
+        // The mapped text is never longer, so it is written in place.
+        char *text = const_cast<char *>(word.text);
+        word.length = alphabet.mapWord(text, text, word.length);
+    }
+}
+
+void WordBuffer::formatFieldTag(XString &out, const char *word, int32_t length, int32_t field)
+{
+    out.clear();
+    out.append(word, length);
+    out << kFieldTagByte;
+    char hex[16];
+    int32_t n = 0;
+    uint32_t value = static_cast<uint32_t>(field);
+    do {
+        hex[n++] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (n > 0)
+        out << hex[--n];
+}
+
+void WordBuffer::tagFields(const WordBuffer &from)
+{
+    clear();
+    XString tagged(600);
+    for (int32_t i = 0; i < from.count_; ++i) {
+        const InputWord &word = from.at(i);
+        if (word.field == 0) {
+            addWord(word);
+            continue;
+        }
+        formatFieldTag(tagged, word.text, word.length, word.field);
+        add(tagged.c_str(), tagged.length(), word.position, 0);
+    }
+}
