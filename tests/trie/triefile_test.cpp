@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,6 +280,46 @@ TEST_F(TrieFileTest, PageOffsetsAreSixtyFourBitAndBounded)
     EXPECT_EQ(triePageOffset(4096 + 524286), int64_t{524286} * 4096);
     EXPECT_EQ(triePageOffset(4096 + 524287), -1);
     EXPECT_EQ(triePageOffset(0xFFFFFFFFu), -1);
+}
+
+// A file at the edge of what the file layer reaches: the last page below
+// 2 GiB is still made and written, the next one is refused as a full file.
+TEST_F(TrieFileTest, AFileAtTwoGigabytesGrowsNoFurther)
+{
+    {
+        TrieFile file;
+        ASSERT_EQ(file.create(path().c_str(), 511), 0);
+        ASSERT_EQ(file.close(), 0);
+    }
+    std::vector<uint8_t> bytes = triefixture::readFile(path());
+    const uint32_t pages = kTrieMaxPageCount - 1;
+    putU32(&bytes[30], &bytes[0] + bytes.size(), pages);
+    triefixture::writeFile(path(), bytes);
+    // Sparse: the pages between are never read.
+    if (truncate(path().c_str(), static_cast<off_t>(pages) * 4096) != 0)
+        GTEST_SKIP() << "no sparse file of 2 GiB here";
+    TrieFile file;
+    ASSERT_EQ(file.open(path().c_str(), kModeReadWrite), 0);
+    ErrorCapture errors;
+    KeyMap expected;
+    int i = 0;
+    for (; i < 2000 && file.getError() == kTrieErrorNone; ++i) {
+        const std::string key = "edge" + std::to_string(1000 + i);
+        if (file.insert(key.c_str(), i, nullptr) == 0)
+            expected[key] = i;
+    }
+    EXPECT_EQ(file.getError(), kTrieErrorFull);
+    EXPECT_EQ(file.pageCount(), static_cast<int32_t>(kTrieMaxPageCount));
+    EXPECT_EQ(file.close(), -1);
+    struct stat info {};
+    ASSERT_EQ(stat(path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(kTrieMaxPageCount) * 4096);
+    // What was stored before the file filled up is all there.
+    ASSERT_EQ(file.open(path().c_str(), kModeRead), 0);
+    for (const auto &entry : expected)
+        ASSERT_EQ(file.find(entry.first.c_str()), entry.second) << entry.first;
+    EXPECT_EQ(file.keyCount(), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(file.close(), 0);
 }
 
 // A cycle in the leaf chain must end a walk with an error, not loop.
