@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <new>
+#include <type_traits>
 #include <string>
 
 class XString;
@@ -104,6 +105,13 @@ public:
 // an address is passed through; placement in an arena (such as HugeBuffer)
 // asks the arena's `placeObject(size)`, which gives null when it is full.
 class SafeObject {
+    // An arena is a class of the engine's own; the tag and placement forms
+    // must not match the arena templates, or a throwing constructor would
+    // find two placement deletes and release nothing.
+    template <class Arena>
+    using ArenaOnly = std::enable_if_t<std::is_class_v<Arena> &&
+                                       !std::is_same_v<std::remove_cv_t<Arena>, std::nothrow_t>>;
+
 public:
     static void *operator new(std::size_t size) { return SafeNew::allocObject(size); }
     static void *operator new[](std::size_t size) { return SafeNew::allocObject(size); }
@@ -116,7 +124,7 @@ public:
         return SafeNew::allocObject(size, tag);
     }
     static void *operator new(std::size_t, void *place) noexcept { return place; }
-    template <class Arena>
+    template <class Arena, class = ArenaOnly<Arena>>
     static void *operator new(std::size_t size, Arena &arena) noexcept
     {
         return arena.placeObject(size);
@@ -133,7 +141,7 @@ public:
         SafeNew::release(data);
     }
     static void operator delete(void *, void *) noexcept {}
-    template <class Arena>
+    template <class Arena, class = ArenaOnly<Arena>>
     static void operator delete(void *, Arena &) noexcept
     {
     }
