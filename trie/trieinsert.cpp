@@ -92,8 +92,8 @@ int TrieFile::insertKey(TempKeyInfo &work, uint8_t *previous)
     // Keys arriving in order mostly belong to the leaf of the one before.
     uint32_t leafId = 0;
     if (leafId_ != 0) {
-        uint8_t *page = cache_.get(leafId_);
-        if (page != nullptr && cache_.verify(page, leafId_) == 0 && page[0] == kTrieLeafType &&
+        uint8_t *page = fetchPage(leafId_, PageKind::Leaf);
+        if (page != nullptr && cache_.verify(page, leafId_) == 0 &&
             TrieLeafNode(page).holds(work.key, work.length)) {
             cache_.touch(page);
             leafId = leafId_;
