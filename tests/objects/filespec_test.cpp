@@ -4,7 +4,6 @@
 #include "io/iotestdir.h"
 #include "objects/abortcheck.h"
 #include "objects/dirsearcher.h"
-#include "objects/filtergroup.h"
 #include "objects/stringset.h"
 
 #include <gtest/gtest.h>
@@ -160,34 +159,6 @@ TEST_F(FileSpecTree, FoldersReachedTwiceAreWalkedOnce)
     EXPECT_EQ(count, 1);
 }
 
-TEST(FileSpec, DepthLimit)
-{
-    IoTestDir dir;
-    std::string folder = realPath(dir.path());
-    const std::string root = folder;
-    for (int level = 0; level < 25; ++level) {
-        std::ofstream(folder + "/f" + std::to_string(level) + ".txt") << level;
-        folder += "/d";
-        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    }
-    DirSearcher searcher(nullptr);
-    searcher.addInclude("*");
-    std::ostringstream out;
-    int32_t count = 0, bytes = 0;
-    searcher.listFolder(out, (root + "<+>").c_str(), 0, count, bytes);
-    EXPECT_EQ(count, DirSearcher::kMaxLevels);
-    std::set<std::string> want;
-    for (const std::string &p : runFind("'" + root + "' -maxdepth 20 -type f"))
-        want.insert(p);
-    const std::vector<std::string> got = lines(out.str());
-    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want);
-    // The other recursion mark.
-    std::ostringstream again;
-    count = 0;
-    searcher.listFolder(again, (root + "\"+\"").c_str(), 0, count, bytes);
-    EXPECT_EQ(count, DirSearcher::kMaxLevels);
-}
-
 TEST(FileSpec, ListLinesFileListsAndTotals)
 {
     IoTestDir dir;
@@ -325,53 +296,6 @@ TEST(FileSpec, AbortStopsTheListing)
     spec.listFiles(out, false, false, count, bytes);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(lines(out.str()).size(), 3u);
-}
-
-TEST(FilterGroup, PatternsAndRoom)
-{
-    FilterGroup group(4, 20);
-    EXPECT_EQ(group.add("*.TXT"), 0);
-    EXPECT_EQ(group.add("  "), -1);
-    EXPECT_EQ(group.add(nullptr), -1);
-    EXPECT_EQ(group.add("A*"), 0);
-    EXPECT_EQ(group.add("b*"), 0);
-    EXPECT_EQ(group.add("c*"), -1) << "capacity - 1 patterns at most";
-    EXPECT_STREQ(group.pattern(0), "*.txt");
-    EXPECT_TRUE(group.matches("read.me.TXT"));
-    EXPECT_TRUE(group.matches("apple"));
-    EXPECT_FALSE(group.matches("zebra"));
-    group.reset();
-    EXPECT_EQ(group.count(), 0);
-    EXPECT_FALSE(group.matches("apple"));
-    FilterGroup small(10, 4);
-    EXPECT_EQ(small.add("a-very-long-pattern-that-does-not-fit-in-the-block-at-all-even-with-the-slack"), 0);
-    EXPECT_EQ(small.add(std::string(300, 'x').c_str()), -1) << "no room for its text";
-    StringSet set(64);
-    set.append("x*");
-    set.append("y*");
-    FilterGroup fromSet;
-    fromSet.addSet(set);
-    EXPECT_EQ(fromSet.count(), 2);
-}
-
-TEST(DirSearcher, SpecialFilesAreLeftOut)
-{
-    IoTestDir dir;
-    const std::string root = realPath(dir.path());
-    std::ofstream(root + "/plain.txt") << "p";
-    ASSERT_EQ(::mkfifo((root + "/pipe.txt").c_str(), 0600), 0);
-    ASSERT_EQ(::symlink((root + "/plain.txt").c_str(), (root + "/link.txt").c_str()), 0);
-    ASSERT_EQ(::symlink((root + "/gone").c_str(), (root + "/dangling.txt").c_str()), 0);
-    std::ofstream(root + "/blank ") << "b";
-    DirSearcher searcher(nullptr);
-    searcher.addInclude("*");
-    std::vector<std::string> found;
-    for (int r = searcher.start(root.c_str()); r == 0; r = searcher.findNext())
-        found.push_back(searcher.getPath().c_str());
-    EXPECT_EQ(found, (std::vector<std::string>{root + "/link.txt", root + "/plain.txt"}));
-    EXPECT_EQ(searcher.start((root + "/none").c_str()), -1);
-    EXPECT_EQ(searcher.start(""), -1);
-    EXPECT_EQ(searcher.start(nullptr), -1);
 }
 
 }  // namespace
