@@ -230,6 +230,15 @@ void setStatusLine(StatusHandler *status, int32_t line, const char *text)
         task->setLine(line, text);
 }
 
+// True when both names reach one file (same device and inode), however
+// they are spelled: a relative path, a symbolic link or a hard link.
+bool isSameFile(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 // Free bytes of the file system that holds path, -1 when unknown.
 int64_t freeBytes(const char *path)
 {
@@ -244,7 +253,8 @@ int copyFile(const char *target, const char *source, StatusHandler *status, cons
     if (target == nullptr || source == nullptr)
         return -1;
     fileLogf("CopyFile: %s --> %s", source, target);
-    if (std::strcmp(target, source) == 0)
+    // Copying a file onto itself would truncate the only copy.
+    if (std::strcmp(target, source) == 0 || isSameFile(target, source))
         return 0;
     if (label == nullptr)
         label = source;
@@ -325,6 +335,10 @@ int moveFile(const char *target, const char *source, bool keepTarget)
     XFilename resolved;
     if (source == nullptr || targetPath(resolved, target, source) != 0)
         return -1;
+    // A move onto the file itself leaves it where it is; renaming over a
+    // link to it would put the file in the link's place.
+    if (isSameFile(resolved.c_str(), source))
+        return 0;
     // Within one file system the rename replaces the target in one step.
     const uint32_t code = sharedFileRename(source, resolved.c_str(), true);
     if (code == 0)

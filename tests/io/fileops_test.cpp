@@ -13,6 +13,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +52,27 @@ TEST_F(FileCopyTest, CopyKeepsBytesAndDate)
     EXPECT_EQ(dir_.read("src"), bytes);
     EXPECT_EQ(copyFile(dir_.file("x").c_str(), dir_.file("missing").c_str(), nullptr, nullptr), -1);
     EXPECT_EQ(copyFile(dir_.file("no/such/x").c_str(), source.c_str(), nullptr, nullptr), -2);
+}
+
+// Another spelling of the source itself: the file must stay whole and in
+// place, whichever way the name reaches it.
+TEST_F(FileCopyTest, CopyAndMoveOntoTheSourceItselfDoNothing)
+{
+    const std::string bytes(30000, 'q');
+    const std::string source = dir_.write("self", bytes);
+    ASSERT_EQ(symlink(source.c_str(), dir_.file("link").c_str()), 0);
+    ASSERT_EQ(link(source.c_str(), dir_.file("hard").c_str()), 0);
+    const std::string dotted = dir_.path() + "/./self";
+    for (const std::string &other : {dotted, dir_.file("link"), dir_.file("hard")}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(copyFile(other.c_str(), source.c_str(), nullptr, nullptr), 0);
+        EXPECT_EQ(dir_.read("self"), bytes);
+        EXPECT_EQ(moveFile(other.c_str(), source.c_str(), false), 0);
+        EXPECT_EQ(dir_.read("self"), bytes);
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(dir_.file("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by the file";
 }
 
 TEST_F(FileCopyTest, CancelledCopyLeavesNoTarget)
