@@ -1,0 +1,224 @@
+#include "import/importfile.h"
+
+#include "import/importbase.h"
+#include "import/importposition.h"
+#include "import/inputsourceex.h"
+#include "import/textline.h"
+#include "import/viewertable.h"
+#include "objects/cstrings.h"
+#include "objects/debuglog.h"
+
+#include <cstring>
+
+namespace {
+
+ImportFileHooks gHooks;
+
+bool looksLikeContainerName(const char *name)
+{
+    if (gHooks.isContainerName != nullptr)
+        return gHooks.isContainerName(name);
+    return std::strchr(name, '>') != nullptr || std::strstr(name, " -> ") != nullptr;
+}
+
+} // namespace
+
+void ImportFile::setHooks(const ImportFileHooks &hooks) { gHooks = hooks; }
+
+ImportFile::ImportFile() : info_(new ImportFileInfo) {}
+
+ImportFile::~ImportFile()
+{
+    if (isOpen())
+        ImportFile::close();
+    delete info_;
+}
+
+int ImportFile::openFile(const char *name)
+{
+    errorText_.clear();
+    if (name == nullptr) {
+        errorText_ = "Unable to create viewer";
+        return -1;
+    }
+    debugLog("ImportFile::openFile... ", name);
+    InputSourceEx *source = nullptr;
+    if (looksLikeContainerName(name)) {
+        source = gHooks.extract != nullptr ? gHooks.extract(name) : nullptr;
+        if (source == nullptr) {
+            errorText_ = "Unable to extract file";
+            return -1;
+        }
+    } else {
+        source = new InputSourceEx;
+        if (source->open(name) != 0) {
+            errorText_ = source->errorText();
+            delete source;
+            return -1;
+        }
+    }
+    name_ = name;
+    inputSource_ = source;
+    reader_.attach(*source->getSource());
+    const int result = buildImporter(source->isMember());
+    debugLog("ImportFile::openFile... Done");
+    return result;
+}
+
+int ImportFile::openInputSource(const trvInputSource &source)
+{
+    errorText_.clear();
+    if (!source.isValid()) {
+        errorText_ = "Unable to create viewer";
+        return -1;
+    }
+    reader_.attach(source);
+    name_ = source.name != nullptr ? source.name : "";
+    return buildImporter(false);
+}
+
+int ImportFile::buildImporter(bool member)
+{
+    importer_ = ViewerTable::global().findViewer(reader_.getSource());
+    if (importer_ == nullptr) {
+        errorText_ = "Unable to create viewer";
+        delete inputSource_;
+        inputSource_ = nullptr;
+        return -1;
+    }
+    flags_ |= kOpen;
+    flags_ &= static_cast<uint8_t>(~kAtEnd);
+    *info_ = importer_->fileInfo();
+    info_->highlighted = (flags_ & kHighlight) ? 1 : 0;
+    info_->isContainerMember = member ? 1 : 0;
+    if (member) {
+        XString display(1024);
+        if (gHooks.displayName != nullptr)
+            gHooks.displayName(name_.c_str(), display);
+        else
+            display = name_.c_str();
+        display.copyTo(info_->displayName, 512);
+    }
+    typeCode_ = static_cast<int32_t>(info_->typeId);
+    if (flags_ & kHighlight)
+        hits_.restart();
+    return 0;
+}
+
+void ImportFile::close()
+{
+    if (!isOpen())
+        return;
+    if (file_.isOpen())
+        file_.close();
+    delete importer_;
+    importer_ = nullptr;
+    delete inputSource_;
+    inputSource_ = nullptr;
+    flags_ &= static_cast<uint8_t>(~(kOpen | kAtEnd));
+}
+
+void ImportFile::setHighlight(bool on)
+{
+    if (on)
+        flags_ |= kHighlight;
+    else
+        flags_ &= static_cast<uint8_t>(~kHighlight);
+    if (info_ != nullptr)
+        info_->highlighted = on ? 1 : 0;
+    hits_.restart();
+}
+
+void ImportFile::rewind()
+{
+    if (importer_ == nullptr)
+        return;
+    flags_ &= static_cast<uint8_t>(~kAtEnd);
+    importer_->rewind();
+    if (flags_ & kHighlight)
+        hits_.restart();
+}
+
+int ImportFile::getLine(TextLine &line)
+{
+    if ((flags_ & kAtEnd) || importer_ == nullptr)
+        return -1;
+    const int r = importer_->readLine();
+    if (flags_ & kHighlight)
+        importer_->markHits(hits_);
+    importer_->getLine(line);
+    if (r == -1)
+        flags_ |= kAtEnd;
+    return r;
+}
+
+int ImportFile::getPosition(ImportPosition &position)
+{
+    return importer_ != nullptr ? importer_->getPosition(position) : -1;
+}
+
+void ImportFile::setPosition(const ImportPosition &position)
+{
+    if (importer_ == nullptr)
+        return;
+    flags_ &= static_cast<uint8_t>(~kAtEnd);
+    importer_->setPosition(position);
+    if (flags_ & kHighlight) {
+        hits_.restart();
+        while (hits_.current() != 0 && hits_.current() < position.wordCount)
+            hits_.advance();
+    }
+}
+
+int32_t ImportFile::getWords(ImportWordSink &words, ImportFieldHook *fields)
+{
+    return importer_ != nullptr ? importer_->getWords(words, fields) : -1;
+}
+
+int32_t ImportFile::control(int32_t code, int32_t a, int32_t b)
+{
+    return importer_ != nullptr ? importer_->control(code, a, b) : -1;
+}
+
+void ImportFile::setCharWidths(const CharWidthTable &table)
+{
+    if (importer_ != nullptr)
+        importer_->setCharWidths(table);
+}
+
+int32_t ImportFile::progress() { return importer_ != nullptr ? importer_->progress() : 0; }
+
+int32_t ImportFile::isBinary() const
+{
+    return (info_ != nullptr && info_->viewer != nullptr && (info_->viewer->flags() & trvViewerBinary)) ? 1 : 0;
+}
+
+const char *ImportFile::getTypeName() const
+{
+    if (info_ == nullptr || info_->typeName[0] == '\0')
+        return "Unknown";
+    return info_->typeName;
+}
+
+void ImportFile::getTypeNameByCode(XString &out) const
+{
+    out.clear();
+    if (gHooks.typeNameByCode == nullptr || !gHooks.typeNameByCode(typeCode_, out))
+        out = "Unknown";
+}
+
+void ImportFile::getTitle(XString &out)
+{
+    if (info_ != nullptr) {
+        XString title(info_->title);
+        if (!title.isBlank()) {
+            out << title;
+            return;
+        }
+    }
+    if (importer_ != nullptr) {
+        XString title(1024);
+        importer_->getTitle(title);
+        out << title;
+    }
+}

@@ -1,0 +1,118 @@
+// ImportFile: the front end through which the engine reads any document.
+// It opens a document by name (a plain file, or a member of a container)
+// or from a caller's trvInputSource, lets the viewer registry choose and
+// build the importer, owns it together with the document's file
+// information and hit list, and hands out lines, words, positions, the
+// title and the type name. The index, search, conversion and report code
+// open documents only through it.
+//
+// Failures are results: open functions return -1 with the reason in
+// errorText() ("Unable to extract file", the system's text for a file that
+// does not open, "Unable to create viewer"). ImportFileException from a
+// damaged document passes through getLine and getWords to the caller.
+#ifndef IMPORT_IMPORTFILE_H
+#define IMPORT_IMPORTFILE_H
+
+#include "import/hitcursor.h"
+#include "import/importfileinfo.h"
+#include "io/file.h"
+#include "objects/safenew.h"
+#include "objects/trvinputsourcereader.h"
+#include "objects/xfilename.h"
+#include "objects/xstring.h"
+
+#include <cstdint>
+
+class CharWidthTable;
+class ImportBase;
+class ImportFieldHook;
+class ImportPosition;
+class ImportWordSink;
+class InputSourceEx;
+class TextLine;
+
+// What later parts supply: container paths and the type-code table.
+struct ImportFileHooks {
+    // True when the name is a path into a container.
+    bool (*isContainerName)(const char *name) = nullptr;
+    // The member's source (owned by the caller from then on), or null.
+    InputSourceEx *(*extract)(const char *name) = nullptr;
+    // The display form of a container path.
+    void (*displayName)(const char *name, XString &out) = nullptr;
+    // The name of a type code; false when the table has none.
+    bool (*typeNameByCode)(int32_t code, XString &out) = nullptr;
+};
+
+class ImportFile : public SafeObject {
+public:
+    // Flag bits.
+    static constexpr uint8_t kOpen = 0x01;
+    static constexpr uint8_t kAtEnd = 0x02;
+    static constexpr uint8_t kHighlight = 0x04;
+
+    ImportFile();
+    virtual ~ImportFile();
+    ImportFile(const ImportFile &) = delete;
+    ImportFile &operator=(const ImportFile &) = delete;
+
+    static void setHooks(const ImportFileHooks &hooks);
+
+    // 0, or -1 with errorText() set. REQUIRES: not open (close first).
+    int openFile(const char *name);
+    // Reads the document through the caller's record, which must stay
+    // usable until close. 0 or -1.
+    int openInputSource(const trvInputSource &source);
+    virtual void close();
+    bool isOpen() const { return (flags_ & kOpen) != 0; }
+    bool atEnd() const { return (flags_ & kAtEnd) != 0; }
+
+    virtual void rewind();
+    // The next line. 0, or -1 after the last one (the last line itself
+    // comes with -1); -1 without touching the line once at the end.
+    virtual int getLine(TextLine &line);
+    int getPosition(ImportPosition &position);
+    // Back to a saved position; with a hit list, the hits before it are
+    // skipped.
+    void setPosition(const ImportPosition &position);
+    int32_t getWords(ImportWordSink &words, ImportFieldHook *fields);
+    int32_t control(int32_t code, int32_t a, int32_t b);
+    void setCharWidths(const CharWidthTable &table);
+    int32_t progress();
+
+    // The hit list to mark (fill before opening, then setHighlight()).
+    CiteTable &hitTable() { return hits_.table(); }
+    void setHighlight(bool on);
+    // The word number under the hit cursor, 0 when none.
+    int32_t currentHit() const { return hits_.current(); }
+
+    int32_t isBinary() const;
+    // The type name of the file information, "Unknown" without one.
+    const char *getTypeName() const;
+    void getTypeNameByCode(XString &out) const;
+    // The title field of the file information when not blank, else the
+    // importer's own title; appended.
+    void getTitle(XString &out);
+    int32_t getTypeCode() const { return typeCode_; }
+    bool isContainer() const { return info_ != nullptr && info_->isContainer != 0; }
+
+    const XString &errorText() const { return errorText_; }
+    const XFilename &name() const { return name_; }
+    ImportFileInfo *fileInfo() { return info_; }
+    ImportBase *importer() { return importer_; }
+
+private:
+    int buildImporter(bool member);
+
+    uint8_t flags_ = 0;
+    ImportBase *importer_ = nullptr;
+    InputSourceEx *inputSource_ = nullptr;
+    trvInputSourceReader reader_;
+    HitCursor hits_;
+    XFilename name_;
+    File file_;
+    ImportFileInfo *info_;
+    int32_t typeCode_ = 0;
+    XString errorText_;
+};
+
+#endif

@@ -1,0 +1,34 @@
+// The two interfaces through which ImportText::getWords hands the words of
+// a document to the word extraction above it: the sink that collects the
+// words of one batch, and the field hook that gives them their field
+// numbers. The word buffer and the field marker implement them.
+#ifndef IMPORT_IMPORTWORDS_H
+#define IMPORT_IMPORTWORDS_H
+
+#include <cstdint>
+
+class TextLine;
+
+class ImportWordSink {
+public:
+    virtual ~ImportWordSink() = default;
+    // One word: its text (length bytes, not terminated), its number over
+    // the document (from 1) and its field (0 for none).
+    virtual void addWord(const char *text, int32_t length, int32_t number, int32_t field) = 0;
+    // Words held, and setting the field of word i of them.
+    virtual int32_t wordCount() const = 0;
+    virtual void setWordField(int32_t i, int32_t field) = 0;
+};
+
+class ImportFieldHook {
+public:
+    virtual ~ImportFieldHook() = default;
+    // A line with no words (or the start of a batch) at this line count.
+    virtual void newLine(int32_t lineCount) = 0;
+    // Reads field boundaries in a line with words.
+    virtual void scanLine(const TextLine &line) = 0;
+    // Gives the words just added for that line their field numbers.
+    virtual void markWords(const TextLine &line, ImportWordSink &words) = 0;
+};
+
+#endif

@@ -1,0 +1,31 @@
+#include "import/inputfromisource.h"
+
+#include <cstring>
+
+InputFromISource::InputFromISource(const trvInputSource &source, int32_t bufferSize)
+    : IOBuffer(bufferSize > 0 ? bufferSize : kBufferSize), reader_(source)
+{
+    length_ = reader_.getSize() > 0 ? reader_.getSize() : 0;
+}
+
+InputFromISource::~InputFromISource() = default;
+
+int InputFromISource::readBlock(int32_t position)
+{
+    std::memset(buffer_, 0, static_cast<std::size_t>(bufferSize_));
+    if (position < 0 || position > length_)
+        return -1;
+    reader_.seek(position);
+    const int32_t got = reader_.read(buffer_, bufferSize_);
+    return got < 0 ? -1 : 0;
+}
+
+int32_t InputFromISource::writeBlock(int32_t, int32_t) { return -1; }
+
+int InputFromISource::open(const char *, int32_t) { return -1; }
+
+void InputFromISource::getDateTime(DateTime &out) { out.fromPacked(reader_.getModified()); }
+
+const char *InputFromISource::getName() { return reader_.getName() != nullptr ? reader_.getName() : ""; }
+
+void InputFromISource::getFileInfo(trvFileInfo &info) { reader_.getFileInfo(info); }
