@@ -3,25 +3,12 @@
 #include "io/file.h"
 #include "io/filelog.h"
 #include "io/fileops.h"
+#include "objects/dstring.h"
 #include "objects/enginealloc.h"
 #include "platform/win32error.h"
 
 #include <cstring>
 #include <new>
-
-namespace {
-
-bool isBlankText(const char *text)
-{
-    if (text == nullptr)
-        return true;
-    for (; *text != '\0'; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
-            return false;
-    return true;
-}
-
-}  // namespace
 
 FileLock::FileLock() : file_(nullptr), error_(0), notFound_(0), lockedByOther_(0) {}
 
@@ -38,7 +25,7 @@ int FileLock::lock(const char *user, const char *path, int32_t mode)
     error_ = 0;
     notFound_ = 0;
     lockedByOther_ = 0;
-    const char *userName = isBlankText(user) ? "No user specified" : user;
+    const char *userName = isBlank(user) ? "No user specified" : user;
 
     void *block = engineAlloc(sizeof(File), "io\\FILELOCK", __LINE__);
     if (block == nullptr) {

@@ -2,6 +2,7 @@
 
 #include "io/filefinder.h"
 #include "objects/casetable.h"
+#include "objects/dstring.h"
 #include "platform/pathsep.h"
 
 #include <cstdio>
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr std::size_t kMaxPathText = 511;
-
-bool isBlankText(const char *text)
-{
-    if (text == nullptr)
-        return true;
-    for (; *text != '\0'; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
-            return false;
-    return true;
-}
 
 // A path split into components. The first component of an absolute path
 // is its root: "" for "/", "//server/share" for a network share.
@@ -140,7 +131,7 @@ int makeAbsolutePath(char *out, int32_t size, const char *base, const char *path
         return -1;
     out[0] = '\0';
     const std::string pathText = path == nullptr ? std::string() : std::string(path);
-    if (hasRoot(path) || isBlankText(base))
+    if (hasRoot(path) || isBlank(base))
         return store(out, size, pathText);
     if (pathText.size() > kMaxPathText || std::strlen(base) > kMaxPathText)
         return -1;
