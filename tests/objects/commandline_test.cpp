@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -73,6 +75,26 @@ TEST(CommandLine, ArgumentVector)
     ASSERT_EQ(line.getSwitchValue("dir", value), 0);
     EXPECT_EQ(value, "/a folder/x");
     EXPECT_TRUE(line.hasSwitch("DBG"));
+}
+
+TEST(CommandLine, RandomTextStaysInBounds)
+{
+    std::mt19937 random(11);
+    const char pieces[] = "/' \"\t%dirDBG";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(random() % 80);
+        for (int i = 0; i < n; ++i)
+            text.push_back(random() % 2 ? pieces[random() % (sizeof pieces - 1)]
+                                        : static_cast<char>(1 + random() % 255));
+        const CommandLine line(text.c_str());
+        char buffer[16];
+        XString value;
+        line.getSwitchValue("dir", buffer, sizeof buffer);
+        line.getSwitchValue("d", value);
+        EXPECT_LT(value.length(), line.expanded().length() + 1);
+        line.hasSwitch("DBG");
+    }
 }
 
 }  // namespace

@@ -144,4 +144,19 @@ TEST_F(WorkFilenameTest, NumberedNamesWhenNothingCanBeHad)
     EXPECT_FALSE(noCount.isEmpty());
 }
 
+TEST_F(WorkFilenameTest, TheDebugLogListsTheFolders)
+{
+    dir_.write("W/marker.dat", "m");
+    dir_.write("H/shipped.dat", "s");
+    const std::string log = dir_.file("debug.log");
+    ASSERT_EQ(debugLogOpen(log.c_str(), 0), 0);
+    debugLogDirectories(nullptr, nullptr);
+    debugLogStop();
+    const std::string text = dir_.read("debug.log");
+    EXPECT_NE(text.find("Work directory: " + work_), std::string::npos);
+    EXPECT_NE(text.find("Home directory: " + home_), std::string::npos);
+    EXPECT_NE(text.find("marker.dat"), std::string::npos);
+    EXPECT_NE(text.find("shipped.dat"), std::string::npos);
+}
+
 }  // namespace
