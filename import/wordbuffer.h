@@ -12,6 +12,7 @@
 #define IMPORT_WORDBUFFER_H
 
 #include "h/arrayasvector.h"
+#include "import/importwords.h"
 #include "objects/safenew.h"
 
 #include <cstdint>
@@ -28,14 +29,14 @@ struct InputWord {
 
 constexpr char kFieldTagByte = 0x04;
 
-class WordBuffer : public SafeObject {
+class WordBuffer : public SafeObject, public ImportWordSink {
 public:
     static constexpr int32_t kInitialTextSize = 4096;
 
     WordBuffer();
     // Smaller growth steps (20 and 5): copies are short-lived.
     WordBuffer(const WordBuffer &other);
-    virtual ~WordBuffer();
+    ~WordBuffer() override;
     WordBuffer &operator=(const WordBuffer &other);
 
     // Appends a word of `length` bytes of text (NULs in it end it early for
@@ -43,6 +44,14 @@ public:
     // text pointer moves with it. -1 (nothing added) when no memory is left.
     int add(const char *text, int32_t length, int32_t position, int32_t field);
     int addWord(const InputWord &word) { return add(word.text, word.length, word.position, word.field); }
+
+    // ---- the importers' word loop (ImportWordSink) -------------------------
+    void addWord(const char *text, int32_t length, int32_t number, int32_t field) override
+    {
+        add(text, length, number, field);
+    }
+    int32_t wordCount() const override { return count_; }
+    void setWordField(int32_t i, int32_t field) override { setField(i, field); }
     // No words; the text block stays allocated.
     void clear();
 
