@@ -43,8 +43,10 @@ public:
     int32_t capacity() const { return capacity_; }
 
 private:
-    int32_t nextIndex(int32_t i) const { return (i + 1) % capacity_; }
-    int32_t prevIndex(int32_t i) const { return (i + capacity_ - 1) % capacity_; }
+    // The cache steps through the ring on every page access: wrap without
+    // a division.
+    int32_t nextIndex(int32_t i) const { return i + 1 == capacity_ ? 0 : i + 1; }
+    int32_t prevIndex(int32_t i) const { return i == 0 ? capacity_ - 1 : i - 1; }
     int32_t valueAt(int32_t i) const
     {
         return (i >= 0 && i < capacity_) ? values_[i] : -1;
