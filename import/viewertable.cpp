@@ -205,10 +205,12 @@ void ViewerTable::clear()
 
 bool ViewerTable::isDuplicate(const ViewerNode &node, const trvViewerInfo &info, const char *patterns) const
 {
-    const trvViewerInfo &a = node.info;
+    const trvViewerInfo &a = node.registered;
     if (node.owner != currentOwner_ || std::strncmp(a.name, info.name, sizeof a.name) != 0 ||
         a.typeId != info.typeId || a.flags != info.flags || a.makeImport != info.makeImport ||
         a.makeViewer != info.makeViewer || a.recognize != info.recognize ||
+        a.readTextBlock != info.readTextBlock || a.getFileInfo != info.getFileInfo ||
+        a.setCallbacks != info.setCallbacks || a.blockSize != info.blockSize ||
         a.sig.signatureOffset != info.sig.signatureOffset || a.sig.signatureLength != info.sig.signatureLength ||
         a.sig.signatureConfidence != info.sig.signatureConfidence || a.patternConfidence != info.patternConfidence)
         return false;
@@ -239,6 +241,7 @@ ViewerNode *ViewerTable::add(const trvViewerInfo *info)
     if (node == nullptr)
         return nullptr;
     node->info = *info;
+    node->registered = *info;
     node->info.name[sizeof node->info.name - 1] = '\0';
     node->info.version[sizeof node->info.version - 1] = '\0';
     node->owner = currentOwner_;

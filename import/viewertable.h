@@ -43,6 +43,7 @@ public:
     uint32_t flags() const { return info.flags; }
 
     trvViewerInfo info;      // with pointers into this node's own copies
+    trvViewerInfo registered; // the record as given (its text pointers are not used)
     StringSet patterns;      // file-name patterns
     XString patternText;     // the patterns as registered (for duplicates)
     uint8_t *signature;      // owned copy of the signature bytes
