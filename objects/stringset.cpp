@@ -204,7 +204,9 @@ void StringSet::setData(const void *bytes, int32_t length)
         return;
     if (length > size_ && !grow(length))
         return;
-    std::memmove(buffer_, bytes, static_cast<std::size_t>(length));
+    // An empty list over a caller's empty buffer has no buffer to copy into.
+    if (length > 0)
+        std::memmove(buffer_, bytes, static_cast<std::size_t>(length));
     if (length < size_)
         buffer_[length] = '\0';
     reindex();
