@@ -1,0 +1,50 @@
+// The load-time state: built in order, usable at once, and unloading gives
+// back the cite-table pool without harming a later rebuild.
+#include "api/librarystate.h"
+
+#include "objects/casetable.h"
+#include "objects/enumstringtable.h"
+#include "trie/citetable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+
+namespace {
+
+TEST(LibraryState, BuildsTheProcessWideObjectsAndTearsThemDown)
+{
+    {
+        LibraryState state;
+        EXPECT_EQ(citeTablePool().initial(), 5);
+        EXPECT_TRUE(CaseTable::isUpper('A'));
+        EXPECT_STRNE(messageTextTable().getText(143), "");
+        CiteTable *table = citeTablePool().take();
+        ASSERT_NE(table, nullptr);
+        citeTablePool().giveBack(table);
+    }
+    // A second load in the same process (a host that unloads and reloads).
+    LibraryState again;
+    CiteTable *table = citeTablePool().take();
+    ASSERT_NE(table, nullptr);
+    citeTablePool().giveBack(table);
+}
+
+}  // namespace
+
+namespace {
+
+// The shared library builds its state at load and tears it down at unload,
+// twice over in one process.
+TEST(LibraryState, TheSharedLibraryLoadsAndUnloads)
+{
+    for (int round = 0; round < 2; ++round) {
+        void *library = dlopen(TRV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        EXPECT_NE(dlsym(library, "_trvRegisterViewer"), nullptr);
+        EXPECT_EQ(dlclose(library), 0);
+    }
+}
+
+}  // namespace
