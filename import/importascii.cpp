@@ -1,0 +1,101 @@
+#include "import/importascii.h"
+
+#include "io/inputbuffer.h"
+#include "objects/casetable.h"
+
+ImportAscii::ImportAscii(InputBuffer *source) : ImportText(source, kPushbackSize) {}
+
+ImportAscii::~ImportAscii() = default;
+
+int ImportAscii::nextByte()
+{
+    if (source_ == nullptr)
+        return -1;
+    // A 0 byte is data unless the read did not move: that is the end.
+    const int32_t before = source_->position();
+    const int byte = source_->getc();
+    if (byte == 0 && source_->position() == before)
+        return -1;
+    return static_cast<uint8_t>(oemToAnsiChar(static_cast<char>(byte)));
+}
+
+bool ImportAscii::bytesRemain()
+{
+    return source_ != nullptr && source_->position() < source_->getLength();
+}
+
+void ImportAscii::putControl(uint8_t byte)
+{
+    format_.putLiteral(byte);
+}
+
+int ImportAscii::readLine()
+{
+    if (!bytesRemain()) {
+        // Nothing is left to read; a document that ended exactly at a line
+        // end still gets its end-of-document line, so the line before is
+        // never handed out twice.
+        if (!format_.endReached()) {
+            format_.startLine();
+            format_.putChar(0);
+        }
+        return -1;
+    }
+    format_.startLine();
+    while (!format_.lineDone()) {
+        const int byte = nextByte();
+        if (byte < 0) {
+            format_.putChar(0);
+            break;
+        }
+        switch (byte) {
+        case 0:
+            format_.putChar(' ');
+            break;
+        case 9:
+        case 10:
+        case 12:
+        case 13:
+            format_.putChar(static_cast<uint8_t>(byte));
+            break;
+        default:
+            if (byte < 28)
+                putControl(static_cast<uint8_t>(byte));
+            else
+                format_.putChar(static_cast<uint8_t>(byte));
+        }
+    }
+    return format_.endReached() ? -1 : 0;
+}
+
+void ImportAscii::rewind()
+{
+    pushback_.clear();
+    if (source_ != nullptr)
+        source_->seek(0);
+    format_.reset();
+}
+
+ImportAnsi::ImportAnsi(InputBuffer *source) : ImportAscii(source) {}
+
+ImportAnsi::~ImportAnsi() = default;
+
+int ImportAnsi::nextByte()
+{
+    if (source_ == nullptr)
+        return -1;
+    const int32_t before = source_->position();
+    const int byte = source_->getc();
+    if (byte == 0 && source_->position() == before)
+        return -1;
+    return byte;
+}
+
+void ImportAnsi::putControl(uint8_t byte)
+{
+    // The formatter ignores an escape given as a character.
+    if (byte == 27)
+        format_.putChar(byte);
+    else
+        format_.putLiteral(byte);
+}

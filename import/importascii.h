@@ -1,0 +1,52 @@
+// ImportAscii and ImportAnsi: the importers of documents without
+// word-processor structure. ImportAnsi reads ANSI (Windows-1252) text;
+// ImportAscii reads DOS (code page 437) text and converts it to ANSI. Both
+// feed the line formatter one byte at a time: line ends, tabs and form feeds
+// as themselves, other control characters as visible literals, a NUL inside
+// the document as a blank. They accept every document; the viewer registry
+// chooses them by explicit type or, for "Ansi", as the last resort.
+#ifndef IMPORT_IMPORTASCII_H
+#define IMPORT_IMPORTASCII_H
+
+#include "import/importtext.h"
+
+#include <cstdint>
+
+class InputBuffer;
+
+class ImportAscii : public ImportText {
+public:
+    static constexpr int32_t kPushbackSize = 16;
+
+    // Takes ownership of the source.
+    explicit ImportAscii(InputBuffer *source);
+    ~ImportAscii() override;
+
+    // 0 when a line is ready, -1 once the document has ended (the last line
+    // comes with -1).
+    int readLine() override;
+    // Back to the start of the source with a fresh formatter.
+    void rewind() override;
+    int checkHeader() override { return 0; }
+
+protected:
+    // The next byte of the document, -1 at its end.
+    virtual int nextByte();
+    // True while bytes of the document remain to be read.
+    virtual bool bytesRemain();
+    // How a control byte (1..27 other than 9, 10, 12, 13) goes to the
+    // formatter.
+    virtual void putControl(uint8_t byte);
+};
+
+class ImportAnsi : public ImportAscii {
+public:
+    explicit ImportAnsi(InputBuffer *source);
+    ~ImportAnsi() override;
+
+protected:
+    int nextByte() override;
+    void putControl(uint8_t byte) override;
+};
+
+#endif

@@ -1,0 +1,35 @@
+// The engine's set-up of the plain-text importers for the import tests:
+// the five registrations in the built-in order, once per process, and a
+// temporary folder for documents written by the tests.
+#ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
+#define TESTS_IMPORT_PLAINTEXTSETUP_H
+
+#include "import/importfile.h"
+#include "import/plaintextviewers.h"
+#include "import/typecodes.h"
+#include "io/iotestdir.h"
+
+#include <string>
+
+inline void registerPlainTextViewers()
+{
+    static const bool done = [] {
+        registerAnsiViewer();
+        registerAsciiViewer();
+        registerBinaryFilteredViewer();
+        registerBinarySkippedViewer();
+        registerAnsiFallbackViewer();
+        ImportFileHooks hooks;
+        hooks.typeNameByCode = typeNameByCode;
+        ImportFile::setHooks(hooks);
+        return true;
+    }();
+    (void)done;
+}
+
+inline std::string testData(const std::string &name)
+{
+    return std::string(TRV_TEST_DATA_DIR) + "/import/" + name;
+}
+
+#endif
