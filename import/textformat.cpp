@@ -643,6 +643,21 @@ void TextFormat::endLine(int32_t kind)
         messageHandler.show("endLine called twice");
         return;
     }
+    if (kind == LineEnd::kWrapped || kind == LineEnd::kParagraph) {
+        // A line holds the numbers of 128 words: more go on to the next
+        // line, so that every word is numbered in every width mode.
+        int32_t over = -1;
+        scanWords(line_.length, false, &over);
+        if (over > 0) {
+            uint8_t lead[TextLine::kTextSize];
+            markLiterals(lead);
+            if (kind == LineEnd::kParagraph)
+                pending_->pushFront(TextCode::kNewParagraph);
+            kind = LineEnd::kWrapped;
+            splitPending_ = 0;
+            moveTail(over - 1, lead);
+        }
+    }
     line_.endState = kind;
     lineDone_ = 1;
     line_.page = page_;
@@ -719,7 +734,7 @@ void TextFormat::markLiterals(uint8_t *lead) const
     }
 }
 
-bool TextFormat::scanWords(int32_t limit, bool record)
+bool TextFormat::scanWords(int32_t limit, bool record, int32_t *overflowStart)
 {
     const uint8_t *t = line_.text;
     const int32_t n = limit < line_.length ? limit : line_.length;
@@ -778,9 +793,13 @@ bool TextFormat::scanWords(int32_t limit, bool record)
         int32_t len = j - i;
         if (j < n && gClass[t[j]] == kClassHyphen && !(j + 1 < n && gClass[t[j + 1]] == kClassHyphen))
             ++len;
-        if (record && count < TextLine::kMaxWords) {
-            line_.wordStart[count] = static_cast<int16_t>(i);
-            line_.wordLength[count] = static_cast<int16_t>(len);
+        if (count == TextLine::kMaxWords && overflowStart != nullptr && *overflowStart < 0)
+            *overflowStart = i;
+        if (count < TextLine::kMaxWords) {
+            if (record) {
+                line_.wordStart[count] = static_cast<int16_t>(i);
+                line_.wordLength[count] = static_cast<int16_t>(len);
+            }
             ++count;
         }
         i = j;
@@ -870,6 +889,50 @@ int32_t TextFormat::chooseBreak(const uint8_t *lead)
     return plainBreak(lead);
 }
 
+void TextFormat::moveTail(int32_t b, const uint8_t *lead)
+{
+    const int32_t n = line_.length;
+    if (b + 1 >= n)
+        return;
+    // Toggled regions: the state at the end of what stays.
+    uint8_t toggles = 0;
+    for (int32_t i = b + 1; i < n; ++i) {
+        if (lead[i] == 2)
+            continue;
+        if (line_.text[i] == TextCode::kHidden)
+            toggles ^= kHiddenStyle;
+        else if (line_.text[i] == TextCode::kLink)
+            toggles ^= kLinkStyle;
+    }
+    style ^= toggles;
+    // Attributes switched in what moves: their state where the line ends.
+    const struct {
+        uint8_t on, off, bit;
+    } pairs[3] = {{TextCode::kBoldOn, TextCode::kBoldOff, kBold},
+                  {TextCode::kItalicOn, TextCode::kItalicOff, kItalic},
+                  {TextCode::kUnderlineOn, TextCode::kUnderlineOff, kUnderline}};
+    for (const auto &pair : pairs) {
+        for (int32_t i = b + 1; i < n; ++i) {
+            if (lead[i] == 2)
+                continue;
+            if (line_.text[i] == pair.on) {
+                style &= static_cast<uint8_t>(~pair.bit);
+                break;
+            }
+            if (line_.text[i] == pair.off) {
+                style |= pair.bit;
+                break;
+            }
+        }
+    }
+    widths_.bold = (style & kBold) ? 1 : 0;
+    widths_.italic = (style & kItalic) ? 1 : 0;
+    widths_.select();
+    pending_->pushFront(line_.text + b + 1, n - b - 1);
+    line_.length = static_cast<int16_t>(b + 1);
+    line_.text[line_.length] = 0;
+}
+
 void TextFormat::breakFullLine()
 {
     uint8_t lead[TextLine::kTextSize];
@@ -894,43 +957,7 @@ void TextFormat::breakFullLine()
         const bool continues = first == TextCode::kLiteral || gWordMaterial[first];
         if (continues && b >= 0 && scanWords(b + 1, false))
             splitPending_ = 1;
-        // Toggled regions: the state at the end of what stays.
-        uint8_t toggles = 0;
-        for (int32_t i = b + 1; i < n; ++i) {
-            if (lead[i] == 2)
-                continue;
-            if (line_.text[i] == TextCode::kHidden)
-                toggles ^= kHiddenStyle;
-            else if (line_.text[i] == TextCode::kLink)
-                toggles ^= kLinkStyle;
-        }
-        style ^= toggles;
-        // Attributes switched in what moves: their state where the line ends.
-        const struct {
-            uint8_t on, off, bit;
-        } pairs[3] = {{TextCode::kBoldOn, TextCode::kBoldOff, kBold},
-                      {TextCode::kItalicOn, TextCode::kItalicOff, kItalic},
-                      {TextCode::kUnderlineOn, TextCode::kUnderlineOff, kUnderline}};
-        for (const auto &pair : pairs) {
-            for (int32_t i = b + 1; i < n; ++i) {
-                if (lead[i] == 2)
-                    continue;
-                if (line_.text[i] == pair.on) {
-                    style &= static_cast<uint8_t>(~pair.bit);
-                    break;
-                }
-                if (line_.text[i] == pair.off) {
-                    style |= pair.bit;
-                    break;
-                }
-            }
-        }
-        widths_.bold = (style & kBold) ? 1 : 0;
-        widths_.italic = (style & kItalic) ? 1 : 0;
-        widths_.select();
-        pending_->pushFront(line_.text + b + 1, n - b - 1);
-        line_.length = static_cast<int16_t>(b + 1);
-        line_.text[line_.length] = 0;
+        moveTail(b, lead);
     }
     endLine(LineEnd::kWrapped);
 }

@@ -153,7 +153,10 @@ private:
     void moveOutputToLineStart();
     // Scans the first `limit` bytes for words; records them when asked.
     // Returns true when the scan ends inside a word.
-    bool scanWords(int32_t limit, bool record);
+    // With overflowStart: the text index of the first word beyond the
+    // 128 a line numbers (left alone when there is none).
+    bool scanWords(int32_t limit, bool record, int32_t *overflowStart = nullptr);
+    void moveTail(int32_t b, const uint8_t *lead);
     void markLiterals(uint8_t *lead) const;
 
     uint8_t widthMode_ = 1;

@@ -382,6 +382,31 @@ TEST(TextFormat, TabStops)
     EXPECT_EQ(8, format.getColumn());
 }
 
+TEST(TextFormat, MoreThan128WordsInALineAreAllNumbered)
+{
+    std::string input;
+    for (int i = 0; i < 300; ++i)
+        input += "a\x07";
+    input += "\nend";
+    for (int32_t width : {129, 1000}) {
+        TextFormat format;
+        format.setWidthMode(0);
+        format.charWidths().setLineWidth(width);
+        const auto lines = formatBytes(format, input);
+        EXPECT_EQ(301, format.getWordCount()) << width;
+        int32_t next = 1;
+        for (const auto &line : lines)
+            for (int32_t n : line.numbers)
+                EXPECT_EQ(next++, n);
+        EXPECT_EQ(302, next);
+        // The paragraph still ends where the input ends it.
+        int paragraphs = 0;
+        for (const auto &line : lines)
+            paragraphs += line.endState == LineEnd::kParagraph ? 1 : 0;
+        EXPECT_EQ(2, paragraphs) << width;
+    }
+}
+
 TEST(TextFormat, EndLineTwiceIsIgnored)
 {
     TextFormat format;
