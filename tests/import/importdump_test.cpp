@@ -1,0 +1,103 @@
+// The developer tool tools/importdump, run as a program: the importer it
+// reports and the words it prints for the three kinds of plain document.
+#include "plaintextsetup.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The tools are built next to the test programs.
+std::string toolPath()
+{
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "importdump";
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + "importdump";
+}
+
+std::string run(const std::string &arguments)
+{
+    const std::string command = "'" + toolPath() + "' " + arguments + " 2>&1";
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool has(const std::string &out, const std::string &text)
+{
+    return out.find(text) != std::string::npos;
+}
+
+TEST(ImportDumpTest, WindowsTextIsReadAsAnsi)
+{
+    const std::string out = run("'" + testData("text-cp1252-crlf.txt") + "'");
+    ASSERT_TRUE(has(out, "importer: Ansi\ntype code: 202\n")) << out;
+    EXPECT_TRUE(has(out, "    1 |Joseph and His Dreams |\n"));
+    EXPECT_TRUE(has(out, "      1 JOSEPH\n      2 AND\n      3 HIS\n      4 DREAMS\n"));
+    // Windows-1252 letters are letters; its quotes and dashes are not.
+    EXPECT_TRUE(has(out, " CAF<c9>\n"));
+    EXPECT_TRUE(has(out, " Z<dc>RICH\n"));
+    EXPECT_TRUE(has(out, " DOUBLE\n"));
+    EXPECT_TRUE(has(out, "|<93>Double<94> and <91>single<92> quotes"));
+}
+
+TEST(ImportDumpTest, DosTextRegisteredByTypeIsReadAsAscii)
+{
+    const std::string file = "'" + testData("text-dos-cp437.txt") + "'";
+    EXPECT_TRUE(has(run(file), "importer: Ansi\n"));
+    const std::string out = run("--type='Ascii=*cp437*' " + file);
+    ASSERT_TRUE(has(out, "importer: Ascii\ntype code: 203\n")) << out;
+    // 0x82, 0x81, 0xA4 of code page 437 are é, ü, ñ of Windows-1252.
+    EXPECT_TRUE(has(out, " CAF<c9>\n"));
+    EXPECT_TRUE(has(out, " Z<dc>RICH\n"));
+    EXPECT_TRUE(has(out, " SE<d1>OR\n"));
+    EXPECT_TRUE(has(out, " VOYAGE\n"));
+    // The DOS end-of-file mark is shown as a literal, not taken as the end.
+    EXPECT_TRUE(has(out, "|<04><1a>|\n"));
+}
+
+TEST(ImportDumpTest, BinaryFilesFollowTheBinaryFilesSetting)
+{
+    const std::string file = "'" + testData("sample.mo") + "'";
+    const std::string filtered = run("--binary-files=1 " + file);
+    ASSERT_TRUE(has(filtered, "importer: Binary (Filtered)\ntype code: 207\n")) << filtered;
+    EXPECT_TRUE(has(filtered, "      1 OPENING\n      2 THE\n      3 DOCUMENT\n"));
+    EXPECT_TRUE(has(filtered, "     25 DURCHSUCHT\nword count: 25\n"));
+
+    const std::string neither = run("--binary-files=2 " + file);
+    ASSERT_TRUE(has(neither, "importer: Ansi\ntype code: 202\n")) << neither;
+    EXPECT_TRUE(has(neither, "      6 OPENING\n"));
+    EXPECT_TRUE(has(neither, "word count: 30\n"));
+
+    const std::string skipped = run("--binary-files=3 " + file);
+    ASSERT_TRUE(has(skipped, "importer: Binary (skipped)\ntype code: 204\n")) << skipped;
+    EXPECT_TRUE(has(skipped, "word count: 30\n"));
+}
+
+TEST(ImportDumpTest, FieldsHyphensAndErrors)
+{
+    IoTestDir dir;
+    const std::string path = dir.write("mail.txt", "Subject: the data-\nbase\n");
+    const std::string out = run("--hyphens=4 --fields='" + testData("FIELDS.DAT") + "' '" + path + "'");
+    EXPECT_TRUE(has(out, "      1 SUBJECT<04>1\n")) << out;
+    EXPECT_TRUE(has(out, "      3 DATABASE\n"));
+    EXPECT_TRUE(has(out, "      4 DATA-BASE\n"));
+    EXPECT_TRUE(has(out, "stored fields:\n  Subject = Subject: the data-\n"));
+    EXPECT_TRUE(has(run("'" + dir.file("missing.txt") + "'"), "importdump: "));
+    EXPECT_TRUE(has(run("--no-such-option x"), "usage: importdump"));
+}
+
+} // namespace
