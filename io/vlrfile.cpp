@@ -217,8 +217,10 @@ int vlrRecordIndex::close(uint32_t recordCount)
 int vlrRecordIndex::get(int32_t r, uint32_t &offset)
 {
     uint8_t bytes[4];
-    if (mode_ == 0 || r < 0 ||
-        !readExactly(file_, kHeaderSize + 4 * r, bytes, 4))
+    // A record number from a damaged header can lie far beyond any index.
+    const int64_t at = kHeaderSize + 4 * static_cast<int64_t>(r);
+    if (mode_ == 0 || r < 0 || at > INT32_MAX - 4 ||
+        !readExactly(file_, static_cast<int32_t>(at), bytes, 4))
         return -1;
     offset = getU32(bytes, bytes + 4);
     return 0;
