@@ -76,11 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (rules.count() < 0 || rules.count() > StemRuleTable::kMaxRules)
             std::abort();
         stemWords(rules, data, size);
-        // What was loaded must save and load again to the same count.
+        // What was loaded saves to a file that loads again. Not always to
+        // the same rules: the file form cannot carry every rule a line can
+        // give (a one-character suffix with neither minimum nor replacement
+        // saves as a line too short to be read, one that begins with '*'
+        // as a comment), so only the count is bounded.
         if (rules.save(scratchPath().c_str()) == 0) {
             StemRuleTable again;
-            if (again.load(scratchPath().c_str()) != 0 || again.count() != rules.count())
+            if (again.load(scratchPath().c_str()) != 0 || again.count() > rules.count())
                 std::abort();
+            stemWords(again, data, size);
         }
         unlink(scratchPath().c_str());
     }
