@@ -122,7 +122,7 @@ TEST_F(ImportFileTest, LinesAndPositionsRoundTrip)
     }
     EXPECT_TRUE(file.atEnd());
     EXPECT_EQ(-1, file.getLine(line));
-    EXPECT_EQ(LineEnd::kEndOfDocument, line.endState);
+    EXPECT_EQ(LineEnd::kEndOfDocument, +line.endState);
     ASSERT_GT(restorable, 20);
     // Back to every saved position: the same line comes again.
     for (size_t i = saved.size(); i-- > 0;) {
@@ -132,9 +132,9 @@ TEST_F(ImportFileTest, LinesAndPositionsRoundTrip)
         XString text(2048);
         line.getText(text);
         EXPECT_EQ(saved[i].text, text.c_str()) << i;
-        EXPECT_EQ(saved[i].firstWord, line.firstWord) << i;
-        EXPECT_EQ(saved[i].page, line.page) << i;
-        EXPECT_EQ(saved[i].lineInPage, line.lineInPage) << i;
+        EXPECT_EQ(saved[i].firstWord, +line.firstWord) << i;
+        EXPECT_EQ(saved[i].page, +line.page) << i;
+        EXPECT_EQ(saved[i].lineInPage, +line.lineInPage) << i;
         ImportPosition again;
         file.setPosition(saved[i].position);
         file.getPosition(again);
@@ -202,7 +202,7 @@ TEST_F(ImportFileTest, EmptyDocumentEndsAtOnce)
     ASSERT_EQ(0, file.openFile(dir.write("empty.txt", "").c_str()));
     TextLine line;
     EXPECT_EQ(-1, file.getLine(line));
-    EXPECT_EQ(LineEnd::kEndOfDocument, line.endState);
+    EXPECT_EQ(LineEnd::kEndOfDocument, +line.endState);
     EXPECT_EQ(-1, file.getLine(line));
 }
 

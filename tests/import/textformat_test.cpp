@@ -137,7 +137,7 @@ TEST(TextFormat, InputAfterTheLineEndedWaitsForTheNextLine)
     EXPECT_EQ(4, format.pendingCount());
     format.startLine();
     EXPECT_TRUE(format.lineDone()); // the queued paragraph end
-    EXPECT_EQ(LineEnd::kParagraph, format.getLine().endState);
+    EXPECT_EQ(LineEnd::kParagraph, +format.getLine().endState);
     format.startLine();
     EXPECT_FALSE(format.lineDone());
     EXPECT_EQ(std::string("x\x07y"), std::string(format.getLineText()));
@@ -200,10 +200,10 @@ TEST(TextFormat, TemporaryIndentHandsTheWholeLineOn)
     for (char c : std::string("abcdefghij"))
         format.putChar(static_cast<uint8_t>(c));
     ASSERT_TRUE(format.lineDone());
-    EXPECT_EQ(0, format.getLine().length);
+    EXPECT_EQ(0, +format.getLine().length);
     format.startLine();
     EXPECT_EQ(std::string("abcdefghij"), std::string(format.getLineText()));
-    EXPECT_EQ(0, format.getLine().indent);
+    EXPECT_EQ(0, +format.getLine().indent);
 }
 
 TEST(TextFormat, HyphensBelongToTheirWord)

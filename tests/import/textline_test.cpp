@@ -180,12 +180,12 @@ TEST(TextLine, CopyTakesTheUsedPart)
     format.putControl(TextCode::kNewParagraph);
     TextLine copy;
     copy = format.getLine();
-    EXPECT_EQ(2, copy.wordCount);
-    EXPECT_EQ(4, copy.wordStart[1]);
+    EXPECT_EQ(2, +copy.wordCount);
+    EXPECT_EQ(4, +copy.wordStart[1]);
     EXPECT_STREQ("one two", copy.getTextPointer());
     copy.clear();
-    EXPECT_EQ(0, copy.length);
-    EXPECT_EQ(1, copy.page);
+    EXPECT_EQ(0, +copy.length);
+    EXPECT_EQ(1, +copy.page);
 }
 
 TEST(AttrTextLine, RunsByAttribute)

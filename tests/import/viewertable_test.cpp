@@ -288,7 +288,7 @@ TEST_F(ViewerTableTest, GenericViewerDeliversItsCachedFirstBlockAfterARewind)
     EXPECT_STREQ("second block", text.c_str());
     while (file.getLine(line) == 0) {
     }
-    EXPECT_EQ(LineEnd::kEndOfDocument, line.endState);
+    EXPECT_EQ(LineEnd::kEndOfDocument, +line.endState);
     // Adapters ignore handles that are no viewers.
     trvViewerInfo api;
     GenericViewer::setApi(api);
