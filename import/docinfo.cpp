@@ -1,6 +1,7 @@
 #include "import/docinfo.h"
 
 #include "import/containerfilename.h"
+#include "import/importfile.h"
 #include "import/importmap.h"
 #include "io/iofile.h"
 #include "io/vlrfile.h"
@@ -120,6 +121,24 @@ void DocInfo::setFileInfo(const trvFileInfo &info)
     ModDate.fromPacked(info.modified);
     CreateDate.fromPacked(info.created);
     FileSize = static_cast<int32_t>(info.size);
+}
+
+void DocInfo::setFromImportFile(ImportFile &file)
+{
+    const ImportFileInfo *info = file.fileInfo();
+    if (info == nullptr || !file.isOpen())
+        return;
+    ModDate.fromPacked(info->modified);
+    FileSize = static_cast<int32_t>(info->size);
+    char text[sizeof info->filename + 1];
+    std::memcpy(text, info->displayName, sizeof info->displayName);
+    text[sizeof info->displayName] = 0;
+    DisplayName = text;
+    std::memcpy(text, info->filename, sizeof info->filename);
+    text[sizeof info->filename] = 0;
+    FileName = text;
+    FileName.trimRight();
+    namePart(FileName, ShortName);
 }
 
 void DocInfo::makeNameKey()

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 
+class ImportFile;
 class ImportMap;
 class vlrFile;
 struct trvFileInfo;
@@ -86,6 +87,9 @@ public:
     // Names, dates and size from a file-information record; a container
     // path gives the member's name as short and display name.
     void setFileInfo(const trvFileInfo &info);
+    // Date, size and names from an open document's file information, for
+    // documents searched without an index. Nothing for a closed document.
+    void setFromImportFile(ImportFile &file);
     // The name key from PathId and the lower-cased ShortName.
     void makeNameKey();
 

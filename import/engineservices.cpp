@@ -1,6 +1,7 @@
 #include "import/engineservices.h"
 
 #include "import/textfieldtable.h"
+#include "objects/workfilename.h"
 
 ImportEngineServices::~ImportEngineServices() = default;
 
@@ -21,8 +22,13 @@ TextFieldTable &DefaultEngineServices::getTextFieldTable()
         fields_ = new TextFieldTable;
         // A missing or unreadable file leaves the table empty: the engine
         // then simply has no text fields.
-        if (!fieldFile_.isEmpty())
+        if (!fieldFile_.isEmpty()) {
             fields_->load(fieldFile_.c_str());
+        } else {
+            const WorkFilename work(TextFieldTable::kFileName);
+            if (work.isEmpty() || fields_->load(work.c_str()) != 0)
+                fields_->load(HomeFilename(TextFieldTable::kFileName).c_str());
+        }
     }
     return *fields_;
 }

@@ -51,8 +51,9 @@ public:
 
 // The stand-in used until the engine installs its own: options with their
 // defaults (settable), a field table loaded on first use from the file set
-// with setFieldTableFile (an empty table when none is set or the file cannot
-// be read), and no search-report importer.
+// with setFieldTableFile, else from "FIELDS.DAT" in the work folder when it
+// is there, else in the home folder (an empty table when none can be read),
+// and no search-report importer.
 class DefaultEngineServices : public ImportEngineServices {
 public:
     DefaultEngineServices();

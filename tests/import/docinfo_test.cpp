@@ -3,6 +3,7 @@
 #include "import/importmap.h"
 #include "import/retrdocinfo.h"
 #include "io/iotestdir.h"
+#include "plaintextsetup.h"
 #include "io/openmode.h"
 #include "io/vlrfile.h"
 #include "trie/citetable.h"
@@ -253,6 +254,23 @@ TEST(DocInfoTest, FileInfoAndNameKeys)
     EXPECT_EQ(std::string(k.getName()), std::string(255, 'n'));
     k.setFromKey(("P00000001" + longName).c_str());
     EXPECT_EQ(std::string(k.getKey()).size(), 264u);
+}
+
+TEST(DocInfoTest, FromAnOpenDocument)
+{
+    registerPlainTextViewers();
+    IoTestDir dir;
+    const std::string path = dir.write("Some Notes.txt", "twelve bytes");
+    ImportFile file;
+    DocInfo doc;
+    doc.setFromImportFile(file);   // closed: nothing
+    EXPECT_TRUE(doc.FileName.isEmpty());
+    ASSERT_EQ(file.openFile(path.c_str()), 0);
+    doc.setFromImportFile(file);
+    EXPECT_STREQ(doc.FileName.c_str(), path.c_str());
+    EXPECT_STREQ(doc.ShortName.c_str(), "Some Notes.txt");
+    EXPECT_EQ(doc.FileSize, 12);
+    EXPECT_GE(doc.ModDate.year, 2020);
 }
 
 TEST(DocInfoTest, DamagedResultsFilesReadSafely)
