@@ -134,15 +134,36 @@ void TextFormat::setupAlphabet()
     logEvent("TextFormat::setupAlphabet...Done");
 }
 
-uint8_t TextFormat::charClass(uint8_t c) { return gClass[c]; }
-bool TextFormat::isWordMaterial(uint8_t c) { return gWordMaterial[c] != 0; }
-bool TextFormat::isWhiteSpace(uint8_t c) { return gWhiteSpace[c] != 0; }
+namespace {
+void ensureClasses()
+{
+    std::call_once(gClassesBuilt, [] { TextFormat::setupAlphabet(); });
+}
+} // namespace
+
+uint8_t TextFormat::charClass(uint8_t c)
+{
+    ensureClasses();
+    return gClass[c];
+}
+
+bool TextFormat::isWordMaterial(uint8_t c)
+{
+    ensureClasses();
+    return gWordMaterial[c] != 0;
+}
+
+bool TextFormat::isWhiteSpace(uint8_t c)
+{
+    ensureClasses();
+    return gWhiteSpace[c] != 0;
+}
 
 // --------------------------------------------------------- life cycle ---
 
 TextFormat::TextFormat() : pending_(new Pending)
 {
-    std::call_once(gClassesBuilt, [] { setupAlphabet(); });
+    ensureClasses();
     reset();
 }
 

@@ -55,6 +55,7 @@ public:
     // hyphen mode. Called once by the first formatter, and again when the
     // alphabet or the options change.
     static void setupAlphabet();
+    // The class lookups build the tables on first use.
     static uint8_t charClass(uint8_t c);
     static bool isWordMaterial(uint8_t c);
     static bool isWhiteSpace(uint8_t c);
