@@ -4,6 +4,7 @@
 #include "import/genericviewer.h"
 #include "import/importbase.h"
 #include "import/importfile.h"
+#include "import/importposition.h"
 #include "import/inputfromisource.h"
 #include "import/inputsourceex.h"
 #include "import/textline.h"
@@ -374,4 +375,81 @@ TEST_F(ViewerTableTest, PluginLoadedFromASharedLibrary)
     dlclose(handle);
     EXPECT_EQ(1, ViewerTable::global().count());
     EXPECT_EQ("Ansi", chosenFor(doc));
+}
+
+namespace {
+
+// A plain C-style viewer: one block of OEM text with a NUL inside.
+struct OemViewer {
+    int reads = 0;
+};
+const char kOemText[] = "caf\x82\0x\n";
+trvViewerHandle makeOem(trvInputSource *) { return new OemViewer; }
+void destroyOem(trvViewerHandle handle) { delete static_cast<OemViewer *>(handle); }
+int32_t readOem(trvViewerHandle handle, ViewerTextBlock *block)
+{
+    auto *viewer = static_cast<OemViewer *>(handle);
+    if (viewer->reads++ > 0) {
+        block->length = 0;
+        block->progress = 1000;
+        return 0;
+    }
+    std::memcpy(block->buffer, kOemText, sizeof kOemText - 1);
+    block->length = sizeof kOemText - 1;
+    block->progress = 500;
+    return 0;
+}
+int32_t infoOem(trvViewerHandle, trvFileInfo *info)
+{
+    info->size = sizeof kOemText - 1;
+    std::strcpy(info->filename, "oem.doc");
+    return 0;
+}
+int gCallbacks = 0;
+void takeCallbacks(const void *record) { gCallbacks += record != nullptr ? 1 : 0; }
+
+} // namespace
+
+TEST_F(ViewerTableTest, OemTextBlocksBecomeAnsiLines)
+{
+    trvViewerInfo info;
+    std::strcpy(info.name, "Oem");
+    info.patterns = "*.oem";
+    info.patternConfidence = 100;
+    info.makeViewer = &makeOem;
+    info.destroyViewer = &destroyOem;
+    info.readTextBlock = &readOem;
+    info.getFileInfo = &infoOem;
+    info.setCallbacks = &takeCallbacks;
+    _trvRegisterViewer(&info);
+    ImportFile file;
+    ASSERT_EQ(0, file.openFile(dir.write("a.oem", "x").c_str()));
+    TextLine line;
+    ImportPosition position;
+    EXPECT_EQ(0, file.getLine(line));
+    XString text;
+    line.getText(text);
+    EXPECT_STREQ("caf\xe9 x", text.c_str());
+    EXPECT_EQ(-1, file.getPosition(position)); // viewer documents keep no positions
+    while (file.getLine(line) == 0) {
+    }
+    EXPECT_EQ(1000, file.progress());
+    ViewerTable::global().passCallbacks(&info);
+    EXPECT_EQ(1, gCallbacks);
+}
+
+TEST_F(ViewerTableTest, RtfViewerWithoutItsReaderGivesWayToTheNext)
+{
+    registerPlainTestImporter("Ansi", "*", 10);
+    trvViewerInfo info;
+    std::strcpy(info.name, "Rtf Blocks");
+    info.patterns = "*.oem";
+    info.patternConfidence = 100;
+    info.makeViewer = &makeOem;
+    info.destroyViewer = &destroyOem;
+    info.readTextBlock = &readOem;
+    info.getFileInfo = &infoOem;
+    info.flags = trvViewerRTF;
+    _trvRegisterViewer(&info);
+    EXPECT_EQ("Ansi", chosenFor(dir.write("b.oem", "text")));
 }
