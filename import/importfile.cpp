@@ -65,6 +65,63 @@ int ImportFile::openFile(const char *name)
     return result;
 }
 
+int ImportFile::openLinked(const char *fileName, const CiteTable *hits)
+{
+    if (hits != nullptr) {
+        if (hits_.table().copyFrom(*hits) != 0) {
+            errorText_ = "Unable to create viewer";
+            return -1;
+        }
+        setHighlight(true);
+    }
+    return openFile(fileName);
+}
+
+ImportFile *ImportFile::openItem(const char *fileName, const CiteTable *hits, XString &errorText)
+{
+    auto *file = new (std::nothrow) ImportFile;
+    if (file == nullptr)
+        return nullptr;
+    if (file->openLinked(fileName, hits) != 0) {
+        errorText = file->errorText();
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+ImportFile *ImportFile::openMember(ImportFile &parent, int32_t index, XString &errorText)
+{
+    XString memberName;
+    InputSourceEx *source = nullptr;
+    if (parent.isOpen() && parent.isContainer() && gHooks.extractMember != nullptr)
+        source = gHooks.extractMember(parent, index, memberName);
+    if (source == nullptr) {
+        errorText = "Unable to extract file";
+        return nullptr;
+    }
+    auto *file = new (std::nothrow) ImportFile;
+    if (file == nullptr) {
+        delete source;
+        errorText = "Unable to extract file";
+        return nullptr;
+    }
+    XString path(1024);
+    path << (parent.info_->displayName[0] != '\0' ? parent.info_->displayName : parent.name_.c_str()) << " -> "
+         << memberName;
+    file->name_ = path.c_str();
+    file->inputSource_ = source;
+    file->reader_.attach(*source->getSource());
+    if (file->buildImporter(false) != 0) {
+        errorText = file->errorText();
+        delete file;
+        return nullptr;
+    }
+    file->info_->isContainerMember = 1;
+    path.copyTo(file->info_->displayName, 512);
+    return file;
+}
+
 int ImportFile::openInputSource(const trvInputSource &source)
 {
     errorText_.clear();

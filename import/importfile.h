@@ -25,6 +25,7 @@
 
 class CharWidthTable;
 class ImportBase;
+class ImportFile;
 class ImportFieldHook;
 class ImportPosition;
 class ImportWordSink;
@@ -41,6 +42,10 @@ struct ImportFileHooks {
     void (*displayName)(const char *name, XString &out) = nullptr;
     // The name of a type code; false when the table has none.
     bool (*typeNameByCode)(int32_t code, XString &out) = nullptr;
+    // The source of member `index` of the container open in `parent`, with
+    // the member's name; null when the parent holds no open container or
+    // the member cannot be extracted.
+    InputSourceEx *(*extractMember)(ImportFile &parent, int32_t index, XString &memberName) = nullptr;
 };
 
 class ImportFile : public SafeObject {
@@ -62,6 +67,17 @@ public:
     // Reads the document through the caller's record, which must stay
     // usable until close. 0 or -1.
     int openInputSource(const trvInputSource &source);
+    // Opens the document a link names (the text link supplies its fields):
+    // with hits, they are copied in and marked while the lines are read.
+    int openLinked(const char *fileName, const CiteTable *hits);
+    // A new ImportFile over member `index` of the container open in
+    // `parent`, its display name the container path "parent -> member"; null
+    // with "Unable to extract file" in errorText when the member cannot be
+    // had, or with the new object's error text when it cannot be opened.
+    static ImportFile *openMember(ImportFile &parent, int32_t index, XString &errorText);
+    // A new ImportFile over a plain document with its hits; null with the
+    // reason in errorText.
+    static ImportFile *openItem(const char *fileName, const CiteTable *hits, XString &errorText);
     virtual void close();
     bool isOpen() const { return (flags_ & kOpen) != 0; }
     bool atEnd() const { return (flags_ & kAtEnd) != 0; }

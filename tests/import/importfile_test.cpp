@@ -1,4 +1,5 @@
 #include "import/importfile.h"
+#include "import/inputsourceex.h"
 
 #include "import/importposition.h"
 #include "import/importwords.h"
@@ -247,4 +248,85 @@ TEST_F(ImportFileTest, HitsAreHighlighted)
     ImportPosition start;
     file.setPosition(start);
     EXPECT_EQ(1, file.currentHit());
+}
+
+namespace {
+
+int gBoxHandle = 0;
+trvViewerHandle makeBox(trvInputSource *) { return &gBoxHandle; }
+void destroyBox(trvViewerHandle) {}
+ImportBase *makeBoxImport(ViewerNode *, trvViewerHandle, const trvInputSource *source)
+{
+    return new importtest::PlainTestImporter(*source);
+}
+InputSourceEx *extractFromBox(ImportFile &, int32_t index, XString &memberName)
+{
+    if (index != 3)
+        return nullptr;
+    auto *source = new InputSourceEx;
+    const char text[] = "member text";
+    source->openMemory(sizeof text - 1, "member3.txt");
+    std::memcpy(source->memoryData(), text, sizeof text - 1);
+    source->setMember(true);
+    memberName = "member3.txt";
+    return source;
+}
+
+} // namespace
+
+TEST_F(ImportFileTest, MembersOfAnOpenContainer)
+{
+    ViewerBuildHooks build;
+    build.makeContainerImport = &makeBoxImport;
+    ViewerTable::setBuildHooks(build);
+    ImportFileHooks hooks;
+    hooks.extractMember = &extractFromBox;
+    ImportFile::setHooks(hooks);
+    trvViewerInfo info;
+    std::strcpy(info.name, "Box");
+    info.patterns = "*.box";
+    info.patternConfidence = 100;
+    info.makeViewer = &makeBox;
+    info.destroyViewer = &destroyBox;
+    info.flags = trvViewerContainer;
+    _trvRegisterViewer(&info);
+
+    const std::string box = dir.write("x.box", "container bytes");
+    ImportFile parent;
+    ASSERT_EQ(0, parent.openFile(box.c_str()));
+    EXPECT_TRUE(parent.isContainer());
+    XString error;
+    ImportFile *member = ImportFile::openMember(parent, 3, error);
+    ASSERT_NE(nullptr, member);
+    EXPECT_EQ(box + " -> member3.txt", member->fileInfo()->displayName);
+    EXPECT_EQ(1, member->fileInfo()->isContainerMember);
+    TextLine line;
+    member->getLine(line);
+    XString text;
+    line.getText(text);
+    EXPECT_STREQ("member text", text.c_str());
+    delete member;
+    EXPECT_EQ(nullptr, ImportFile::openMember(parent, 4, error));
+    EXPECT_STREQ("Unable to extract file", error.c_str());
+
+    ImportFile plain;
+    ASSERT_EQ(0, plain.openFile(dir.write("p.txt", "plain").c_str()));
+    EXPECT_EQ(nullptr, ImportFile::openMember(plain, 3, error));
+    ImportFile::setHooks(ImportFileHooks());
+    ViewerTable::setBuildHooks(ViewerBuildHooks());
+}
+
+TEST_F(ImportFileTest, ItemsOpenedByLinkMarkTheirHits)
+{
+    CiteTable hits;
+    hits.add(2);
+    XString error;
+    ImportFile *item = ImportFile::openItem(dir.write("l.txt", "one two three").c_str(), &hits, error);
+    ASSERT_NE(nullptr, item);
+    TextLine line;
+    item->getLine(line);
+    EXPECT_EQ(std::string("one \x01two\x01 three"), std::string(line.getTextPointer()));
+    delete item;
+    EXPECT_EQ(nullptr, ImportFile::openItem(dir.file("gone.txt").c_str(), nullptr, error));
+    EXPECT_FALSE(error.isBlank());
 }
