@@ -190,15 +190,15 @@ TEST(DocInfoTest, ResultsRecordsOfSixteenFieldsAndTheHitCut)
     item.HitPosCount = -5;
     doc.toRetrievedFileItem(item);
     EXPECT_STREQ(item.FileName, "/docs/Report1.txt");
-    EXPECT_EQ(item.HitCount, 300u);
-    EXPECT_EQ(item.Score, 78u);
-    EXPECT_EQ(item.FileSize, 1001u);
-    EXPECT_EQ(item.WordCount, 201u);
-    EXPECT_EQ(item.ModDate.year, 2024);
-    EXPECT_EQ(item.ModDate.second, 9);
-    ASSERT_EQ(item.HitPosCount, trvMaxHitPositions);
+    EXPECT_EQ(+item.HitCount, 300u);
+    EXPECT_EQ(+item.Score, 78u);
+    EXPECT_EQ(+item.FileSize, 1001u);
+    EXPECT_EQ(+item.WordCount, 201u);
+    EXPECT_EQ(+item.ModDate.year, 2024);
+    EXPECT_EQ(+item.ModDate.second, 9);
+    ASSERT_EQ(+item.HitPosCount, trvMaxHitPositions);
     for (int32_t i = 0; i < trvMaxHitPositions; ++i)
-        EXPECT_EQ(item.HitPos[i], (300 - i) * 3 + 1);
+        EXPECT_EQ(+item.HitPos[i], (300 - i) * 3 + 1);
 
     RetrDocInfo copy;
     copy.copyFrom(doc);
@@ -308,7 +308,7 @@ TEST(DocInfoTest, DamagedResultsFilesReadSafely)
         EXPECT_LE(doc.map().count(), ImportMap::kMaxEntries);
         trvRetrievedFileItem item;
         doc.toRetrievedFileItem(item);
-        EXPECT_LE(item.HitPosCount, trvMaxHitPositions);
+        EXPECT_LE(+item.HitPosCount, trvMaxHitPositions);
         file.close();
     }
 }
