@@ -1,5 +1,6 @@
 #include "objects/alphabet.h"
 
+#include "codepagereference.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
 
@@ -11,70 +12,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iconv.h>
-#include <locale.h>
 #include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
-#include <wctype.h>
 
 namespace {
-
-// ---- an independent Windows-1252 reference: glibc's iconv and C.UTF-8 ----
-
-bool convert(const char *from, const char *to, const void *in, size_t inLength, void *out,
-             size_t outLength)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    char *inPtr = static_cast<char *>(const_cast<void *>(in));
-    char *outPtr = static_cast<char *>(out);
-    const size_t result = iconv(cd, &inPtr, &inLength, &outPtr, &outLength);
-    iconv_close(cd);
-    return result != static_cast<size_t>(-1) && inLength == 0;
-}
-
-class Reference {
-public:
-    Reference() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {}
-    ~Reference()
-    {
-        if (utf8_ != static_cast<locale_t>(0))
-            freelocale(utf8_);
-    }
-    bool ok() const { return utf8_ != static_cast<locale_t>(0); }
-
-    // The five bytes Windows-1252 leaves undefined behave as C1 controls.
-    wchar_t wide(unsigned char b) const
-    {
-        wchar_t w = 0;
-        return convert("CP1252", "WCHAR_T", &b, 1, &w, sizeof w) ? w : static_cast<wchar_t>(b);
-    }
-    unsigned char mapCase(unsigned char b, bool upper) const
-    {
-        const wchar_t w = wide(b);
-        const wchar_t m = upper ? towupper_l(w, utf8_) : towlower_l(w, utf8_);
-        unsigned char out = 0;
-        if (m == w || !convert("WCHAR_T", "CP1252", &m, sizeof m, &out, 1))
-            return b;
-        return out;
-    }
-    bool isDigit(unsigned char b) const { return b >= '0' && b <= '9'; }
-    bool isAlnum(unsigned char b) const { return iswalpha_l(wide(b), utf8_) || isDigit(b); }
-    bool isUpper(unsigned char b) const { return iswupper_l(wide(b), utf8_) != 0; }
-    bool isLower(unsigned char b) const { return iswlower_l(wide(b), utf8_) != 0; }
-
-private:
-    locale_t utf8_;
-};
 
 const char kDefaultSpaceList[] = " \t\n\r~`@#$^&*-+=|{[}]<>/\\\"':;!?(),.\f";
 
 TEST(Alphabet, DefaultsAgreeWithAnIndependentCodePageReferenceForEveryByte)
 {
-    Reference ref;
+    CodePageReference ref;
     ASSERT_TRUE(ref.ok()) << "C.UTF-8 locale missing";
     const Alphabet a;
     for (int b = 0; b < 256; ++b) {

@@ -3,69 +3,26 @@
 // independent of the generator that wrote them.
 #include "platform/codepage.h"
 
+#include "codepagereference.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iconv.h>
-#include <locale.h>
 #include <map>
-#include <wctype.h>
 
 namespace {
 
-// Converts one byte (or one wide character) between charsets; false when the
-// target has no such character.
-bool convert(const char *from, const char *to, const void *in, size_t inLength,
-             void *out, size_t outLength)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    char *inPtr = static_cast<char *>(const_cast<void *>(in));
-    char *outPtr = static_cast<char *>(out);
-    const size_t result = iconv(cd, &inPtr, &inLength, &outPtr, &outLength);
-    iconv_close(cd);
-    return result != static_cast<size_t>(-1) && inLength == 0;
-}
-
-bool byteToWide(const char *page, unsigned char b, wchar_t &wide)
-{
-    return convert(page, "WCHAR_T", &b, 1, &wide, sizeof wide);
-}
-
-bool wideToByte(const char *page, wchar_t wide, unsigned char &b)
-{
-    return convert("WCHAR_T", page, &wide, sizeof wide, &b, 1);
-}
-
-// Windows-1252 leaves five bytes undefined; the code page treats them as the
-// C1 controls of the same value.
-wchar_t ansiWide(unsigned char b)
-{
-    wchar_t wide = 0;
-    return byteToWide("CP1252", b, wide) ? wide : static_cast<wchar_t>(b);
-}
-
 class CodePageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        ASSERT_NE(utf8_, static_cast<locale_t>(0)) << "C.UTF-8 locale missing";
-    }
-    void TearDown() override { freelocale(utf8_); }
+    void SetUp() override { ASSERT_TRUE(reference_.ok()) << "C.UTF-8 locale missing"; }
 
     unsigned char expectedCase(unsigned char b, bool upper) const
     {
-        const wchar_t wide = ansiWide(b);
-        const wchar_t mapped = upper ? towupper_l(wide, utf8_) : towlower_l(wide, utf8_);
-        unsigned char result = 0;
-        if (mapped == wide || !wideToByte("CP1252", mapped, result))
-            return b;
-        return result;
+        return reference_.mapCase(b, upper);
     }
+    wchar_t ansiWide(unsigned char b) const { return reference_.wide(b); }
 
-    locale_t utf8_ {};
+    CodePageReference reference_;
 };
 
 TEST_F(CodePageTest, CaseMapsAgreeWithGlibcForAll256Bytes)
@@ -129,12 +86,11 @@ TEST_F(CodePageTest, ClassesAgreeWithGlibcForAll256Bytes)
 {
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
-        const wchar_t wide = ansiWide(b);
-        const bool alpha = iswalpha_l(wide, utf8_) && !(b >= '0' && b <= '9');
+        const bool alpha = reference_.isAlpha(b) && !(b >= '0' && b <= '9');
         EXPECT_EQ(IsCharAlphaA(c), alpha) << "byte " << b;
         EXPECT_EQ(IsCharAlphaNumericA(c), alpha || (b >= '0' && b <= '9')) << "byte " << b;
-        EXPECT_EQ(IsCharUpperA(c), iswupper_l(wide, utf8_) != 0) << "byte " << b;
-        EXPECT_EQ(IsCharLowerA(c), iswlower_l(wide, utf8_) != 0) << "byte " << b;
+        EXPECT_EQ(IsCharUpperA(c), reference_.isUpper(b)) << "byte " << b;
+        EXPECT_EQ(IsCharLowerA(c), reference_.isLower(b)) << "byte " << b;
     }
 }
 
