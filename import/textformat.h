@@ -167,7 +167,6 @@ private:
     uint8_t splitContinues_ = 0;
     uint8_t literalNext_ = 0;     // a code 4 came through putControl
     uint8_t inStart_ = 0;         // reopening attributes in startLine
-    uint8_t spareByte_ = 0;
     int32_t lineJustification_ = 0;
     int16_t nextWord_ = 0;
     int16_t reopenEnd_ = 0;       // text bytes put by startLine itself
