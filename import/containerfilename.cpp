@@ -54,6 +54,12 @@ bool ContainerFilename::isContainerName(const char *text)
            (std::strchr(text, '>') != nullptr || std::strstr(text, kDisplaySeparator) != nullptr);
 }
 
+void ContainerFilename::displayNameOf(const char *text, XString &out)
+{
+    const ContainerFilename name(text);
+    name.getDisplayName(out);
+}
+
 void ContainerFilename::scanLevels()
 {
     levelCount_ = 0;

@@ -36,6 +36,8 @@ public:
     ContainerFilename &operator=(const ContainerFilename &other);
 
     static bool isContainerName(const char *text);
+    // The display form of a container path text (ImportFile's hook form).
+    static void displayNameOf(const char *text, XString &out);
 
     // A text without " -> " is taken unchanged as the internal form;
     // otherwise its first part is the container file and every further part

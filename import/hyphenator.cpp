@@ -16,6 +16,7 @@ void Hyphenator::join(const WordBuffer &from, const Alphabet &alphabet)
 {
     clear();
     XString joined(1200);
+    XString withHyphen(1200);
     for (int32_t i = 0; i < from.getCount(); ++i) {
         const InputWord &word = from.at(i);
         int32_t length = word.length;
@@ -26,7 +27,7 @@ void Hyphenator::join(const WordBuffer &from, const Alphabet &alphabet)
             add(word.text, length, word.position, word.field);
         } else {
             const int32_t before = word.position - 1;
-            XString withHyphen(1200);
+            withHyphen.clear();
             withHyphen << pendingText_ << '-';
             withHyphen.append(word.text, length);
             joined.clear();

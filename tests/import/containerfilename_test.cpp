@@ -44,6 +44,9 @@ TEST(ContainerFilenameTest, InternalAndDisplayForms)
     EXPECT_EQ(levelName(nested, 2), "<none>");
     EXPECT_EQ(levelName(nested, -1), "<none>");
 
+    ContainerFilename::displayNameOf("/a.zip>0|inner.zip>1a|note.txt", text);
+    EXPECT_STREQ(text.c_str(), "/a.zip -> inner.zip -> note.txt");
+
     ASSERT_EQ(nested.setContainerFile("/moved/a.zip"), 0);
     EXPECT_STREQ(nested.c_str(), "/moved/a.zip>0|inner.zip>1a|note.txt");
     EXPECT_EQ(nested.getLevelCount(), 2);
