@@ -120,14 +120,12 @@ void FieldMarker::markWords(const TextLine &line, ImportWordSink &words)
     const int32_t base = words.wordCount() > lineWords ? words.wordCount() - lineWords : 0;
     const int32_t available = words.wordCount() - base < lineWords ? words.wordCount() - base : lineWords;
     int32_t w = 0;
-    XString captured(TextLine::kTextSize + 1);
     for (int32_t b = 0; b < bounds_.count(); ++b) {
         const FieldBounds &bounds = bounds_.at(b);
         int32_t end = bounds.end;
         if (end == FieldBounds::kOpen)
             end = b + 1 < bounds_.count() ? bounds_.at(b + 1).start - 1 : line.length;
-        line.getText(captured, bounds.start, end);
-        ids_->appendValue(bounds.id, captured.c_str());
+        ids_->appendValue(bounds.id, line, bounds.start, end);
         while (w < available && line.wordStart[w] < bounds.start)
             ++w;
         for (; w < available && line.wordStart[w] <= end; ++w)

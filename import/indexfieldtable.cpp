@@ -1,5 +1,6 @@
 #include "import/indexfieldtable.h"
 
+#include "import/textline.h"
 #include "io/inputbuffer.h"
 #include "io/iobuffer.h"
 #include "objects/cstrings.h"
@@ -147,6 +148,15 @@ void IndexFieldTable::appendValue(int32_t id, const char *text)
     entry->value << text << ' ';
 }
 
+void IndexFieldTable::appendValue(int32_t id, const TextLine &line, int32_t from, int32_t to)
+{
+    if (mutableEntryForId(id) == nullptr)
+        return;
+    XString text(TextLine::kTextSize + 1);
+    line.getText(text, from, to);
+    appendValue(id, text.c_str());
+}
+
 void IndexFieldTable::getStoredValues(StringSet &out) const
 {
     for (int32_t i = 0; i < entries_.count(); ++i) {
@@ -188,13 +198,15 @@ int IndexFieldTable::read(InputBuffer &in)
         if (entry.name == nullptr || entry.lowerName == nullptr)
             break;
         entry.id = static_cast<int32_t>(id);
-        // Appended in file order: the file is in name order as written.
-        if (entries_.ArrayAsVector<IndexFieldTableEntry>::add(entry) < 0)
+        // A file written from a table is in name order and goes in as it
+        // stands; one put out of order is sorted, so look-ups find it.
+        if (entries_.add(entry) < 0)
             break;
         while (idIndex_.count() <= entry.id)
             idIndex_.add(-1);
-        idIndex_.at(entry.id) = entries_.count() - 1;
+        idIndex_.at(entry.id) = 0;   // taken; the index is rebuilt below
     }
+    rebuildIdIndex();
     return 0;
 }
 

@@ -24,6 +24,7 @@
 
 class InputBuffer;
 class IOBuffer;
+class TextLine;
 
 struct IndexFieldTableEntry {
     static constexpr int32_t kValueSize = 128;
@@ -68,13 +69,17 @@ public:
     // Appends text and one blank to the value of the stored entry with the
     // id; nothing for an unknown id or an entry that is not stored.
     void appendValue(int32_t id, const char *text);
+    // The same with the line's plain text from offset `from` to `to`
+    // inclusive.
+    void appendValue(int32_t id, const TextLine &line, int32_t from, int32_t to);
     // For every stored entry with a value that is not blank, in table
     // order: its name and its value with white-space runs made one blank
     // and both ends trimmed.
     void getStoredValues(StringSet &out) const;
 
     // Empties the table and reads the stored form. 0, or -1 when the count
-    // line is missing (the table is then empty).
+    // line is missing (the table is then empty). Entries of a file that is
+    // out of name order are put in order, so look-ups still find them.
     int read(InputBuffer &in);
     // 0, or -1 when the buffer reported a failed write.
     int write(IOBuffer &out) const;

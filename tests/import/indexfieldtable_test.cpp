@@ -77,6 +77,14 @@ TEST(IndexFieldTableTest, WritesAndReadsNamesWithBlanks)
     EXPECT_EQ(back.findField("Subject"), 1);
     EXPECT_EQ(back.findField("AUTHOR"), 3);
     EXPECT_EQ(written(back), text);
+    // A file out of name order is still found by name.
+    IndexFieldTable shuffled;
+    ASSERT_EQ(readFrom(shuffled, "3\nSubject 1\nauthor 3\nMail From 2\n"), 0);
+    EXPECT_EQ(shuffled.findField("author"), 3);
+    EXPECT_EQ(shuffled.findField("subject"), 1);
+    EXPECT_EQ(shuffled.findField("MAIL FROM"), 2);
+    EXPECT_EQ(written(shuffled), text);
+
     EXPECT_EQ(back.addField("Title"), 4);
     EXPECT_EQ(back.findField("title"), 4);
     EXPECT_EQ(back.findField("author"), 3);
