@@ -179,8 +179,14 @@ int DocInfo::defineFields(vlrFile &file)
 int DocInfo::read(vlrFile &file, int32_t recordNo)
 {
     bindFieldIds(file);
-    if (recordNo != -1 && file.gotoRecord(recordNo) != 0)
-        return -1;
+    if (recordNo != -1) {
+        // The record file leaves its current record in place for a number
+        // it does not hold; reading on would give another document's values.
+        if (recordNo < 0 || recordNo >= file.getRecordCount() || file.gotoRecord(recordNo) != 0) {
+            clear();
+            return -1;
+        }
+    }
     file.getString(fieldId(DocField::kFileName), FileName);
     file.getString(fieldId(DocField::kDisplayName), DisplayName);
     file.getString(fieldId(DocField::kShortName), ShortName);

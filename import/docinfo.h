@@ -100,7 +100,8 @@ public:
     virtual int defineFields(vlrFile &file);
     // Reads record recordNo (-1: the current record). A field the file lacks
     // reads as empty or 0; a record without a sound position map leaves the
-    // map empty. 0, or -1 when the record could not be reached.
+    // map empty. 0, or -1 when the file holds no such record or it could not
+    // be reached (the values are then cleared).
     virtual int read(vlrFile &file, int32_t recordNo = -1);
     // Stores the record as record number DocId. 0 or -1.
     virtual int write(vlrFile &file);

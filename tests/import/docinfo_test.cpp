@@ -149,7 +149,10 @@ TEST(DocInfoTest, RecordWithoutMapLeavesTheDocumentWithoutOne)
     ASSERT_EQ(reader.read(file, 0), 0);
     ASSERT_EQ(reader.read(file, 2), 0);
     EXPECT_EQ(reader.map().count(), 0);
-    EXPECT_EQ(reader.read(file, 7), 0);   // beyond the count: nothing read
+    // Beyond the count: no other record's values.
+    EXPECT_EQ(reader.read(file, 7), -1);
+    EXPECT_TRUE(reader.FileName.isEmpty());
+    EXPECT_EQ(reader.DocId, 0);
 }
 
 TEST(DocInfoTest, ResultsRecordsOfSixteenFieldsAndTheHitCut)
