@@ -1,10 +1,10 @@
 #include "objects/dirsearcher.h"
 
 #include "io/iotestdir.h"
+#include "objects/findlisting.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,42 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string realPath(const std::string &path)
-{
-    char buffer[PATH_MAX];
-    return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
-}
-
-std::vector<std::string> runFind(const std::string &arguments)
-{
-    std::vector<std::string> paths;
-    FILE *pipe = ::popen(("find " + arguments + " -print0").c_str(), "r");
-    if (pipe == nullptr)
-        return paths;
-    std::string current;
-    int c;
-    while ((c = std::fgetc(pipe)) != EOF) {
-        if (c == '\0') {
-            paths.push_back(current);
-            current.clear();
-        } else {
-            current.push_back(static_cast<char>(c));
-        }
-    }
-    ::pclose(pipe);
-    return paths;
-}
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
-    return out;
-}
 
 TEST(DirSearcher, DepthLimit)
 {
