@@ -123,10 +123,6 @@ private:
     const void *previous_;
 };
 
-extern "C" {
-// Registers a viewer description in the process-wide table. The record is
-// copied; the caller may reuse or free it. Returns 0, -1 for a null record.
-TRV_EXPORT int32_t _trvRegisterViewer(trvViewerInfo *info);
-}
+// _trvRegisterViewer, declared in trvdll.h, registers into the global table.
 
 #endif

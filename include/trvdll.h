@@ -601,6 +601,14 @@ typedef struct trvViewerInfo {
 
 #pragma pack(pop)
 
+/* ---- exported functions ------------------------------------------------ */
+
+/* Registers a viewer (a document format) with the engine. The record and
+ * everything it points to are copied; the caller may reuse or free them.
+ * Returns 0, or -1 for a null record. Plug-in libraries call it from their
+ * "trvMakeViewerInfo" export. */
+TRV_EXPORT int32_t _trvRegisterViewer(trvViewerInfo *info);
+
 #ifdef __cplusplus
 } /* extern "C" */
 

@@ -20,6 +20,10 @@
 using importtest::registerPlainTestImporter;
 using importtest::TempDir;
 
+#ifndef TRV_TEST_VIEWER_PLUGIN
+#error "the build gives the test viewer plug-in's path"
+#endif
+
 namespace {
 
 class ViewerTableTest : public ::testing::Test {
@@ -300,29 +304,9 @@ TEST_F(ViewerTableTest, GenericViewerDeliversItsCachedFirstBlockAfterARewind)
     EXPECT_EQ(32000u, api.blockSize);
 }
 
-namespace {
-
-std::string buildPlugin(const TempDir &dir)
-{
-#ifdef TRV_TEST_VIEWER_PLUGIN
-    (void)dir;
-    return TRV_TEST_VIEWER_PLUGIN;
-#else
-    const std::string out = dir.file("libtestviewer.so");
-    const std::string command = std::string("cc -shared -fPIC -O1 -I") + TRV_SOURCE_DIR + "/include -o '" + out +
-                                "' " + TRV_SOURCE_DIR + "/tests/import/plugin/testviewer.c 2>/dev/null";
-    return std::system(command.c_str()) == 0 ? out : std::string();
-#endif
-}
-
-} // namespace
-
 TEST_F(ViewerTableTest, PluginLoadedFromASharedLibrary)
 {
-    const std::string library = buildPlugin(dir);
-    if (library.empty())
-        GTEST_SKIP() << "no C compiler to build the test plug-in";
-    void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(TRV_TEST_VIEWER_PLUGIN, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, handle) << dlerror();
     using MakeInfo = int32_t (*)(trvViewerInfo *);
     auto make = reinterpret_cast<MakeInfo>(dlsym(handle, "trvMakeViewerInfo"));

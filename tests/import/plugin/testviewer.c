@@ -6,6 +6,7 @@
 #include "trvdll.h"
 
 #include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
 
 typedef struct TestViewer {
@@ -107,8 +108,8 @@ static int32_t getFileInfo(trvViewerHandle handle, trvFileInfo *info)
     if (viewer == NULL || info == NULL)
         return -1;
     memset(info, 0, sizeof *info);
-    strncpy(info->filename, viewer->name, sizeof info->filename - 1);
-    strncpy(info->displayName, viewer->name, sizeof info->displayName - 1);
+    snprintf(info->filename, sizeof info->filename, "%s", viewer->name);
+    snprintf(info->displayName, sizeof info->displayName, "%s", viewer->name);
     info->size = viewer->size;
     return 0;
 }

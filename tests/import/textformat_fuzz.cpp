@@ -3,8 +3,7 @@
 // buffer and their word tables, and the formatter must always make progress
 // (a bounded number of lines for the input).
 //
-// clang++ -fsanitize=fuzzer,address,undefined -I. -Iinclude \
-//     tests/import/fuzz_textformat.cpp <engine library> -lpthread -ldl
+// Built by the fuzz preset (build/fuzz/fuzz_import_textformat_fuzz).
 #include "import/textformat.h"
 #include "import/textline.h"
 #include "objects/xstring.h"
