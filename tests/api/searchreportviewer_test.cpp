@@ -16,11 +16,11 @@ TEST(SearchReportViewerTest, RecordAndRegistration)
     trvViewerInfo info;
     fillSearchReportViewerInfo(info, makeAnsiImport);
     EXPECT_STREQ(info.name, "Search Report");
-    EXPECT_EQ(info.typeId, 101);
-    EXPECT_EQ(info.flags, 0x2400u);
-    EXPECT_EQ(info.sig.signatureOffset, 0u);
-    EXPECT_EQ(info.sig.signatureLength, 23);
-    EXPECT_EQ(info.sig.signatureConfidence, 100);
+    EXPECT_EQ(+info.typeId, 101);
+    EXPECT_EQ(+info.flags, 0x2400u);
+    EXPECT_EQ(+info.sig.signatureOffset, 0u);
+    EXPECT_EQ(+info.sig.signatureLength, 23);
+    EXPECT_EQ(+info.sig.signatureConfidence, 100);
     EXPECT_EQ(std::memcmp(info.sig.signature, "\xFFQMZ-VLRD\0SearchReport5", 23), 0);
     EXPECT_NE(info.version[0], '\0');
 

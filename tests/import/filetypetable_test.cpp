@@ -130,7 +130,7 @@ TEST_F(FileTypeTableTest, EntriesNeverTakeTheRegistrysOwnPatterns)
     EXPECT_EQ(chosen("h.tst"), "Test Viewer");
     ViewerNode *node = ViewerTable::global().findByName("Test Viewer");
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->info.patternConfidence, 60);
+    EXPECT_EQ(+node->info.patternConfidence, 60);
 
     table.clearAll();
     EXPECT_EQ(chosen("i.dos"), "Ansi");
