@@ -8,6 +8,8 @@
 #include "objects/stemruletable.h"
 #include "objects/sysservices.h"
 #include "objects/win32country.h"
+#include "import/filetypetable.h"
+#include "import/viewertable.h"
 #include "trie/citetable.h"
 
 LibraryState::LibraryState()
@@ -26,9 +28,14 @@ LibraryState::LibraryState()
     createCiteTablePool();
     // The debug state stack.
     debugStateStack();
+    // Import: the file type table, then the importer table, which the
+    // set-up fills when the host initialises the engine.
+    FileTypeTable::global();
+    ViewerTable::global();
 }
 
 LibraryState::~LibraryState()
 {
+    ViewerTable::destroyGlobal();
     destroyCiteTablePool();
 }
