@@ -785,49 +785,39 @@ void XString::setCharAt(char c, int32_t position)
 
 namespace {
 
-// A replacement loop that searches again from the start can, with text cut
-// at the capacity, meet the same string again; this bound ends it.
-int64_t replaceBound(int32_t capacity)
+// Replaces each place of search by replacement, searching again from the
+// start after each; a replacement that holds the search is refused, since it
+// would never end. With text cut at the capacity the loop can still meet the
+// same string again, so its rounds are bounded.
+void replaceEach(XString &text, const char *search, const char *replacement, bool noCase)
 {
-    return static_cast<int64_t>(capacity) * capacity + capacity;
+    if (search == nullptr)
+        return;
+    if (replacement == nullptr)
+        replacement = "";
+    if (std::strstr(replacement, search) != nullptr)
+        return;
+    const int32_t n = static_cast<int32_t>(std::strlen(search));
+    const int64_t capacity = text.capacity();
+    for (int64_t round = capacity * capacity + capacity; round > 0; --round) {
+        const int32_t at = noCase ? text.findNoCase(search) : text.find(search);
+        if (at < 0)
+            return;
+        text.remove(at, n);
+        text.insert(replacement, at);
+    }
 }
 
 }  // namespace
 
 void XString::replaceAll(const char *search, const char *replacement)
 {
-    if (search == nullptr)
-        return;
-    if (replacement == nullptr)
-        replacement = "";
-    if (std::strstr(replacement, search) != nullptr)
-        return;
-    const int32_t n = static_cast<int32_t>(std::strlen(search));
-    for (int64_t round = replaceBound(capacity_); round > 0; --round) {
-        const int32_t at = find(search);
-        if (at < 0)
-            return;
-        remove(at, n);
-        insert(replacement, at);
-    }
+    replaceEach(*this, search, replacement, false);
 }
 
 void XString::replaceAllNoCase(const char *search, const char *replacement)
 {
-    if (search == nullptr)
-        return;
-    if (replacement == nullptr)
-        replacement = "";
-    if (std::strstr(replacement, search) != nullptr)
-        return;
-    const int32_t n = static_cast<int32_t>(std::strlen(search));
-    for (int64_t round = replaceBound(capacity_); round > 0; --round) {
-        const int32_t at = findNoCase(search);
-        if (at < 0)
-            return;
-        remove(at, n);
-        insert(replacement, at);
-    }
+    replaceEach(*this, search, replacement, true);
 }
 
 void XString::translate(const char *sourceSet, const char *targetSet)
