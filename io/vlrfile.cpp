@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -37,6 +38,22 @@ bool readExactly(IOFile &file, int32_t pos, void *bytes, int32_t n)
     if (file.seek(pos) != 0)
         return false;
     return n == 0 || file.read(bytes, n) == n;
+}
+
+// A stored number field into value: an absent or empty field gives 0, a
+// shorter one than the number replaces only the low bytes it has.
+template <typename Signed>
+void mergeNumberField(const uint8_t *bytes, int32_t length, Signed &value)
+{
+    using Unsigned = std::make_unsigned_t<Signed>;
+    if (length == 0) {
+        value = 0;
+        return;
+    }
+    uint32_t v = static_cast<Unsigned>(value);
+    for (int32_t k = 0; k < length && k < static_cast<int32_t>(sizeof value); ++k)
+        v = (v & ~(0xFFu << (8 * k))) | (static_cast<uint32_t>(bytes[k]) << (8 * k));
+    value = static_cast<Signed>(static_cast<Unsigned>(v));
 }
 
 }  // namespace
@@ -948,29 +965,14 @@ void vlrFile::getLong(int32_t field, int32_t &value) const
 {
     int32_t length = 0;
     const uint8_t *bytes = record_->field(field, length);
-    if (length == 0) {
-        value = 0;
-        return;
-    }
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int32_t k = 0; k < length && k < 4; ++k)
-        v = (v & ~(0xFFu << (8 * k))) | (static_cast<uint32_t>(bytes[k]) << (8 * k));
-    value = static_cast<int32_t>(v);
+    mergeNumberField(bytes, length, value);
 }
 
 void vlrFile::getShort(int32_t field, int16_t &value) const
 {
     int32_t length = 0;
     const uint8_t *bytes = record_->field(field, length);
-    if (length == 0) {
-        value = 0;
-        return;
-    }
-    uint16_t v = static_cast<uint16_t>(value);
-    v = static_cast<uint16_t>((v & 0xFF00u) | bytes[0]);
-    if (length >= 2)
-        v = static_cast<uint16_t>((v & 0x00FFu) | (bytes[1] << 8));
-    value = static_cast<int16_t>(v);
+    mergeNumberField(bytes, length, value);
 }
 
 void vlrFile::getBytes(int32_t field, void *buffer, int32_t size, int32_t &length) const
