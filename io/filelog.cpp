@@ -16,6 +16,15 @@ void toErrorChannel(const char *text) { errorHandler.show(text); }
 std::atomic<FileLogSink> logSink{toDebugLog};
 std::atomic<FileLogSink> errorSink{toErrorChannel};
 
+// The formatted line, cut at 1023 bytes, to the sink.
+__attribute__((format(printf, 2, 0)))
+void sendFormatted(FileLogSink sink, const char *format, va_list args)
+{
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    sink(line);
+}
+
 }  // namespace
 
 void setFileLogSink(FileLogSink sink) { logSink = sink != nullptr ? sink : toDebugLog; }
@@ -26,20 +35,16 @@ void fileLog(const char *text) { logSink.load()(text == nullptr ? "" : text); }
 
 void fileLogf(const char *format, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    sendFormatted(logSink.load(), format, args);
     va_end(args);
-    fileLog(line);
 }
 
 void fileErrorf(const char *format, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    sendFormatted(errorSink.load(), format, args);
     va_end(args);
-    errorSink.load()(line);
 }
