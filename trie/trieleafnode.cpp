@@ -60,6 +60,17 @@ void TrieLeafNode::updateFree()
            static_cast<int16_t>(lowOffset() - 2 * keyCount()));
 }
 
+int32_t TrieLeafNode::placeEntry(const uint8_t *key, int32_t length, const uint8_t *values)
+{
+    const int32_t low = lowOffset() - entrySize(length);
+    uint8_t *entry = data() + low;
+    putI16(entry, data() + kLeafDataSize, static_cast<int16_t>(length));
+    std::memcpy(entry + 2, values, kTrieValueSize);
+    std::memcpy(entry + kLeafEntryHeader, key, static_cast<size_t>(length));
+    setLow(low);
+    return low;
+}
+
 bool TrieLeafNode::entryAt(int32_t offset, KeyInfo &info) const
 {
     if (offset < 0 || offset > kLeafDataSize - kLeafEntryHeader)
@@ -158,14 +169,9 @@ int TrieLeafNode::insert(const uint8_t *key, int32_t length, const uint8_t *valu
     const int32_t slot = cursor();
     if (slot < 0 || slot > count || count + 1 > kLeafMaxSlot + 1)
         return kLeafNoRoom;
-    const int32_t low = lowOffset() - size;
-    uint8_t *entry = data() + low;
-    putI16(entry, data() + kLeafDataSize, static_cast<int16_t>(length));
-    std::memcpy(entry + 2, values, kTrieValueSize);
-    std::memcpy(entry + kLeafEntryHeader, key, static_cast<size_t>(length));
+    const int32_t low = placeEntry(key, length, values);
     std::memmove(data() + 2 * (slot + 1), data() + 2 * slot, static_cast<size_t>(2 * (count - slot)));
     putI16(data() + 2 * slot, data() + kLeafDataSize, static_cast<int16_t>(low));
-    setLow(low);
     setCount(count + 1);
     updateFree();
     std::memset(previous, 0, kTrieValueSize);
@@ -179,13 +185,8 @@ bool TrieLeafNode::appendEntry(const uint8_t *key, int32_t length, const uint8_t
     if (length < 0 || length > kTrieKeyBufferSize || count > kLeafMaxSlot ||
         lowOffset() - size < 2 * (count + 1))
         return false;
-    const int32_t low = lowOffset() - size;
-    uint8_t *entry = data() + low;
-    putI16(entry, data() + kLeafDataSize, static_cast<int16_t>(length));
-    std::memcpy(entry + 2, values, kTrieValueSize);
-    std::memcpy(entry + kLeafEntryHeader, key, static_cast<size_t>(length));
+    const int32_t low = placeEntry(key, length, values);
     putI16(data() + 2 * count, data() + kLeafDataSize, static_cast<int16_t>(low));
-    setLow(low);
     setCount(count + 1);
     updateFree();
     return true;
@@ -196,13 +197,8 @@ bool TrieLeafNode::setLimit(const uint8_t *key, int32_t length, const uint8_t *v
     const int32_t size = entrySize(length);
     if (length < 0 || length > kTrieKeyBufferSize || lowOffset() - size < 2 * keyCount())
         return false;
-    const int32_t low = lowOffset() - size;
-    uint8_t *entry = data() + low;
-    putI16(entry, data() + kLeafDataSize, static_cast<int16_t>(length));
-    std::memcpy(entry + 2, values, kTrieValueSize);
-    std::memcpy(entry + kLeafEntryHeader, key, static_cast<size_t>(length));
+    const int32_t low = placeEntry(key, length, values);
     putI16(page_ + kOffLimit, page_ + kTriePageSize, static_cast<int16_t>(low));
-    setLow(low);
     updateFree();
     return true;
 }

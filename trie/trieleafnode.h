@@ -106,6 +106,9 @@ private:
     void setCount(int32_t count);
     void setLow(int32_t low);
     void updateFree();
+    // Writes the entry just below the lowest one and moves the low mark
+    // down to it; returns its offset. REQUIRES: the caller checked it fits.
+    int32_t placeEntry(const uint8_t *key, int32_t length, const uint8_t *values);
 
     uint8_t *page_;
 };
