@@ -229,6 +229,11 @@ bool WordMatcher::wildcardMatches(const char *key, const char *pattern)
     // leading literal characters fit (it would refuse every other start),
     // which spares it most of the key positions of an infix wildcard.
     const char *rest = p + 1;
+    // With another '*' behind, each start would be a full match with a memo
+    // of its own, key x key x pattern steps: one match of the whole "*rest"
+    // shares one memo over every start.
+    if (std::strchr(rest, SearchChars::kAnyRun) != nullptr)
+        return wildcardMatch(k, p);
     size_t literal = 0;
     while (rest[literal] != '\0' && rest[literal] != SearchChars::kAnyRun &&
            rest[literal] != SearchChars::kOneChar)
