@@ -1,7 +1,8 @@
 // Opens arbitrary bytes as a typed key file and searches it as the index
 // search does: exact look-ups and walks within each type, then a KeySearch
-// for terms with wildcards, fuzzy marks, stemming and ranges. Every path
-// must end in a result or an error.
+// for terms with wildcards, fuzzy marks, stemming and ranges; inputs of even
+// length are then opened for writing and given new keys, as an index
+// update does. Every path must end in a result or an error.
 #include "io/openmode.h"
 #include "trie/keyfile.h"
 #include "trie/keysearch.h"
@@ -60,6 +61,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
         keys.close();
+    }
+
+    // Index updates open the file to write: insertions into whatever was
+    // accepted must end in stored keys or an error, and what is closed
+    // must open again or be refused.
+    if (size % 2 == 0 && keys.open(scratchPath().c_str(), kModeReadWrite) == 0) {
+        static const char *const kNew[] = {"alpha", "alphabetical", "zulu", "a", "mid", "omega"};
+        int32_t value = 100;
+        for (int32_t type = 0; type < 3; ++type)
+            for (const char *text : kNew)
+                keys.insert(type, text, value++);
+        int32_t previous[3] = {};
+        const int32_t values[3] = {7, 8, 9};
+        keys.insert(1, "values", values, previous);
+        keys.close();
+        if (keys.open(scratchPath().c_str(), kModeRead) == 0) {
+            for (int32_t type = 0; type < 3; ++type) {
+                int steps = 0;
+                for (keys.findFirst(type); steps < 2000 && keys.findNext(type) == 0; ++steps) {
+                }
+            }
+            keys.close();
+        }
     }
     unlink(scratchPath().c_str());
     return 0;
