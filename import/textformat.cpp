@@ -949,7 +949,7 @@ void TextFormat::moveTail(int32_t b, const uint8_t *lead)
     widths_.bold = (style & kBold) ? 1 : 0;
     widths_.italic = (style & kItalic) ? 1 : 0;
     widths_.select();
-    pending_->pushFront(line_.text + b + 1, n - b - 1);
+    pending_->pushFront(line_.text + (b + 1), n - b - 1);  // b may be -1: move all
     line_.length = static_cast<int16_t>(b + 1);
     line_.text[line_.length] = 0;
 }

@@ -3,7 +3,7 @@
 // buffer and their word tables, and the formatter must always make progress
 // (a bounded number of lines for the input).
 //
-// Built by the fuzz preset (build/fuzz/fuzz_import_textformat_fuzz).
+// Built by the fuzz preset (build/fuzz/fuzz_import_textformat).
 #include "import/textformat.h"
 #include "import/textline.h"
 #include "objects/xstring.h"

@@ -2,11 +2,7 @@
 // reading and skipping hit positions) and as a packed cite block: every
 // path must end, inside the bytes, in ids or an error.
 //
-// Build and run by hand from the source folder, for example:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Iinclude \
-//     -Itests tests/trie/refreader_fuzz.cpp trie/bitio.cpp trie/citetable.cpp \
-//     trie/refreader.cpp io/*.cpp objects/*.cpp platform/*.cpp \
-//     -o /tmp/refreader_fuzz && /tmp/refreader_fuzz -max_total_time=600
+// Built by the fuzz preset: build/fuzz/fuzz_trie_refreader.
 #include "trie/citetable.h"
 #include "trie/memorybuffer.h"
 #include "trie/refreader.h"
