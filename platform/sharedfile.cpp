@@ -129,6 +129,31 @@ int openForMarkTest(const char *path, bool *writable)
     return fd;
 }
 
+// Deletes or renames (change) the file fd was opened on by openForMarkTest,
+// unless another handle holds it open; the guard keeps a new open from
+// slipping in between the test and the change. With fd -1 the file was not
+// testable to us and the folder alone decides. Closes fd.
+template <class Change>
+uint32_t changeNameUnlessOpen(int fd, bool writable, Change change)
+{
+    int result;
+    int changeErrno = 0;
+    {
+        MarkGuard guard(fd, writable);
+        if (fd >= 0 && markHeldByOther(fd, kOpenMark)) {
+            closeQuietly(fd);
+            return fail(kWin32SharingViolation, nullptr);
+        }
+        result = change();
+        changeErrno = errno;
+    }
+    if (fd >= 0)
+        closeQuietly(fd);
+    if (result != 0)
+        return setLastErrorFromErrno(changeErrno);
+    return 0;
+}
+
 }  // namespace
 
 int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
@@ -263,26 +288,7 @@ uint32_t sharedFileDelete(const char *path)
     }
     bool writable = false;
     const int fd = openForMarkTest(path, &writable);
-    int result;
-    int unlinkErrno = 0;
-    if (fd < 0) {
-        // Unreadable to us, so not testable; the folder decides.
-        result = unlink(path);
-        unlinkErrno = errno;
-    } else {
-        MarkGuard guard(fd, writable);
-        if (markHeldByOther(fd, kOpenMark)) {
-            closeQuietly(fd);
-            return fail(kWin32SharingViolation, nullptr);
-        }
-        result = unlink(path);
-        unlinkErrno = errno;
-    }
-    if (fd >= 0)
-        closeQuietly(fd);
-    if (result != 0)
-        return setLastErrorFromErrno(unlinkErrno);
-    return 0;
+    return changeNameUnlessOpen(fd, writable, [path] { return unlink(path); });
 }
 
 uint32_t sharedFileRename(const char *from, const char *to, bool replace)
@@ -303,20 +309,5 @@ uint32_t sharedFileRename(const char *from, const char *to, bool replace)
     bool writable = false;
     if (S_ISREG(st.st_mode))
         fd = openForMarkTest(from, &writable);
-    int result;
-    int renameErrno = 0;
-    {
-        MarkGuard guard(fd, writable);
-        if (fd >= 0 && markHeldByOther(fd, kOpenMark)) {
-            closeQuietly(fd);
-            return fail(kWin32SharingViolation, nullptr);
-        }
-        result = rename(from, to);
-        renameErrno = errno;
-    }
-    if (fd >= 0)
-        closeQuietly(fd);
-    if (result != 0)
-        return setLastErrorFromErrno(renameErrno);
-    return 0;
+    return changeNameUnlessOpen(fd, writable, [from, to] { return rename(from, to); });
 }
