@@ -64,13 +64,18 @@ int IOFile::open(const char *path, int32_t mode)
         setLastWin32Error(error);
         return -1;
     }
+    useOpenedFile(file, mode);
+    return 0;
+}
+
+void IOFile::useOpenedFile(File *file, int32_t mode)
+{
     file_ = file;
     file_->addRef();
     file_->seek(0);
     length_ = file_->length();
     seek(0);
     mode_ = mode;
-    return 0;
 }
 
 int IOFile::attach(File *file)
@@ -255,12 +260,7 @@ int IOFile_Static::open(const char *path, int32_t mode)
     restart();
     if (embedded_.open(path, mode) != 0)
         return -1;
-    file_ = &embedded_;
-    file_->addRef();
-    file_->seek(0);
-    length_ = file_->length();
-    seek(0);
-    mode_ = mode;
+    useOpenedFile(&embedded_, mode);
     return 0;
 }
 

@@ -59,6 +59,9 @@ public:
     File *file() { return file_; }
 
 protected:
+    // Takes on a File just opened in mode: counts this user and puts both
+    // the File and this buffer at the start.
+    void useOpenedFile(File *file, int32_t mode);
     // Frees a File made by open() or attachHandle() once no one uses it.
     void releaseFile();
 
