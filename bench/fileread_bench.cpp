@@ -120,23 +120,31 @@ private:
     std::vector<std::string> lines_;
 };
 
-void BM_InputBufferRead64K(benchmark::State &state)
+// Reads the file in 64 KiB pieces through a fresh Reader(args...) each
+// iteration: any reader with open, read and close as IOFile has them.
+template <class Reader, class... Args>
+void readInPieces(benchmark::State &state, Args... args)
 {
     std::vector<char> piece(kPiece);
     int64_t bytes = 0;
     for (auto _ : state) {
-        FileInput input(kPiece);
-        if (input.open(benchFile().c_str(), kModeRead) != 0) {
+        Reader reader(args...);
+        if (reader.open(benchFile().c_str(), kModeRead) != 0) {
             state.SkipWithError("cannot open the file");
             return;
         }
         int32_t n;
-        while ((n = input.read(piece.data(), kPiece)) > 0)
+        while ((n = reader.read(piece.data(), kPiece)) > 0)
             bytes += n;
         benchmark::DoNotOptimize(piece.data());
-        input.close();
+        reader.close();
     }
     report(state, bytes);
+}
+
+void BM_InputBufferRead64K(benchmark::State &state)
+{
+    readInPieces<FileInput>(state, kPiece);
 }
 
 void BM_InputBufferGetc(benchmark::State &state)
@@ -161,22 +169,7 @@ void BM_InputBufferGetc(benchmark::State &state)
 
 void BM_IOFileRead64K(benchmark::State &state)
 {
-    const int32_t blockSize = static_cast<int32_t>(state.range(0));
-    std::vector<char> piece(kPiece);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        IOFile file(blockSize);
-        if (file.open(benchFile().c_str(), kModeRead) != 0) {
-            state.SkipWithError("cannot open the file");
-            return;
-        }
-        int32_t n;
-        while ((n = file.read(piece.data(), kPiece)) > 0)
-            bytes += n;
-        benchmark::DoNotOptimize(piece.data());
-        file.close();
-    }
-    report(state, bytes);
+    readInPieces<IOFile>(state, static_cast<int32_t>(state.range(0)));
 }
 
 void BM_PlainRead64K(benchmark::State &state)
