@@ -24,8 +24,8 @@ constexpr off_t kHasWrite = 3;     // the open writes
 constexpr off_t kDeniesRead = 4;   // others may not read
 constexpr off_t kDeniesWrite = 5;  // others may not write
 
-// Sets or clears a lock on one mark; 0 or -1 with errno.
-int lockMark(int fd, short type, off_t mark, bool wait)
+// The lock record of type on the one byte of a mark.
+struct flock markLock(short type, off_t mark)
 {
     struct flock lock;
     std::memset(&lock, 0, sizeof lock);
@@ -33,6 +33,13 @@ int lockMark(int fd, short type, off_t mark, bool wait)
     lock.l_whence = SEEK_SET;
     lock.l_start = kMarkBase + mark;
     lock.l_len = 1;
+    return lock;
+}
+
+// Sets or clears a lock on one mark; 0 or -1 with errno.
+int lockMark(int fd, short type, off_t mark, bool wait)
+{
+    struct flock lock = markLock(type, mark);
     int result;
     do {
         result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
@@ -45,12 +52,7 @@ int lockMark(int fd, short type, off_t mark, bool wait)
 // by the file system, and nothing can be enforced.
 bool markHeldByOther(int fd, off_t mark)
 {
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kMarkBase + mark;
-    lock.l_len = 1;
+    struct flock lock = markLock(F_WRLCK, mark);
     if (fcntl(fd, F_OFD_GETLK, &lock) == -1)
         return false;
     return lock.l_type != F_UNLCK;
