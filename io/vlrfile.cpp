@@ -427,6 +427,15 @@ int vlrFile::readHeader()
                     vlrUserAreaSize);
         if (header_->recordCount > static_cast<uint32_t>(INT32_MAX))
             return -1;
+        // Every record takes a frame of at least 14 bytes, so a sound file
+        // holds its count. A larger count comes from a damaged header; a
+        // writer would number new records past the data and fill the index
+        // with entries up to that number (gigabytes of them).
+        const int64_t room = static_cast<int64_t>(file_->getLength()) - base - header_->diskSize();
+        if (writes(mode_) && static_cast<int64_t>(header_->recordCount) * (kFrameOverhead + 4) > room) {
+            logEvent("VlrFile Error -- the record count is larger than the file can hold");
+            return -1;
+        }
     }
     headerPos_ = base;
     firstObjectPos_ = base + header_->diskSize();
