@@ -16,15 +16,6 @@ constexpr const char *kModule = "objects\\CSTRINGS";
 
 inline bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-int32_t clamp32(int64_t v)
-{
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 int64_t magnitude(int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : v; }
 
 // Remembers the (name, pattern) positions already known not to match, so
@@ -321,6 +312,15 @@ int32_t bracketBalance(const char *text, char c)
 }
 
 // ---------------------------------------------------------- numbers ---
+
+int32_t clamp32(int64_t v)
+{
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 int32_t log2(int32_t n)
 {

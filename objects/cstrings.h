@@ -63,6 +63,8 @@ int32_t bracketBalance(const char *text, char c);
 
 // ---- numbers ------------------------------------------------------------------
 
+// v saturated at the 32-bit range.
+int32_t clamp32(int64_t v);
 // Significant bits of abs(n): 0 for 0, 1 for 1 and -1, 31 for 0x60000000.
 int32_t log2(int32_t n);
 int32_t safeDiv(int32_t a, int32_t b);           // 0 when b is 0

@@ -99,11 +99,7 @@ void SearchWord::parse(const char *text)
                 value = value * 10 + (s[end] - '0');
         if (negative)
             value = -value;
-        if (value > INT32_MAX)
-            value = INT32_MAX;
-        if (value < INT32_MIN)
-            value = INT32_MIN;
-        weight = static_cast<int32_t>(value);
+        weight = clamp32(value);
         text_.remove(mark, end - mark);
     }
 

@@ -64,12 +64,7 @@ bool isEnvNameChar(char c)
 int32_t toLong32(const char *text, int radix)
 {
     errno = 0;
-    const long long v = std::strtoll(text, nullptr, radix);
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
+    return clamp32(std::strtoll(text, nullptr, radix));
 }
 
 // 32-bit strtoul: a magnitude above 32 bits gives the maximum, a leading

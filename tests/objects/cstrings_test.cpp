@@ -208,6 +208,16 @@ TEST(CStringsMatch, FindAndBalance)
 
 // ------------------------------------------------------------- numbers ---
 
+TEST(CStringsNumbers, Clamp32SaturatesAtBothEnds)
+{
+    const std::vector<std::pair<int64_t, int32_t>> cases = {
+        {0, 0}, {-5, -5}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN},
+        {int64_t{INT32_MAX} + 1, INT32_MAX}, {int64_t{INT32_MIN} - 1, INT32_MIN},
+        {INT64_MAX, INT32_MAX}, {INT64_MIN, INT32_MIN}};
+    for (const auto &c : cases)
+        EXPECT_EQ(clamp32(c.first), c.second) << c.first;
+}
+
 TEST(CStringsNumbers, Log2AndDivisions)
 {
     const std::vector<std::pair<int32_t, int32_t>> bits = {
