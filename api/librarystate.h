@@ -1,7 +1,8 @@
 // The engine's process-wide objects, built once when the library is loaded,
 // in a fixed order (each later object may use the earlier ones), and torn
-// down in reverse when it is unloaded. Unloading does not shut the engine
-// down: that is trvsDoShutDown's job.
+// down in reverse when the library goes away; the library stays mapped
+// across a host's dlclose, so that is at the end of the process. Unloading
+// does not shut the engine down: that is trvsDoShutDown's job.
 //
 // Every object here is also built on first use, so code linked from the
 // static engine library (tests, tools) works without a LibraryState; the

@@ -35,8 +35,8 @@ TEST(LibraryState, BuildsTheProcessWideObjectsAndTearsThemDown)
 
 namespace {
 
-// The shared library builds its state at load and tears it down at unload,
-// twice over in one process.
+// The shared library builds its state at load; a host that unloads and
+// loads it again finds it whole (it stays mapped until the process ends).
 TEST(LibraryState, TheSharedLibraryLoadsAndUnloads)
 {
     for (int round = 0; round < 2; ++round) {
