@@ -487,5 +487,10 @@ extern "C" TRV_EXPORT int32_t _trvRegisterViewer(trvViewerInfo *info)
 {
     if (info == nullptr)
         return -1;
-    return ViewerTable::global().add(info) != nullptr ? 0 : -1;
+    // A plug-in calls in from C: nothing may be thrown back at it.
+    try {
+        return ViewerTable::global().add(info) != nullptr ? 0 : -1;
+    } catch (...) {
+        return -1;
+    }
 }
