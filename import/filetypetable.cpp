@@ -170,6 +170,11 @@ int FileTypeTable::readText(std::istream &in)
         return -1;
     int32_t stored = 0;
     block.getLong("Count", stored);
+    // The count comes from the file: no more sections than its text can
+    // hold ("\n[i]" takes four bytes at least) are looked for.
+    const int32_t possible = block.text().length() / 4;
+    if (stored > possible)
+        stored = possible;
     count_ = 0;
     char name[FileTypeTableEntry::kNameSize];
     char patterns[kPatternTextSize];

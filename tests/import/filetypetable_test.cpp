@@ -107,6 +107,12 @@ TEST_F(FileTypeTableTest, StoredFormRoundTrips)
     std::istringstream big(many);
     ASSERT_EQ(back.readText(big), 0);
     EXPECT_EQ(back.count(), FileTypeTable::kSlots);
+    // A damaged count is never searched for section by section: this
+    // used to look for two billion sections.
+    std::istringstream damaged("Textrova File Type Table\r\nCount = 2000000000\r\n"
+                               "[0]\r\nType = T0\r\nPattern = *.t\r\n");
+    ASSERT_EQ(back.readText(damaged), 0);
+    EXPECT_EQ(back.count(), 1);
 }
 
 TEST_F(FileTypeTableTest, EntriesNeverTakeTheRegistrysOwnPatterns)
