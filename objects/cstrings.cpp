@@ -19,7 +19,8 @@ inline bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c))
 int64_t magnitude(int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : v; }
 
 // Remembers the (name, pattern) positions already known not to match, so
-// that a pattern with many '*' costs at most name x pattern steps instead of
+// that each pair is tried once: a pattern with many '*' costs at most
+// name x name x pattern steps (a '*' tries every later start) instead of
 // growing exponentially. Small tables live on the stack; a pattern with at
 // most one '*' cannot blow up and needs none.
 class FailedPairs {
