@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as the three small settings forms of import: a
 // FIELDS.DAT of field definitions (then used to mark a line made of the
 // same bytes), an index field table, and a file type table.
+#include "fuzzscratch.h"
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
 #include "import/indexfieldtable.h"
@@ -51,9 +52,7 @@ private:
 
 std::string scratchPath()
 {
-    const char *tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/fieldtables_fuzz_" +
-           std::to_string(getpid()) + ".dat";
+    return fuzzScratchPath("fieldtables_fuzz", ".dat");
 }
 
 } // namespace
@@ -63,10 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > (1u << 20))
         return 0;
     static const std::string path = scratchPath();
-    if (FILE *f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    writeFuzzScratch(path, data, size);
     TextFieldTable definitions;
     definitions.load(path.c_str());
     definitions.selectForFile("/fuzz/notes.txt");

@@ -3,6 +3,7 @@
 // a small block size, driven by a script of reads (bytes, 16/32-bit
 // numbers, lines, tokens up to a delimiter, seeks forward and back), and
 // the in-memory CharReadBuffer with its word, token and line reads.
+#include "fuzzscratch.h"
 #include "io/inputbuffer.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
@@ -20,21 +21,13 @@ namespace {
 
 const std::string &scratchPath()
 {
-    static const std::string path = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/inputbuffer_fuzz_" +
-               std::to_string(getpid()) + ".txt";
-    }();
+    static const std::string path = fuzzScratchPath("inputbuffer_fuzz", ".txt");
     return path;
 }
 
 bool writeScratch(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(scratchPath().c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    return writeFuzzScratch(scratchPath(), data, size);
 }
 
 void readFile(const uint8_t *script, size_t scriptSize, int32_t blockSize, size_t fileSize)

@@ -3,6 +3,7 @@
 // jumps to records and offsets, reads every field in every typed form and
 // the named objects; then opens it for writing and changes and adds a
 // record, as the results and document tables do with files they reopen.
+#include "fuzzscratch.h"
 #include "io/vlrfile.h"
 #include "io/openmode.h"
 #include "objects/datetime.h"
@@ -20,18 +21,7 @@ namespace {
 
 std::string scratchPath()
 {
-    const char *tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vlrfile_fuzz_" +
-           std::to_string(getpid()) + ".dat";
-}
-
-bool writeFile(const std::string &path, const uint8_t *data, size_t size)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    return fuzzScratchPath("vlrfile_fuzz", ".dat");
 }
 
 void readFields(vlrFile &file)
@@ -119,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t start = useIndex && size >= 3 ? 3 : 1;
     if (split < start)
         split = start;
-    if (!writeFile(path, data + start, split - start))
+    if (!writeFuzzScratch(path, data + start, split - start))
         return 0;
     unlink(indexPath.c_str());
-    if (useIndex && !writeFile(indexPath, data + split, size - split))
+    if (useIndex && !writeFuzzScratch(indexPath, data + split, size - split))
         return 0;
     int32_t seed = 0;
     std::memcpy(&seed, data + (size >= 4 ? size - 4 : 0), size >= 4 ? 4 : 0);

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as an alphabet file, in the text form and in the
 // 1539-byte binary form, from memory and through the file layer, then maps
 // words and search text with what was read and writes it back.
+#include "fuzzscratch.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
 #include "objects/alphabet.h"
@@ -18,21 +19,13 @@ namespace {
 
 const std::string &scratchPath()
 {
-    static const std::string path = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/alphabet_fuzz_" +
-               std::to_string(getpid()) + ".dat";
-    }();
+    static const std::string path = fuzzScratchPath("alphabet_fuzz", ".dat");
     return path;
 }
 
 bool writeScratch(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(scratchPath().c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    return writeFuzzScratch(scratchPath(), data, size);
 }
 
 // What the engine does with a loaded alphabet: word keys, search text and

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a stemming rule file and stems words with the
 // rules it accepted, forwards and backwards, as the word matcher does. The
 // same lines go through addRuleText one by one.
+#include "fuzzscratch.h"
 #include "objects/stemruletable.h"
 #include "objects/xstring.h"
 
@@ -14,21 +15,13 @@ namespace {
 
 const std::string &scratchPath()
 {
-    static const std::string path = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/stemrules_fuzz_" +
-               std::to_string(getpid()) + ".dat";
-    }();
+    static const std::string path = fuzzScratchPath("stemruletable_fuzz", ".dat");
     return path;
 }
 
 bool writeScratch(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(scratchPath().c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    return writeFuzzScratch(scratchPath(), data, size);
 }
 
 void stemWords(const StemRuleTable &rules, const uint8_t *data, size_t size)

@@ -2,6 +2,7 @@
 // callers: a double-NUL list over the caller's buffer and copied in, text
 // split at separators (with and without quotes) and a list file; then the
 // lists are searched, joined and copied.
+#include "fuzzscratch.h"
 #include "objects/stringset.h"
 #include "objects/xstring.h"
 
@@ -17,21 +18,13 @@ namespace {
 
 const std::string &scratchPath()
 {
-    static const std::string path = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/stringset_fuzz_" +
-               std::to_string(getpid()) + ".lst";
-    }();
+    static const std::string path = fuzzScratchPath("stringset_fuzz", ".lst");
     return path;
 }
 
 bool writeScratch(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(scratchPath().c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    return writeFuzzScratch(scratchPath(), data, size);
 }
 
 // What holders of a list do with it; the set's own invariants are checked.

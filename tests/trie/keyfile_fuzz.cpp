@@ -3,6 +3,7 @@
 // for terms with wildcards, fuzzy marks, stemming and ranges; inputs of even
 // length are then opened for writing and given new keys, as an index
 // update does. Every path must end in a result or an error.
+#include "fuzzscratch.h"
 #include "io/openmode.h"
 #include "trie/keyfile.h"
 #include "trie/keysearch.h"
@@ -18,11 +19,7 @@ namespace {
 
 const std::string &scratchPath()
 {
-    static const std::string path = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/keyfile_fuzz_" +
-               std::to_string(getpid()) + ".ix";
-    }();
+    static const std::string path = fuzzScratchPath("keyfile_fuzz", ".ix");
     return path;
 }
 
@@ -30,11 +27,8 @@ const std::string &scratchPath()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(scratchPath().c_str(), "wb");
-    if (f == nullptr)
+    if (!writeFuzzScratch(scratchPath(), data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     KeyFile keys;
     if (keys.open(scratchPath().c_str(), kModeRead) == 0) {

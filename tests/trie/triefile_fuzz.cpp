@@ -1,5 +1,6 @@
 // Opens arbitrary bytes as a key file and looks up and walks whatever it
 // accepts: every path must end in a result or an error.
+#include "fuzzscratch.h"
 #include "io/openmode.h"
 #include "trie/triefile.h"
 
@@ -10,15 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const std::string path = [] {
-        const char *tmp = getenv("TMPDIR");
-        return std::string(tmp ? tmp : "/tmp") + "/trie_fuzz_" + std::to_string(getpid()) + ".ix";
-    }();
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    static const std::string path = fuzzScratchPath("triefile_fuzz", ".ix");
+    if (!writeFuzzScratch(path, data, size))
         return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
 
     TrieFile trie;
     if (trie.open(path.c_str(), kModeRead) == 0) {
