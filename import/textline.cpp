@@ -88,12 +88,10 @@ int32_t TextLine::skipHidden(int32_t open) const
     return n;
 }
 
-int32_t TextLine::getText(XString &out) const
+void TextLine::appendVisible(XString &out, int32_t from, int32_t to) const
 {
-    out.clear();
-    out.appendFill(' ', indent > 0 ? indent : 0);
     const int32_t n = clampLength(length);
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = from; i <= to && i < n; ++i) {
         const uint8_t c = text[i];
         if (c == TextCode::kHidden) {
             i = skipHidden(i) - 1;
@@ -106,6 +104,13 @@ int32_t TextLine::getText(XString &out) const
             out.addChar(static_cast<char>(c));
         }
     }
+}
+
+int32_t TextLine::getText(XString &out) const
+{
+    out.clear();
+    out.appendFill(' ', indent > 0 ? indent : 0);
+    appendVisible(out, 0, clampLength(length) - 1);
     return out.length();
 }
 
@@ -120,19 +125,7 @@ int32_t TextLine::getText(XString &out, int32_t from, int32_t to) const
     for (int32_t c = 0; c < indent; ++c)
         if (c >= from && c <= to)
             out.addChar(' ');
-    for (int32_t i = from; i <= to && i < n; ++i) {
-        const uint8_t c = text[i];
-        if (c == TextCode::kHidden) {
-            i = skipHidden(i) - 1;
-        } else if (c == TextCode::kLiteral) {
-            if (i + 1 < n)
-                out.addChar(static_cast<char>(text[++i]));
-        } else if (c == TextCode::kTab) {
-            out.addChar('\t');
-        } else if (c >= 27) {
-            out.addChar(static_cast<char>(c));
-        }
-    }
+    appendVisible(out, from, to);
     return out.length();
 }
 

@@ -136,6 +136,9 @@ public:
     // Index after the hidden text opening at `open` (the byte after its
     // closing code 3, or the length when it is not closed).
     int32_t skipHidden(int32_t open) const;
+    // Appends the visible characters of text[from..to]: hidden text left
+    // out, literals unwrapped, tabs as tabs, other control codes dropped.
+    void appendVisible(XString &out, int32_t from, int32_t to) const;
 
     // ---- the record ------------------------------------------------------
     int16_t displayWidth;          // columns the line occupies
