@@ -13,7 +13,23 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A catalogue record with the fields the tests vary.
+inline DocEntry Record(int32_t id, std::string source, std::string extension, std::string mime = "",
+                std::string replacement = "", uint32_t expires = 0, uint32_t lastModified = 0)
+{
+    DocEntry entry;
+    entry.id = id;
+    entry.sourceUrl = std::move(source);
+    entry.extension = std::move(extension);
+    entry.mimeType = std::move(mime);
+    entry.replacementUrl = std::move(replacement);
+    entry.expires = expires;
+    entry.lastModified = lastModified;
+    return entry;
+}
 
 // The catalogue's current record is deliberately unguarded, as the host's
 // is: the filter's look-up lock is what keeps threads apart.

@@ -20,13 +20,7 @@ namespace {
 
 DocEntry Record(int32_t id, const std::string &source, const std::string &extension, uint32_t expires)
 {
-    DocEntry entry;
-    entry.id = id;
-    entry.sourceUrl = source;
-    entry.extension = extension;
-    entry.expires = expires;
-    entry.lastModified = 784111777;
-    return entry;
+    return ::Record(id, source, extension, "", "", expires, 784111777);
 }
 
 TEST(FilterThreads, RequestsWhileTheViewerRegistersAgain)

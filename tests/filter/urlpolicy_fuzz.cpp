@@ -25,20 +25,6 @@ namespace {
 
 const char *const kSecret = "SECRET-OUTSIDE-THE-ROOT";
 
-DocEntry Record(int32_t id, std::string source, std::string extension, std::string mime = "",
-                std::string replacement = "", uint32_t expires = 0, uint32_t lastModified = 0)
-{
-    DocEntry entry;
-    entry.id = id;
-    entry.sourceUrl = std::move(source);
-    entry.extension = std::move(extension);
-    entry.mimeType = std::move(mime);
-    entry.replacementUrl = std::move(replacement);
-    entry.expires = expires;
-    entry.lastModified = lastModified;
-    return entry;
-}
-
 struct Host {
     TempContentRoot files;
     FakeCatalog catalog;

@@ -74,20 +74,6 @@ void PrintTo(const PolicyCase &c, std::ostream *os)
     *os << c.name;
 }
 
-DocEntry Record(int32_t id, std::string source, std::string extension, std::string mime = "",
-                std::string replacement = "", uint32_t expires = 0, uint32_t lastModified = 0)
-{
-    DocEntry entry;
-    entry.id = id;
-    entry.sourceUrl = std::move(source);
-    entry.extension = std::move(extension);
-    entry.mimeType = std::move(mime);
-    entry.replacementUrl = std::move(replacement);
-    entry.expires = expires;
-    entry.lastModified = lastModified;
-    return entry;
-}
-
 std::string Expand(std::string text, const std::string &root)
 {
     for (const auto &[mark, value] : {std::pair<std::string, std::string>{"{rootUrl}", "file://" + root},
