@@ -6,6 +6,7 @@
 #include "import/importposition.h"
 #include "import/textline.h"
 #include "plaintextsetup.h"
+#include "wordrecall.h"
 
 #include <gtest/gtest.h>
 
@@ -208,3 +209,21 @@ TEST(PlainTextViewersTest, FilteredImporterResumesAtItsOwnPositions)
 }
 
 } // namespace
+
+// A Windows text of the corpus gives back every word of the text that was
+// put into it, in order. (The DOS text is read as DOS only when a file type
+// entry asks for it.)
+TEST(PlainTextViewersTest, CorpusTextRecallsEverySourceWord)
+{
+    registerPlainTextViewers();
+    const Alphabet alphabet;
+    for (const char *name : {"text-cp1252-crlf"}) {
+        ImportFile file;
+        ASSERT_EQ(file.openFile(testData(std::string(name) + ".txt").c_str()), 0) << name;
+        const std::vector<std::string> source = wordrecall::sourceWords(testData(std::string(name) + ".source.txt"));
+        ASSERT_GT(source.size(), 100u) << name;
+        const wordrecall::Recall r = wordrecall::recall(source, wordrecall::engineWords(file, alphabet));
+        EXPECT_TRUE(r.complete()) << name << ": " << r.found << " of " << r.total << ", first missing "
+                                  << r.firstMissing;
+    }
+}
