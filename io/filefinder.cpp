@@ -204,3 +204,17 @@ bool fileExists(const char *path)
     FileFinder finder;
     return finder.findFirstAll(path) == 0;
 }
+
+// A file name asks the file system through the finder; the name itself lies
+// below the file layer.
+bool XFilename::exists() const { return fileExists(c_str()); }
+
+int XFilename::makeUnique()
+{
+    for (int step = 0; step < 10000; ++step) {
+        if (!exists())
+            return 0;
+        bumpUniqueCounter();
+    }
+    return -1;
+}

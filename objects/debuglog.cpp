@@ -3,8 +3,8 @@
 #include "objects/datetime.h"
 #include "objects/enginealloc.h"
 #include "objects/messagehandler.h"
+#include "objects/safenewhooks.h"
 #include "objects/stopwatch.h"
-#include "objects/sysservices.h"
 #include "objects/xcriticalsection.h"
 #include "objects/xstring.h"
 
@@ -354,7 +354,11 @@ void debugLogHeader(XString &out)
     char date[64];
     out << "\n Log started at: " << now.toText(date, sizeof date) << "\n";
     out << rule << "\n";
-    systemInfoText(out);
+    // The system text comes from the set-up layer, above this one, through
+    // the hook it installs.
+    char system[4096];
+    hookSystemInfoText(system, sizeof system);
+    out << system;
     if (out.length() > 0 && *out.ptrAt(out.length() - 1) != '\n')
         out << "\n";
     char address[40];

@@ -1,7 +1,6 @@
 #include "objects/safenew.h"
 
 #include "objects/safenewhooks.h"
-#include "objects/xstring.h"
 
 #include <algorithm>
 #include <atomic>
@@ -659,42 +658,60 @@ int32_t memCheck(const char *module, int32_t line, const char *message) noexcept
 
 namespace {
 
+// Groups of thousands as the strings write them: once a group is written
+// every lower group is written too. The sign between the groups is the
+// strings' own, reached through the hooks: this layer lies below them.
+std::string groupedNumber(int32_t value)
+{
+    const int64_t signedValue = value;
+    const uint64_t n = static_cast<uint64_t>(signedValue < 0 ? -signedValue : signedValue);
+    std::string out = signedValue < 0 ? "-" : "";
+    const uint64_t groups[4] = {n / 1000000000u, (n % 1000000000u) / 1000000u,
+                                (n % 1000000u) / 1000u, n % 1000u};
+    const char separator = hookThousandsSeparator();
+    bool written = false;
+    char buf[32];
+    for (int g = 0; g < 4; ++g) {
+        const bool last = (g == 3);
+        if (!last && groups[g] == 0 && !written)
+            continue;
+        std::snprintf(buf, sizeof buf, written ? "%03llu" : "%llu",
+                      static_cast<unsigned long long>(groups[g]));
+        out += buf;
+        written = true;
+        if (!last)
+            out += separator;
+    }
+    return out;
+}
+
+}  // namespace
+
 // The heap check's result and the summary, grouped in thousands; the text
 // form marks its labels with "++++".
-void formatHeapStatus(XString &text, bool marked)
+std::string heapStatusLines(bool marked)
 {
     const HeapSummary summary = heapSummary();
     const char *labels[6] = {"Used entries: ", "Largest used: ", "Total used:   ",
                              "Free entries: ", "Largest free: ", "Total free:   "};
     const int64_t values[6] = {summary.usedEntries, summary.largestUsed, summary.totalUsed,
                                summary.freeEntries, summary.largestFree, summary.totalFree};
-    text << heapStateText(summary.state) << "\r\n";
-    text << "Heap summary info " << "\r\n";
-    text.setThousands(true);
+    std::string text;
+    text += heapStateText(summary.state);
+    text += "\r\n";
+    text += "Heap summary info \r\n";
     for (int i = 0; i < 6; ++i) {
-        text << (marked ? "   ++++ " : "   ") << labels[i];
-        text << static_cast<int32_t>(std::min<int64_t>(values[i], INT32_MAX)) << "\r\n";
+        text += marked ? "   ++++ " : "   ";
+        text += labels[i];
+        text += groupedNumber(static_cast<int32_t>(std::min<int64_t>(values[i], INT32_MAX)));
+        text += "\r\n";
     }
-}
-
-}  // namespace
-
-// Over a buffer of its own: the error report writes the summary when no
-// memory may be left.
-void heapStatusText(XString &out)
-{
-    char buffer[2048];
-    XString text(buffer, sizeof buffer);
-    formatHeapStatus(text, true);
-    out = text;
+    return text;
 }
 
 void heapStatusReport(std::ostream &out)
 {
-    char buffer[2048];
-    XString text(buffer, sizeof buffer);
-    formatHeapStatus(text, false);
-    out << text.c_str();
+    out << heapStatusLines(false);
 }
 
 void heapReportToFile(const char *fileName)

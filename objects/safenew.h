@@ -20,7 +20,6 @@
 #include <type_traits>
 #include <string>
 
-class XString;
 
 class SafeNew {
 public:
@@ -152,9 +151,10 @@ public:
 // module and line; logs "memCheck OK -- " with the message. Returns 0.
 int32_t memCheck(const char *module, int32_t line, const char *message) noexcept;
 
-// Replaces the string's text with the heap check's result and the heap
-// summary (labels with "++++"), cut by its capacity.
-void heapStatusText(XString &out);
+// The heap check's result and the heap summary, one "\r\n" line each, the
+// numbers grouped in thousands; with `marked` the labels carry "++++".
+// (heapStatusText in xstring.h puts the marked form into a string.)
+std::string heapStatusLines(bool marked);
 
 // The heap check's result and the heap summary, with the labels without
 // "++++", written to the stream.

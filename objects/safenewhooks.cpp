@@ -56,12 +56,15 @@ void defaultSystemInfoText(char *out, std::size_t size)
                   haveInfo ? info.freeram * unit / 1024 : 0ULL);
 }
 
+char defaultThousandsSeparator() { return ','; }
+
 std::atomic<void (*)(const char *)> showErrorHook{nullptr};
 std::atomic<void (*)(const char *)> fatalErrorHook{nullptr};
 std::atomic<void (*)(const char *)> logEventHook{nullptr};
 std::atomic<void (*)(const char *, const char *, int32_t)> assertHook{nullptr};
 std::atomic<void (*)(char *, std::size_t)> dateTimeHook{nullptr};
 std::atomic<void (*)(char *, std::size_t)> systemInfoHook{nullptr};
+std::atomic<char (*)()> thousandsSeparatorHook{nullptr};
 
 }  // namespace
 
@@ -73,6 +76,7 @@ void installSafeNewHooks(const SafeNewHooks &hooks) noexcept
     assertHook.store(hooks.assertFailed);
     dateTimeHook.store(hooks.dateTimeText);
     systemInfoHook.store(hooks.systemInfoText);
+    thousandsSeparatorHook.store(hooks.thousandsSeparator);
 }
 
 SafeNewHooks installedSafeNewHooks() noexcept
@@ -84,6 +88,7 @@ SafeNewHooks installedSafeNewHooks() noexcept
     hooks.assertFailed = assertHook.load();
     hooks.dateTimeText = dateTimeHook.load();
     hooks.systemInfoText = systemInfoHook.load();
+    hooks.thousandsSeparator = thousandsSeparatorHook.load();
     return hooks;
 }
 
@@ -129,4 +134,10 @@ void hookSystemInfoText(char *out, std::size_t size) noexcept
     auto hook = systemInfoHook.load();
     (hook != nullptr ? hook : defaultSystemInfoText)(out, size);
     out[size - 1] = '\0';
+}
+
+char hookThousandsSeparator() noexcept
+{
+    auto hook = thousandsSeparatorHook.load();
+    return (hook != nullptr ? hook : defaultThousandsSeparator)();
 }

@@ -1,10 +1,11 @@
 // The few services of higher modules that the allocator and the small data
 // structures of the foundation report through: the error channel, its fatal
-// question, the debug log, failed assertions, the local date and time text
-// and the system information text. The modules that own those services
+// question, the debug log, failed assertions, the local date and time text,
+// the system information text and the sign between groups of thousands. The modules that own those services
 // install their functions here when they are set up; until then plain
 // defaults stand in (stderr for the error channel and assertions, nothing for
-// the debug log, the C library's local time, a short uname/sysinfo text).
+// the debug log, the C library's local time, a short uname/sysinfo text, a
+// comma between thousands).
 #ifndef OBJECTS_SAFENEWHOOKS_H
 #define OBJECTS_SAFENEWHOOKS_H
 
@@ -27,6 +28,8 @@ struct SafeNewHooks {
     // Writes the system information text (system version and memory status),
     // NUL-terminated, into `out`.
     void (*systemInfoText)(char *out, std::size_t size) = nullptr;
+    // The sign the strings put between groups of thousands.
+    char (*thousandsSeparator)() = nullptr;
 };
 
 // Installs the hooks; a null member brings back that service's default.
@@ -48,5 +51,6 @@ void hookLogEvent(const char *text) noexcept;
 void hookAssertFailed(const char *condition, const char *module, int32_t line) noexcept;
 void hookDateTimeText(char *out, std::size_t size) noexcept;
 void hookSystemInfoText(char *out, std::size_t size) noexcept;
+char hookThousandsSeparator() noexcept;
 
 #endif

@@ -1,6 +1,5 @@
 #include "objects/stringset.h"
 
-#include "io/iofile.h"
 #include "objects/casetable.h"
 #include "objects/enginealloc.h"
 #include "objects/tokenstring.h"
@@ -250,36 +249,6 @@ void StringSet::splitQuoted(const char *text, const char *separators, char quote
     TokenString tokens(text, separators == nullptr ? "" : separators, quote);
     while (const char *token = tokens.next())
         append(token);
-}
-
-int32_t StringSet::readFromFile(const char *name)
-{
-    clear();
-    IOFile file;
-    if (file.open(name, kModeRead) != 0)
-        return 0;
-    XString line(4096);
-    while (file.readLine(line) >= 0) {
-        line.trim();
-        if (!line.isEmpty())
-            append(line.c_str());
-    }
-    file.close();
-    return count();
-}
-
-int StringSet::writeToFile(const char *name) const
-{
-    IOFile file;
-    if (file.open(name, kModeCreateTruncate) != 0)
-        return -1;
-    int result = 0;
-    for (int32_t i = 0; i < count(); ++i)
-        if (file.writeString(getString(i)) != 0 || file.write("\n", 1) != 0)
-            result = -1;
-    if (file.close() != 0)
-        result = -1;
-    return result;
 }
 
 const char *StringSet::getString(int32_t index) const

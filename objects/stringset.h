@@ -49,6 +49,7 @@ public:
     void copyFrom(const StringSet &other);
     void split(const char *text, const char *separators);
     void splitQuoted(const char *text, const char *separators, char quote);
+    // The two file forms are defined above the file layer (stringsetfile.cpp).
     // Every non-blank line of a text file, trimmed on both sides; returns
     // the count (0 for an unreadable file).
     int32_t readFromFile(const char *name);

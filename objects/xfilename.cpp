@@ -1,6 +1,5 @@
 #include "objects/xfilename.h"
 
-#include "io/filefinder.h"
 #include "objects/casetable.h"
 #include "objects/dstring.h"
 #include "platform/pathsep.h"
@@ -411,18 +410,6 @@ void XFilename::lowerUnlessMixedCase()
 {
     if (!hasMixedCase())
         toLower();
-}
-
-bool XFilename::exists() const { return fileExists(c_str()); }
-
-int XFilename::makeUnique()
-{
-    for (int step = 0; step < 10000; ++step) {
-        if (!exists())
-            return 0;
-        bumpUniqueCounter();
-    }
-    return -1;
 }
 
 void XFilename::bumpUniqueCounter()

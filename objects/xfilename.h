@@ -78,6 +78,8 @@ public:
     // Lower case through the case table unless the text holds both cases.
     void lowerUnlessMixedCase();
 
+    // These two ask the file system: they are defined with the finder, in
+    // the file layer (io/filefinder.cpp).
     bool exists() const;                         // fileExists
     // While the file exists, bumpUniqueCounter. -1 when no free name was
     // found within 10000 steps.

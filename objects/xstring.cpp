@@ -13,6 +13,8 @@
 #include "objects/casetable.h"
 #include "objects/cstrings.h"
 #include "objects/enginealloc.h"
+#include "objects/safenew.h"
+#include "objects/safenewhooks.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -486,7 +488,14 @@ void XString::setThousands(bool on)
 
 bool XString::thousands() const { return (flags_ & kGrouping) != 0; }
 
-void XString::setThousandsSeparator(char c) { gThousandsSeparator = c; }
+// The allocator's heap report groups its numbers with the same sign.
+void XString::setThousandsSeparator(char c)
+{
+    gThousandsSeparator = c;
+    SafeNewHooks hooks = installedSafeNewHooks();
+    hooks.thousandsSeparator = &XString::thousandsSeparator;
+    installSafeNewHooks(hooks);
+}
 
 char XString::thousandsSeparator() { return gThousandsSeparator; }
 
@@ -1031,4 +1040,9 @@ std::istream &operator>>(std::istream &in, XString &s)
         in.clear(in.rdstate() & ~std::ios::failbit);
     s.trimRight();
     return in;
+}
+
+void heapStatusText(XString &out)
+{
+    out = heapStatusLines(true).c_str();
 }

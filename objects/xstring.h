@@ -236,4 +236,8 @@ std::ostream &operator<<(std::ostream &out, const XString &s);
 // failbit only when nothing at all could be read.
 std::istream &operator>>(std::istream &in, XString &s);
 
+// Replaces the string's text with the heap check's result and the heap
+// summary (labels with "++++"), cut by its capacity.
+void heapStatusText(XString &out);
+
 #endif
