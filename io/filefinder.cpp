@@ -1,7 +1,7 @@
 #include "io/filefinder.h"
 
 #include "io/filelog.h"
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 #include "platform/pathsep.h"
 #include "platform/win32error.h"
 
