@@ -551,6 +551,20 @@ TEST(SafeNew, HeapStatusTextMarksItsLabelsAndGroupsNumbers)
     EXPECT_EQ(status[7].rfind("   ++++ Total free:   ", 0), 0u);
 }
 
+// The heap report lies below the strings but groups with their separator,
+// the one the national settings put in.
+TEST(SafeNew, HeapStatusGroupsWithTheStringsSeparator)
+{
+    const char saved = XString::thousandsSeparator();
+    XString::setThousandsSeparator('.');
+    void *block = SafeNew::alloc(1234567);
+    std::ostringstream report;
+    heapStatusReport(report);
+    SafeNew::release(block);
+    XString::setThousandsSeparator(saved);
+    EXPECT_NE(report.str().find("   Largest used: 1.234.567\r\n"), std::string::npos) << report.str();
+}
+
 TEST(SafeNew, ThreadsAllocateAndReleaseConcurrently)
 {
     const SafeNew::Counts before = SafeNew::counts();
