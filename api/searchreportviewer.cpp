@@ -2,7 +2,7 @@
 
 #include "import/typecodes.h"
 #include "import/viewertable.h"
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 
 const char kSearchReportSignature[kSearchReportSignatureLength] = {
     '\xFF', 'Q', 'M', 'Z', '-', 'V', 'L', 'R', 'D', '\0', 'S', 'e',

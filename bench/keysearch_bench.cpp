@@ -6,7 +6,7 @@
 #include "trie/keysearch.h"
 
 #include "io/openmode.h"
-#include "objects/abortcheck.h"
+#include "objects/status/abortcheck.h"
 #include "trie/keyfile.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #define H_ARRAYASVECTOR_H
 
 #include "h/elementstore.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 #ifndef H_CACHINGALLOCATOR_H
 #define H_CACHINGALLOCATOR_H
 
-#include "objects/safenew.h"
-#include "objects/xcriticalsection.h"
+#include "objects/memory/safenew.h"
+#include "objects/memory/xcriticalsection.h"
 
 #include <cstdint>
 #include <new>

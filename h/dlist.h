@@ -5,7 +5,7 @@
 #ifndef H_DLIST_H
 #define H_DLIST_H
 
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

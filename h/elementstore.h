@@ -4,7 +4,7 @@
 #ifndef H_ELEMENTSTORE_H
 #define H_ELEMENTSTORE_H
 
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #define H_HEAPASVECTOR_H
 
 #include "h/elementstore.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

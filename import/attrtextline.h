@@ -5,7 +5,7 @@
 #ifndef IMPORT_ATTRTEXTLINE_H
 #define IMPORT_ATTRTEXTLINE_H
 
-#include "objects/stringset.h"
+#include "objects/containers/stringset.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "import/binaryfilter.h"
 
 #include "io/inputbuffer.h"
-#include "objects/alphabet.h"
-#include "objects/xstring.h"
+#include "objects/text/alphabet.h"
+#include "objects/strings/xstring.h"
 
 #include <cstring>
 #include <mutex>

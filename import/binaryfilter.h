@@ -12,8 +12,8 @@
 #ifndef IMPORT_BINARYFILTER_H
 #define IMPORT_BINARYFILTER_H
 
-#include "objects/charstack.h"
-#include "objects/safenew.h"
+#include "objects/strings/charstack.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

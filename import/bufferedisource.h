@@ -6,8 +6,8 @@
 
 #include "import/inputsourceex.h"
 #include "io/inputbuffer.h"
-#include "objects/safenew.h"
-#include "objects/trvinputsourcereader.h"
+#include "objects/memory/safenew.h"
+#include "objects/memory/trvinputsourcereader.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "import/cmdparser.h"
 
-#include "objects/nametoidmap.h"
+#include "objects/containers/nametoidmap.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "import/containerfilename.h"
 
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 
 #include <cstdio>
 #include <cstring>

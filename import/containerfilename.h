@@ -17,7 +17,7 @@
 #ifndef IMPORT_CONTAINERFILENAME_H
 #define IMPORT_CONTAINERFILENAME_H
 
-#include "objects/xfilename.h"
+#include "objects/strings/xfilename.h"
 
 #include <cstdint>
 

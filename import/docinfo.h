@@ -26,11 +26,11 @@
 #define IMPORT_DOCINFO_H
 
 #include "import/docnamekey.h"
-#include "objects/datetime.h"
-#include "objects/safenew.h"
-#include "objects/stringset.h"
-#include "objects/xfilename.h"
-#include "objects/xstring.h"
+#include "objects/messages/datetime.h"
+#include "objects/memory/safenew.h"
+#include "objects/containers/stringset.h"
+#include "objects/strings/xfilename.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "import/docnamekey.h"
 
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 
 #include <cinttypes>
 #include <cstdio>

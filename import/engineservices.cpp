@@ -1,7 +1,7 @@
 #include "import/engineservices.h"
 
 #include "import/textfieldtable.h"
-#include "objects/workfilename.h"
+#include "objects/setup/workfilename.h"
 
 ImportEngineServices::~ImportEngineServices() = default;
 

@@ -11,7 +11,7 @@
 #ifndef IMPORT_ENGINESERVICES_H
 #define IMPORT_ENGINESERVICES_H
 
-#include "objects/xfilename.h"
+#include "objects/strings/xfilename.h"
 
 #include <cstdint>
 

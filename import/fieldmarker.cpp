@@ -2,8 +2,8 @@
 
 #include "import/indexfieldtable.h"
 #include "import/textline.h"
-#include "objects/stringset.h"
-#include "objects/xstring.h"
+#include "objects/containers/stringset.h"
+#include "objects/strings/xstring.h"
 
 FieldMarker::FieldMarker(IndexFieldTable &ids, TextFieldTable &definitions, const char *storedList)
     : ids_(&ids), definitions_(&definitions), bounds_(20, 5), current_(-1)

@@ -21,7 +21,7 @@
 #include "h/sortedarray.h"
 #include "import/importwords.h"
 #include "import/textfieldtable.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

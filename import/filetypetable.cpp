@@ -2,11 +2,11 @@
 
 #include "import/importfile.h"
 #include "import/viewertable.h"
-#include "objects/cstrings.h"
-#include "objects/messagehandler.h"
-#include "objects/messagenumbers.h"
-#include "objects/optionsbuf.h"
-#include "objects/workfilename.h"
+#include "objects/strings/cstrings.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/messages/messagenumbers.h"
+#include "objects/setup/optionsbuf.h"
+#include "objects/setup/workfilename.h"
 
 #include <istream>
 #include <map>

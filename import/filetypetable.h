@@ -21,8 +21,8 @@
 #ifndef IMPORT_FILETYPETABLE_H
 #define IMPORT_FILETYPETABLE_H
 
-#include "objects/globalsetupobject.h"
-#include "objects/stringset.h"
+#include "objects/setup/globalsetupobject.h"
+#include "objects/containers/stringset.h"
 
 #include <cstdint>
 #include <iosfwd>

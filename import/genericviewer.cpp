@@ -1,7 +1,7 @@
 #include "import/genericviewer.h"
 
-#include "objects/enginealloc.h"
-#include "objects/trvinputsourcereader.h"
+#include "objects/memory/enginealloc.h"
+#include "objects/memory/trvinputsourcereader.h"
 
 namespace {
 LiveRegistry<GenericViewer> &liveViewers()

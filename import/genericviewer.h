@@ -10,7 +10,7 @@
 #define IMPORT_GENERICVIEWER_H
 
 #include "import/liveregistry.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 #include "trvdll.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "import/hyphenator.h"
 
-#include "objects/alphabet.h"
+#include "objects/text/alphabet.h"
 
 Hyphenator::Hyphenator() : WordBuffer(), pendingFlag_(0), pendingText_(600) {}
 

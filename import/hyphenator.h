@@ -7,7 +7,7 @@
 #define IMPORT_HYPHENATOR_H
 
 #include "import/wordbuffer.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "import/importascii.h"
 
 #include "io/inputbuffer.h"
-#include "objects/casetable.h"
+#include "objects/strings/casetable.h"
 
 ImportAscii::ImportAscii(InputBuffer *source) : ImportText(source, kPushbackSize) {}
 

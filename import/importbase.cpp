@@ -1,6 +1,6 @@
 #include "import/importbase.h"
 
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 
 ImportBase::ImportBase()
 {

@@ -11,7 +11,7 @@
 #define IMPORT_IMPORTBASE_H
 
 #include "import/importfileinfo.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

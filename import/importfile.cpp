@@ -5,8 +5,8 @@
 #include "import/inputsourceex.h"
 #include "import/textline.h"
 #include "import/viewertable.h"
-#include "objects/cstrings.h"
-#include "objects/debuglog.h"
+#include "objects/strings/cstrings.h"
+#include "objects/messages/debuglog.h"
 
 #include <cstring>
 

@@ -16,10 +16,10 @@
 #include "import/hitcursor.h"
 #include "import/importfileinfo.h"
 #include "io/file.h"
-#include "objects/safenew.h"
-#include "objects/trvinputsourcereader.h"
-#include "objects/xfilename.h"
-#include "objects/xstring.h"
+#include "objects/memory/safenew.h"
+#include "objects/memory/trvinputsourcereader.h"
+#include "objects/strings/xfilename.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #ifndef IMPORT_IMPORTFILEINFO_H
 #define IMPORT_IMPORTFILEINFO_H
 
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 #include "trvdll.h"
 
 #include <cstdint>

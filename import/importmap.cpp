@@ -3,9 +3,9 @@
 #include "io/iobuffer.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
-#include "objects/datetime.h"
-#include "objects/debuglog.h"
-#include "objects/xstring.h"
+#include "objects/messages/datetime.h"
+#include "objects/messages/debuglog.h"
+#include "objects/strings/xstring.h"
 #include "platform/byteorder.h"
 
 #include <ostream>

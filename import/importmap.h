@@ -16,7 +16,7 @@
 #define IMPORT_IMPORTMAP_H
 
 #include "import/importposition.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,6 +1,6 @@
 #include "import/importposition.h"
 
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 #include "platform/byteorder.h"
 
 #include <ostream>

@@ -4,7 +4,7 @@
 #include "import/importposition.h"
 #include "import/importwords.h"
 #include "io/inputbuffer.h"
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 
 ImportText::ImportText(InputBuffer *source, int32_t pushbackCapacity)
     : source_(source), pushback_(pushbackCapacity)

@@ -8,8 +8,8 @@
 
 #include "import/importbase.h"
 #include "import/textformat.h"
-#include "objects/charstack.h"
-#include "objects/xstring.h"
+#include "objects/strings/charstack.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "import/textline.h"
 #include "io/inputbuffer.h"
 #include "io/iobuffer.h"
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 
 #include <cstdlib>
 #include <cstring>

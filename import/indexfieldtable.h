@@ -16,9 +16,9 @@
 
 #include "h/arrayasvector.h"
 #include "h/sortedarray.h"
-#include "objects/memallocator.h"
-#include "objects/stringset.h"
-#include "objects/xstring.h"
+#include "objects/containers/memallocator.h"
+#include "objects/containers/stringset.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #define IMPORT_INPUTFROMISOURCE_H
 
 #include "io/iobuffer.h"
-#include "objects/safenew.h"
-#include "objects/trvinputsourcereader.h"
+#include "objects/memory/safenew.h"
+#include "objects/memory/trvinputsourcereader.h"
 
 #include <cstdint>
 

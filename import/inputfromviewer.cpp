@@ -1,8 +1,8 @@
 #include "import/inputfromviewer.h"
 
 #include "import/importposition.h"
-#include "objects/cstrings.h"
-#include "objects/enginealloc.h"
+#include "objects/strings/cstrings.h"
+#include "objects/memory/enginealloc.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #define IMPORT_INPUTFROMVIEWER_H
 
 #include "io/inputbuffer.h"
-#include "objects/datetime.h"
-#include "objects/safenew.h"
+#include "objects/messages/datetime.h"
+#include "objects/memory/safenew.h"
 #include "trvdll.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "import/inputsourceex.h"
 
 #include "io/openmode.h"
-#include "objects/enginealloc.h"
+#include "objects/memory/enginealloc.h"
 #include "platform/win32error.h"
 
 #include <cstring>

@@ -12,11 +12,11 @@
 #define IMPORT_INPUTSOURCEEX_H
 
 #include "io/file.h"
-#include "objects/datetime.h"
-#include "objects/safenew.h"
-#include "objects/trvinputsourcereader.h"
-#include "objects/xfilename.h"
-#include "objects/xstring.h"
+#include "objects/messages/datetime.h"
+#include "objects/memory/safenew.h"
+#include "objects/memory/trvinputsourcereader.h"
+#include "objects/strings/xfilename.h"
+#include "objects/strings/xstring.h"
 #include "import/liveregistry.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "import/packedtextformat.h"
 
 #include "import/textformatdef.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstring>
 

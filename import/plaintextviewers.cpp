@@ -6,8 +6,8 @@
 #include "import/inputfromisource.h"
 #include "import/typecodes.h"
 #include "import/viewertable.h"
-#include "objects/cstrings.h"
-#include "objects/trvinputsourcereader.h"
+#include "objects/strings/cstrings.h"
+#include "objects/memory/trvinputsourcereader.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 
 #include "io/iofile.h"
 #include "io/vlrfile.h"
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 #include "trie/citetable.h"
 #include "trvdll.h"
 

@@ -3,10 +3,10 @@
 #include "import/indexfieldtable.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
-#include "objects/cstrings.h"
-#include "objects/regularexpression.h"
-#include "objects/stringset.h"
-#include "objects/xstring.h"
+#include "objects/strings/cstrings.h"
+#include "objects/text/regularexpression.h"
+#include "objects/containers/stringset.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,13 +1,13 @@
 #include "import/textformat.h"
 
-#include "objects/alphabet.h"
-#include "objects/debuglog.h"
-#include "objects/enginealloc.h"
-#include "objects/messagehandler.h"
-#include "objects/messagenumbers.h"
-#include "objects/messagetexts.h"
-#include "objects/safenew.h"
-#include "objects/xstring.h"
+#include "objects/text/alphabet.h"
+#include "objects/messages/debuglog.h"
+#include "objects/memory/enginealloc.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/messages/messagenumbers.h"
+#include "objects/messages/messagetexts.h"
+#include "objects/memory/safenew.h"
+#include "objects/strings/xstring.h"
 
 #include <cstring>
 #include <mutex>

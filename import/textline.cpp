@@ -1,8 +1,8 @@
 #include "import/textline.h"
 
 #include "import/textformatdef.h"
-#include "objects/textdrawbase.h"
-#include "objects/xstring.h"
+#include "objects/status/textdrawbase.h"
+#include "objects/strings/xstring.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "import/typecodes.h"
 
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #ifndef IMPORT_VIEWERTABLE_H
 #define IMPORT_VIEWERTABLE_H
 
-#include "objects/safenew.h"
-#include "objects/stringset.h"
-#include "objects/xstring.h"
+#include "objects/memory/safenew.h"
+#include "objects/containers/stringset.h"
+#include "objects/strings/xstring.h"
 #include "trvdll.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "import/wordbuffer.h"
 
-#include "objects/alphabet.h"
-#include "objects/enginealloc.h"
-#include "objects/xstring.h"
+#include "objects/text/alphabet.h"
+#include "objects/memory/enginealloc.h"
+#include "objects/strings/xstring.h"
 
 #include <cstring>
 

@@ -13,7 +13,7 @@
 
 #include "h/arrayasvector.h"
 #include "import/importwords.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 
 #include "import/hyphenator.h"
 #include "import/wordbuffer.h"
-#include "objects/alphabet.h"
-#include "objects/safenew.h"
+#include "objects/text/alphabet.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

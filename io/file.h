@@ -14,8 +14,8 @@
 #define IO_FILE_H
 
 #include "io/openmode.h"
-#include "objects/datetime.h"
-#include "objects/xfilename.h"
+#include "objects/messages/datetime.h"
+#include "objects/strings/xfilename.h"
 
 #include <cstdint>
 #include <ctime>

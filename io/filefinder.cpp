@@ -1,7 +1,7 @@
 #include "io/filefinder.h"
 
 #include "io/filelog.h"
-#include "objects/cstrings.h"
+#include "objects/strings/cstrings.h"
 #include "platform/pathsep.h"
 #include "platform/win32error.h"
 
@@ -203,4 +203,18 @@ bool fileExists(const char *path)
 {
     FileFinder finder;
     return finder.findFirstAll(path) == 0;
+}
+
+// A file name asks the file system through the finder; the name itself lies
+// below the file layer.
+bool XFilename::exists() const { return fileExists(c_str()); }
+
+int XFilename::makeUnique()
+{
+    for (int step = 0; step < 10000; ++step) {
+        if (!exists())
+            return 0;
+        bumpUniqueCounter();
+    }
+    return -1;
 }

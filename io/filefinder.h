@@ -7,8 +7,8 @@
 #ifndef IO_FILEFINDER_H
 #define IO_FILEFINDER_H
 
-#include "objects/datetime.h"
-#include "objects/xfilename.h"
+#include "objects/messages/datetime.h"
+#include "objects/strings/xfilename.h"
 
 #include <cstdint>
 #include <ctime>

@@ -3,8 +3,8 @@
 #include "io/file.h"
 #include "io/filelog.h"
 #include "io/fileops.h"
-#include "objects/dstring.h"
-#include "objects/enginealloc.h"
+#include "objects/strings/dstring.h"
+#include "objects/memory/enginealloc.h"
 #include "platform/win32error.h"
 
 #include <cstring>

@@ -14,7 +14,7 @@
 #define IO_FILELOCK_H
 
 #include "io/openmode.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "io/filelog.h"
 
-#include "objects/debuglog.h"
-#include "objects/messagehandler.h"
+#include "objects/messages/debuglog.h"
+#include "objects/messages/messagehandler.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -6,7 +6,7 @@
 #ifndef IO_FILEOPS_H
 #define IO_FILEOPS_H
 
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "io/file.h"
 #include "io/filefinder.h"
-#include "objects/cstrings.h"
-#include "objects/debuglog.h"
+#include "objects/strings/cstrings.h"
+#include "objects/messages/debuglog.h"
 #include "platform/pathsep.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #ifndef IO_FOLDERLISTING_H
 #define IO_FOLDERLISTING_H
 
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 // One line per file of the directory (files only, hidden ones included):
 // without access "     name" padded to 20 characters, the modification

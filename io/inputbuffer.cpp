@@ -1,7 +1,7 @@
 #include "io/inputbuffer.h"
 
 #include "include/trvdll.h"
-#include "objects/enginealloc.h"
+#include "objects/memory/enginealloc.h"
 
 #include <cstring>
 

@@ -10,8 +10,8 @@
 #ifndef IO_INPUTBUFFER_H
 #define IO_INPUTBUFFER_H
 
-#include "objects/datetime.h"
-#include "objects/xstring.h"
+#include "objects/messages/datetime.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "io/iobuffer.h"
 
 #include "io/filelog.h"
-#include "objects/enginealloc.h"
+#include "objects/memory/enginealloc.h"
 
 #include <cstdarg>
 #include <cstdio>

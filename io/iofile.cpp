@@ -2,9 +2,9 @@
 
 #include "io/filelog.h"
 #include "io/fileops.h"
-#include "objects/enginealloc.h"
-#include "objects/messagehandler.h"
-#include "objects/xfilename.h"
+#include "objects/memory/enginealloc.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/strings/xfilename.h"
 #include "platform/win32error.h"
 
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "io/vlrfile.h"
 
 #include "io/openmode.h"
-#include "objects/casetable.h"
-#include "objects/cstrings.h"
-#include "objects/datetime.h"
-#include "objects/debuglog.h"
-#include "objects/messagehandler.h"
-#include "objects/stringset.h"
+#include "objects/strings/casetable.h"
+#include "objects/strings/cstrings.h"
+#include "objects/messages/datetime.h"
+#include "objects/messages/debuglog.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/containers/stringset.h"
 #include "platform/byteorder.h"
 #include "platform/pathsep.h"
 

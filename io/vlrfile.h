@@ -42,8 +42,8 @@
 #define IO_VLRFILE_H
 
 #include "io/iofile.h"
-#include "objects/safenew.h"
-#include "objects/xfilename.h"
+#include "objects/memory/safenew.h"
+#include "objects/strings/xfilename.h"
 
 #include <cstdint>
 

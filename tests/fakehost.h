@@ -6,8 +6,8 @@
 #ifndef TESTS_FAKEHOST_H
 #define TESTS_FAKEHOST_H
 
-#include "objects/debuglog.h"
-#include "objects/messagehandler.h"
+#include "objects/messages/debuglog.h"
+#include "objects/messages/messagehandler.h"
 
 #include <cstdint>
 #include <deque>

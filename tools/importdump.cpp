@@ -25,8 +25,8 @@
 #include "import/textline.h"
 #include "import/typecodes.h"
 #include "import/wordreader.h"
-#include "objects/alphabet.h"
-#include "objects/stringset.h"
+#include "objects/text/alphabet.h"
+#include "objects/containers/stringset.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 #include <ostream>
 
 #include "io/inputbuffer.h"
-#include "objects/cstrings.h"
-#include "objects/xcriticalsection.h"
-#include "objects/xstring.h"
+#include "objects/strings/cstrings.h"
+#include "objects/memory/xcriticalsection.h"
+#include "objects/strings/xstring.h"
 #include "trie/bitio.h"
 #include "trie/refreader.h"
 

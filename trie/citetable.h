@@ -28,7 +28,7 @@
 
 #include "h/cachingallocator.h"
 #include "h/dlist.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 class BitIO;
 class InputBuffer;

@@ -12,9 +12,9 @@
 #ifndef TRIE_GENERICCACHE_H
 #define TRIE_GENERICCACHE_H
 
-#include "objects/memblock.h"
-#include "objects/ring.h"
-#include "objects/safenew.h"
+#include "objects/containers/memblock.h"
+#include "objects/containers/ring.h"
+#include "objects/memory/safenew.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "trie/keyfile.h"
 
-#include "objects/messagehandler.h"
+#include "objects/messages/messagehandler.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 #ifndef TRIE_KEYFILE_H
 #define TRIE_KEYFILE_H
 
-#include "objects/xfilename.h"
-#include "objects/xstring.h"
+#include "objects/strings/xfilename.h"
+#include "objects/strings/xstring.h"
 #include "trie/triefile.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "trie/keysearch.h"
 
-#include "objects/abortcheck.h"
+#include "objects/status/abortcheck.h"
 #include "trie/keyfile.h"
 
 KeySearch::KeySearch(KeyFile *keyFile, AbortCheck *progress, int32_t type)

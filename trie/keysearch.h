@@ -6,8 +6,8 @@
 #ifndef TRIE_KEYSEARCH_H
 #define TRIE_KEYSEARCH_H
 
-#include "objects/wordmatcher.h"
-#include "objects/xstring.h"
+#include "objects/text/wordmatcher.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 

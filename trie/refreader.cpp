@@ -1,8 +1,8 @@
 #include "trie/refreader.h"
 
 #include "io/inputbuffer.h"
-#include "objects/debuglog.h"
-#include "objects/xstring.h"
+#include "objects/messages/debuglog.h"
+#include "objects/strings/xstring.h"
 #include "trie/citetable.h"
 
 RefReader::RefReader()

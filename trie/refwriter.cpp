@@ -1,9 +1,9 @@
 #include "trie/refwriter.h"
 
 #include "io/iobuffer.h"
-#include "objects/cstrings.h"
-#include "objects/messagehandler.h"
-#include "objects/xstring.h"
+#include "objects/strings/cstrings.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/strings/xstring.h"
 #include "trie/citetable.h"
 
 RefWriter::RefWriter() : previousId_(0), runWidth_(0) {}

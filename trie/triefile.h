@@ -40,7 +40,7 @@
 #define TRIE_TRIEFILE_H
 
 #include "io/iofile.h"
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 #include "trie/triecache.h"
 #include "trie/triekey.h"
 

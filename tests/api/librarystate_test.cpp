@@ -2,8 +2,8 @@
 // back the cite-table pool without harming a later rebuild.
 #include "api/librarystate.h"
 
-#include "objects/casetable.h"
-#include "objects/enumstringtable.h"
+#include "objects/strings/casetable.h"
+#include "objects/messages/enumstringtable.h"
 #include "trie/citetable.h"
 
 #include <gtest/gtest.h>

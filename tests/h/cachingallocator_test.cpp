@@ -1,6 +1,6 @@
 #include "h/cachingallocator.h"
 
-#include "objects/safenew.h"
+#include "objects/memory/safenew.h"
 
 #include <gtest/gtest.h>
 

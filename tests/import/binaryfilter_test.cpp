@@ -1,7 +1,7 @@
 #include "import/binaryfilter.h"
 
-#include "objects/alphabet.h"
-#include "objects/xstring.h"
+#include "objects/text/alphabet.h"
+#include "objects/strings/xstring.h"
 #include "trie/memorybuffer.h"
 
 #include <gtest/gtest.h>

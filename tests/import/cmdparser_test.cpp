@@ -1,7 +1,7 @@
 #include "import/cmdparser.h"
 
 #include "import/importbase.h"
-#include "objects/nametoidmap.h"
+#include "objects/containers/nametoidmap.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "import/indexfieldtable.h"
 #include "import/textline.h"
 #include "import/wordbuffer.h"
-#include "objects/stringset.h"
+#include "objects/containers/stringset.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "importtesthelpers.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
-#include "objects/datetime.h"
-#include "objects/xstring.h"
+#include "objects/messages/datetime.h"
+#include "objects/strings/xstring.h"
 
 #include <gtest/gtest.h>
 

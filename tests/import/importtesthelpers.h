@@ -9,7 +9,7 @@
 #include "import/textformat.h"
 #include "import/textline.h"
 #include "import/viewertable.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // Built by the fuzz preset (build/fuzz/fuzz_import_textformat).
 #include "import/textformat.h"
 #include "import/textline.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstddef>
 #include <cstdint>

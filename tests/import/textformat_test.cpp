@@ -2,7 +2,7 @@
 
 #include "import/textline.h"
 #include "importtesthelpers.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <gtest/gtest.h>
 

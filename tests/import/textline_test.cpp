@@ -2,8 +2,8 @@
 
 #include "import/attrtextline.h"
 #include "import/textformat.h"
-#include "objects/textdrawbase.h"
-#include "objects/xstring.h"
+#include "objects/status/textdrawbase.h"
+#include "objects/strings/xstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "import/wordbuffer.h"
 
 #include "import/hyphenator.h"
-#include "objects/alphabet.h"
-#include "objects/xstring.h"
+#include "objects/text/alphabet.h"
+#include "objects/strings/xstring.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "import/indexfieldtable.h"
 #include "import/textfieldtable.h"
 #include "import/textformat.h"
-#include "objects/casetable.h"
+#include "objects/strings/casetable.h"
 #include "plaintextsetup.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "io/file.h"
 #include "io/filelog.h"
 #include "io/iotestdir.h"
-#include "objects/statushandler.h"
-#include "objects/taskcontrol.h"
-#include "objects/xfilename.h"
+#include "objects/status/statushandler.h"
+#include "objects/status/taskcontrol.h"
+#include "objects/strings/xfilename.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "io/inputbuffer.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "fuzzscratch.h"
 #include "io/vlrfile.h"
 #include "io/openmode.h"
-#include "objects/datetime.h"
-#include "objects/stringset.h"
-#include "objects/xstring.h"
+#include "objects/messages/datetime.h"
+#include "objects/containers/stringset.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "io/iotestdir.h"
 #include "io/openmode.h"
-#include "objects/datetime.h"
-#include "objects/stringset.h"
+#include "objects/messages/datetime.h"
+#include "objects/containers/stringset.h"
 
 #include <gtest/gtest.h>
 

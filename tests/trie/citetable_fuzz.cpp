@@ -6,7 +6,7 @@
 #include "trie/bitio.h"
 #include "trie/citetable.h"
 #include "trie/memorybuffer.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "memorybuffer.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 #include "trie/bitio.h"
 
 namespace {

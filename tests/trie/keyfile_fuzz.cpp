@@ -7,7 +7,7 @@
 #include "io/openmode.h"
 #include "trie/keyfile.h"
 #include "trie/keysearch.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 
 #include <cstdint>
 #include <cstdio>

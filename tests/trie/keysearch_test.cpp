@@ -1,9 +1,9 @@
 #include "trie/keysearch.h"
 
 #include "io/iotestdir.h"
-#include "objects/abortcheck.h"
-#include "objects/stemruletable.h"
-#include "objects/wordmatcher.h"
+#include "objects/status/abortcheck.h"
+#include "objects/text/stemruletable.h"
+#include "objects/text/wordmatcher.h"
 #include "trie/keyfile.h"
 
 #include <gtest/gtest.h>

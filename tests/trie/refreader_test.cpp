@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "memorybuffer.h"
-#include "objects/messagehandler.h"
+#include "objects/messages/messagehandler.h"
 #include "trie/citetable.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "trie/triefile.h"
 
 #include "io/openmode.h"
-#include "objects/xstring.h"
+#include "objects/strings/xstring.h"
 #include "platform/byteorder.h"
 #include "trie/triecache.h"
 #include "triefixture.h"

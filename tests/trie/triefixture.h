@@ -3,7 +3,7 @@
 #ifndef TESTS_TRIE_TRIEFIXTURE_H
 #define TESTS_TRIE_TRIEFIXTURE_H
 
-#include "objects/messagehandler.h"
+#include "objects/messages/messagehandler.h"
 #include "trie/triefile.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,7 @@
+#include "objects/memory/xcriticalsection.h"
+
+XCriticalSection &globalCriticalSection()
+{
+    static XCriticalSection section;
+    return section;
+}

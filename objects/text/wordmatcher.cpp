@@ -1,0 +1,318 @@
+#include "objects/text/wordmatcher.h"
+
+#include "objects/strings/casetable.h"
+#include "objects/strings/cstrings.h"
+#include "objects/memory/enginealloc.h"
+#include "objects/text/searchchars.h"
+#include "objects/text/searchword.h"
+#include "objects/text/stemruletable.h"
+
+#include <cstring>
+
+namespace {
+
+const char kModule[] = "objects/WORDMATCHER";
+
+// One digit per letter A to Z.
+const char kPhonicDigits[] = "01230120022455012623010202";
+
+char phonicDigit(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return kPhonicDigits[c - 'a'];
+    if (c >= 'A' && c <= 'Z')
+        return kPhonicDigits[c - 'A'];
+    return '\0';
+}
+
+constexpr uint16_t kNoMatch = 0xFFFF;
+
+uint16_t plusOne(uint16_t v)
+{
+    return v == kNoMatch ? kNoMatch : static_cast<uint16_t>(v + 1);
+}
+
+uint16_t least(uint16_t a, uint16_t b)
+{
+    return a < b ? a : b;
+}
+
+}  // namespace
+
+WordMatcher::WordMatcher()
+    : fuzzyCount_(0), fuzzyStart_(0), phonetic_(0), stemming_(0), fieldId_(-1),
+      rules_(&StemRuleTable::instance())
+{
+}
+
+void WordMatcher::setWholeRange()
+{
+    highBound_.clear();
+    highBound_.appendFill('\xFF', kWholeRangeLength);
+}
+
+void WordMatcher::incrementHighBound()
+{
+    // An empty bound (an open range such as "apple~~", a term that is only
+    // marks) has no last character to raise: it stands for the end of the
+    // key space.
+    if (highBound_.isEmpty()) {
+        setWholeRange();
+        return;
+    }
+    const int32_t last = highBound_.length() - 1;
+    const unsigned char c = static_cast<unsigned char>(highBound_.c_str()[last]);
+    if (c == 0xFF)
+        highBound_.fill('\xFF');
+    else
+        highBound_.setCharAt(static_cast<char>(c + 1), last);
+}
+
+void WordMatcher::setPattern(const char *term)
+{
+    text_ = term;
+    text_.trim();
+    pattern_.clear();
+    unstemmedPattern_.clear();
+    phoneticKey_.clear();
+    lowBound_.clear();
+    highBound_.clear();
+
+    const SearchWord word(text_.c_str());
+    fuzzyStart_ = word.fuzzyStart;
+    fuzzyCount_ = word.fuzzyCount;
+    phonetic_ = word.phonic;
+    stemming_ = word.stemming;
+    fieldId_ = word.fieldId;
+
+    if (phonetic_ != 0)
+        phonicCode(phoneticKey_, word.text().c_str());
+
+    if (stemming_ == 0 || rules_ == nullptr) {
+        // The range ends come from the parsed word, so that a weight or a
+        // field written behind the range does not become part of its end.
+        const int32_t range = SearchChars::findRange(word.text().c_str());
+        if (stemming_ == 0 && range >= 0) {
+            pattern_ = "*";
+            word.text().substring(lowBound_, 0, range);
+            word.text().substringFrom(highBound_, range + 2);
+        } else {
+            pattern_.assign(word.text());
+            lowBound_.assign(word.text());
+            highBound_.assign(word.text());
+        }
+    } else {
+        unstemmedPattern_.assign(word.text());
+        pattern_.assign(word.text());
+        rules_->stem(pattern_);
+        lowBound_.assign(word.text());
+        rules_->stemPrefix(lowBound_);
+        highBound_.assign(lowBound_);
+    }
+
+    // Without fuzzy marks (the fuzzy mark switched off leaves fuzzyStart
+    // 0) there is no exact part to cut the bounds to.
+    const int32_t exact = fuzzyCount_ != 0 ? fuzzyStart_ : -1;
+    const int32_t wild = lowBound_.findFirstOf("*?");
+    const int32_t cut = (wild < 0 || exact < 0) ? (wild > exact ? wild : exact)
+                                                : (wild < exact ? wild : exact);
+    if (cut >= 0) {
+        lowBound_.truncate(cut);
+        highBound_.truncate(cut);
+    }
+    incrementHighBound();
+    if (cut == 0) {
+        lowBound_.clear();
+        setWholeRange();
+    }
+    if (phonetic_ != 0) {
+        lowBound_.clear();
+        if (!pattern_.isEmpty())
+            lowBound_ << pattern_.c_str()[0];
+        highBound_.assign(lowBound_);
+        incrementHighBound();
+    }
+}
+
+void WordMatcher::getStartKey(XString &out) const
+{
+    out.assign(lowBound_);
+}
+
+bool WordMatcher::isPastRange(const char *key) const
+{
+    return std::strcmp(highBound_.c_str(), key == nullptr ? "" : key) <= 0;
+}
+
+bool WordMatcher::inRange(const char *key) const
+{
+    return std::strcmp(lowBound_.c_str(), key) <= 0 && std::strcmp(key, highBound_.c_str()) < 0;
+}
+
+bool WordMatcher::fuzzyAccepts(const char *key) const
+{
+    if (std::strncmp(key, lowBound_.c_str(), static_cast<size_t>(lowBound_.length())) != 0)
+        return false;
+    if (stemming_ != 0 && withinEdits(key, unstemmedPattern_.c_str(), fuzzyCount_))
+        return true;
+    return withinEdits(key, pattern_.c_str(), fuzzyCount_);
+}
+
+int WordMatcher::matches(const char *key) const
+{
+    // Called for every key a search walks: the copy lives on the stack.
+    char buffer[XString::kDefaultCapacity];
+    XString word(buffer, sizeof buffer);
+    word = key;
+    int32_t keyField = -1;
+    const int32_t separator = word.find(SearchChars::kFieldSeparator);
+    if (separator >= 0) {
+        keyField = static_cast<int32_t>(hexToLong(word.c_str() + separator + 1));
+        word.truncate(separator);
+    }
+    if (fieldId_ != -1 && fieldId_ != keyField)
+        return 0;
+    if (!inRange(word.c_str()))
+        return 0;
+    if (phonetic_ != 0) {
+        char codeBuffer[16];
+        XString code(codeBuffer, sizeof codeBuffer);
+        phonicCode(code, word.c_str());
+        if (code == phoneticKey_)
+            return 1;
+    }
+    if (stemming_ != 0 && rules_ != nullptr) {
+        if ((fuzzyCount_ != 0 && fuzzyAccepts(word.c_str())) ||
+            wildcardMatches(word.c_str(), unstemmedPattern_.c_str()) ||
+            wildcardMatches(word.c_str(), pattern_.c_str()))
+            return 1;
+        rules_->stem(word);
+    }
+    if (fuzzyCount_ != 0 && fuzzyAccepts(word.c_str()))
+        return 1;
+    return wildcardMatches(word.c_str(), pattern_.c_str()) ? 1 : 0;
+}
+
+void WordMatcher::phonicCode(XString &out, const char *word)
+{
+    out.clear();
+    if (word == nullptr || word[0] == '\0')
+        return;
+    out << word[0];
+    char previous = phonicDigit(word[0]);
+    int32_t digits = 0;
+    for (const char *p = word + 1; *p != '\0' && digits < 3; ++p) {
+        const char d = phonicDigit(*p);
+        if (d != '\0' && d != '0' && d != previous) {
+            out << d;
+            ++digits;
+        }
+        previous = d;
+    }
+}
+
+bool WordMatcher::wildcardMatches(const char *key, const char *pattern)
+{
+    const char *k = key == nullptr ? "" : key;
+    const char *p = pattern == nullptr ? "" : pattern;
+    while (*k != '\0' && *p != '\0' && (*k == *p || *p == SearchChars::kOneChar)) {
+        ++k;
+        ++p;
+    }
+    if (*k == '\0')
+        return *p == '\0' || (p[0] == SearchChars::kAnyRun && p[1] == '\0');
+    if (*p != SearchChars::kAnyRun)
+        return false;
+    if (p[1] == '\0')
+        return true;
+    // The general matcher is asked only where the rest of the pattern's
+    // leading literal characters fit (it would refuse every other start),
+    // which spares it most of the key positions of an infix wildcard.
+    const char *rest = p + 1;
+    // With another '*' behind, each start would be a full match with a memo
+    // of its own, key x key x pattern steps: one match of the whole "*rest"
+    // shares one memo over every start.
+    if (std::strchr(rest, SearchChars::kAnyRun) != nullptr)
+        return wildcardMatch(k, p);
+    size_t literal = 0;
+    while (rest[literal] != '\0' && rest[literal] != SearchChars::kAnyRun &&
+           rest[literal] != SearchChars::kOneChar)
+        ++literal;
+    for (; *k != '\0'; ++k) {
+        size_t i = 0;
+        while (i < literal && k[i] != '\0' && CaseTable::upper(k[i]) == CaseTable::upper(rest[i]))
+            ++i;
+        if (i == literal && wildcardMatch(k, rest))
+            return true;
+    }
+    return false;
+}
+
+// The edit comparison tries an extra key character, a missing one and a
+// changed one wherever the two texts differ, each costing one error, while
+// equal characters (and '?') are passed over and '*' takes any non-empty
+// rest of the key. Tried recursively that costs 3^limit steps, and a term
+// may carry any number of fuzzy marks; instead g(i, j), the fewest errors
+// that match key[i..] with pattern[j..] under the same rules, is computed
+// column by column from the ends, and the key matches when g(0, 0) is
+// within the limit.
+bool WordMatcher::withinEdits(const char *key, const char *pattern, int32_t limit)
+{
+    if (limit < 0)
+        return false;
+    const char *k = key == nullptr ? "" : key;
+    const char *p = pattern == nullptr ? "" : pattern;
+    const int32_t lk = static_cast<int32_t>(std::strlen(k));
+    const int32_t lp = static_cast<int32_t>(std::strlen(p));
+    if (std::strchr(p, SearchChars::kAnyRun) == nullptr) {
+        const int32_t difference = lk > lp ? lk - lp : lp - lk;
+        if (difference > limit)
+            return false;
+    }
+
+    constexpr int32_t kLocal = 513;
+    uint16_t local[2 * kLocal];
+    uint16_t *cells = local;
+    if (lk + 1 > kLocal) {
+        cells = static_cast<uint16_t *>(
+            engineAlloc(2 * (static_cast<size_t>(lk) + 1) * sizeof(uint16_t), kModule, __LINE__));
+        if (cells == nullptr)
+            return false;
+    }
+    std::memset(cells, 0, 2 * (static_cast<size_t>(lk) + 1) * sizeof(uint16_t));
+    uint16_t *next = cells;            // column j + 1
+    uint16_t *cur = cells + lk + 1;    // column j
+
+    for (int32_t j = lp; j >= 0; --j) {
+        uint16_t tailMin = kNoMatch;   // least next[t] for i <= t < lk
+        for (int32_t i = lk; i >= 0; --i) {
+            if (j < lp && i < lk)
+                tailMin = least(tailMin, next[i]);
+            uint16_t g;
+            if (i < lk && j < lp && (k[i] == p[j] || p[j] == SearchChars::kOneChar)) {
+                g = next[i + 1];
+            } else if (i == lk && j == lp) {
+                g = 0;
+            } else if (j < lp && p[j] == SearchChars::kAnyRun) {
+                g = j + 1 == lp ? 0 : tailMin;
+            } else {
+                uint16_t best = kNoMatch;
+                if (i < lk)
+                    best = least(best, cur[i + 1]);
+                if (j < lp)
+                    best = least(best, next[i]);
+                if (i < lk && j < lp)
+                    best = least(best, next[i + 1]);
+                g = plusOne(best);
+            }
+            cur[i] = g;
+        }
+        uint16_t *swap = next;
+        next = cur;
+        cur = swap;
+    }
+    const bool result = next[0] <= limit;
+    if (cells != local)
+        engineFree(cells);
+    return result;
+}

@@ -1,0 +1,90 @@
+// WordMatcher: turns one search term into a test for index words. It works
+// out the range of keys that can hold matches, so that a key search reads
+// only those, and decides for each key whether it matches: by wildcards
+// ('*' any run, '?' one character), fuzzy matching (a number of edits
+// after an exact leading part), phonic codes, stemming (with the
+// process-wide StemRuleTable) or a range (two words around the range mark).
+// Keys and words are already normalised through the alphabet; bytes are
+// compared exactly, except for the part of a wildcard pattern behind its
+// first '*', which is compared ignoring case.
+//
+// Calling order: setPattern, getStartKey, then for each key in ascending
+// order isPastRange and matches. matches repeats the range test itself, so
+// callers testing a list of words call only setPattern and matches. A
+// matcher is reusable: setPattern resets everything the last term left.
+#ifndef OBJECTS_WORDMATCHER_H
+#define OBJECTS_WORDMATCHER_H
+
+#include "objects/strings/xstring.h"
+
+#include <cstdint>
+
+class StemRuleTable;
+
+class WordMatcher {
+public:
+    static constexpr int32_t kWholeRangeLength = 99;  // 0xFF bytes of the top bound
+
+    // Empty strings, counts and flags 0, the process-wide stemming rules.
+    WordMatcher();
+    WordMatcher(const WordMatcher &) = delete;
+    WordMatcher &operator=(const WordMatcher &) = delete;
+
+    // Prepares the matcher for a term (the marks of SearchWord apply).
+    void setPattern(const char *term);
+    // The first key of the scan range (inclusive).
+    void getStartKey(XString &out) const;
+    // True when the end of the scan range sorts at or before the key
+    // (unsigned byte order): no later key can match.
+    bool isPastRange(const char *key) const;
+    // 1 when the key matches the term, else 0. A key may carry a field
+    // (field separator and hexadecimal id): a term with a field id matches
+    // only keys of that field, a term without one keys of every field.
+    int matches(const char *key) const;
+
+    // Uses another rule table (tests); the pointer must outlive the matcher.
+    void setRules(const StemRuleTable *rules) { rules_ = rules; }
+
+    // The phonic code: the first character as it is, then up to three
+    // digits of the letters after it.
+    static void phonicCode(XString &out, const char *word);
+    // The wildcard comparison of a key with a pattern.
+    static bool wildcardMatches(const char *key, const char *pattern);
+    // True when key is within `limit` edits (an extra, a missing or a
+    // changed character each) of pattern, where '?' in the pattern matches
+    // any one character and '*' any run of key characters.
+    static bool withinEdits(const char *key, const char *pattern, int32_t limit);
+
+    const XString &text() const { return text_; }
+    const XString &pattern() const { return pattern_; }
+    const XString &unstemmedPattern() const { return unstemmedPattern_; }
+    const XString &phoneticKey() const { return phoneticKey_; }
+    const XString &lowBound() const { return lowBound_; }
+    const XString &highBound() const { return highBound_; }
+    int32_t fuzzyCount() const { return fuzzyCount_; }
+    int32_t fuzzyStart() const { return fuzzyStart_; }
+    int32_t phonetic() const { return phonetic_; }
+    int32_t stemming() const { return stemming_; }
+    int32_t fieldId() const { return fieldId_; }
+
+private:
+    void incrementHighBound();
+    void setWholeRange();
+    bool fuzzyAccepts(const char *key) const;
+    bool inRange(const char *key) const;
+
+    XString text_;              // the term as given, trimmed
+    XString pattern_;           // compared with keys (stemmed; "*" for a range)
+    XString unstemmedPattern_;  // the word before stemming
+    XString phoneticKey_;       // phonic code of the word (phonic mark only)
+    XString lowBound_;          // first key of the scan range (inclusive)
+    XString highBound_;         // end of the scan range (exclusive)
+    int32_t fuzzyCount_;
+    int32_t fuzzyStart_;
+    int32_t phonetic_;
+    int32_t stemming_;
+    int32_t fieldId_;
+    const StemRuleTable *rules_;
+};
+
+#endif

@@ -1,7 +1,0 @@
-#include "objects/xcriticalsection.h"
-
-XCriticalSection &globalCriticalSection()
-{
-    static XCriticalSection section;
-    return section;
-}

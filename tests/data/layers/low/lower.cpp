@@ -1,0 +1,3 @@
+// The one include that runs upwards.
+#include "low/fine.h"
+#include "high/higher.h"

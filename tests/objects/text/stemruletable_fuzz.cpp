@@ -1,0 +1,98 @@
+// Loads arbitrary bytes as a stemming rule file and stems words with the
+// rules it accepted, forwards and backwards, as the word matcher does. The
+// same lines go through addRuleText one by one.
+#include "fuzzscratch.h"
+#include "objects/text/stemruletable.h"
+#include "objects/strings/xstring.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string &scratchPath()
+{
+    static const std::string path = fuzzScratchPath("stemruletable_fuzz", ".dat");
+    return path;
+}
+
+bool writeScratch(const uint8_t *data, size_t size)
+{
+    return writeFuzzScratch(scratchPath(), data, size);
+}
+
+void stemWords(const StemRuleTable &rules, const uint8_t *data, size_t size)
+{
+    static const char *const kWords[] = {
+        "running", "ponies", "caresses", "relational", "a", "", "ing", "sses",
+        "happiness", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+    };
+    for (const char *text : kWords) {
+        XString word(64);
+        word = text;
+        rules.stem(word);
+        XString prefix(64);
+        prefix = text;
+        rules.stemPrefix(prefix);
+    }
+    // Words cut from the input itself reach the rules' own suffixes.
+    size_t at = 0;
+    for (int n = 0; n < 32 && at < size; ++n) {
+        size_t end = at;
+        while (end < size && end - at < 40 && data[end] != '\n' && data[end] != ' ' && data[end] != '\0')
+            ++end;
+        XString word(48);
+        word = std::string(reinterpret_cast<const char *>(data + at), end - at).c_str();
+        rules.stem(word);
+        XString prefix(48);
+        prefix = word.c_str();
+        rules.stemPrefix(prefix);
+        at = end + 1;
+    }
+    // A word at its buffer's capacity: a longer replacement must be cut.
+    XString full(12);
+    full = "abcdefghijk";
+    rules.stem(full);
+    rules.stemPrefix(full);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (writeScratch(data, size)) {
+        StemRuleTable rules;
+        rules.load(scratchPath().c_str());
+        if (rules.count() < 0 || rules.count() > StemRuleTable::kMaxRules)
+            std::abort();
+        stemWords(rules, data, size);
+        // What was loaded saves to a file that loads again. Not always to
+        // the same rules: the file form cannot carry every rule a line can
+        // give (a one-character suffix with neither minimum nor replacement
+        // saves as a line too short to be read, one that begins with '*'
+        // as a comment), so only the count is bounded.
+        if (rules.save(scratchPath().c_str()) == 0) {
+            StemRuleTable again;
+            if (again.load(scratchPath().c_str()) != 0 || again.count() > rules.count())
+                std::abort();
+            stemWords(again, data, size);
+        }
+        unlink(scratchPath().c_str());
+    }
+
+    StemRuleTable byLine;
+    size_t at = 0;
+    for (int n = 0; n < 200 && at < size; ++n) {
+        size_t end = at;
+        while (end < size && data[end] != '\n')
+            ++end;
+        const std::string line(reinterpret_cast<const char *>(data + at), end - at);
+        byLine.addRuleText(line.c_str());
+        at = end + 1;
+    }
+    stemWords(byLine, data, size);
+    return 0;
+}
