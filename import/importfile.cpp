@@ -23,7 +23,17 @@ bool looksLikeContainerName(const char *name)
 
 } // namespace
 
-void ImportFile::setHooks(const ImportFileHooks &hooks) { gHooks = hooks; }
+const ImportFileHooks &ImportFile::hooks() { return gHooks; }
+
+void ImportFile::setContainerNameHook(ImportFileHooks::ContainerName hook) { gHooks.isContainerName = hook; }
+
+void ImportFile::setExtractHook(ImportFileHooks::Extract hook) { gHooks.extract = hook; }
+
+void ImportFile::setDisplayNameHook(ImportFileHooks::DisplayName hook) { gHooks.displayName = hook; }
+
+void ImportFile::setTypeNameByCodeHook(ImportFileHooks::TypeNameByCode hook) { gHooks.typeNameByCode = hook; }
+
+void ImportFile::setExtractMemberHook(ImportFileHooks::ExtractMember hook) { gHooks.extractMember = hook; }
 
 ImportFile::ImportFile() : info_(new ImportFileInfo) {}
 

@@ -117,9 +117,7 @@ int main(int argc, char **argv)
     registerBinaryFilteredViewer();
     registerBinarySkippedViewer();
     registerAnsiFallbackViewer();
-    ImportFileHooks hooks;
-    hooks.typeNameByCode = typeNameByCode;
-    ImportFile::setHooks(hooks);
+    ImportFile::setTypeNameByCodeHook(typeNameByCode);
     FileTypeTable &table = FileTypeTable::global();
     if (fileTypes != nullptr && table.loadFrom(fileTypes) != 0) {
         std::fprintf(stderr, "importdump: cannot read the file type table %s\n", fileTypes);

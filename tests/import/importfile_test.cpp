@@ -2,6 +2,7 @@
 #include "import/inputsourceex.h"
 
 #include "import/importposition.h"
+#include "import/inputfromviewer.h"
 #include "import/importwords.h"
 #include "import/textline.h"
 #include "import/viewertable.h"
@@ -271,17 +272,47 @@ InputSourceEx *extractFromBox(ImportFile &, int32_t index, XString &memberName)
     memberName = "member3.txt";
     return source;
 }
+ImportBase *makeNoRtfImport(InputFromViewer *input)
+{
+    delete input;
+    return nullptr;
+}
+bool noContainerNames(const char *) { return false; }
+
+// Puts back the hooks a test installed, as the set-up left them.
+class HookRestorer {
+public:
+    ~HookRestorer()
+    {
+        ImportFile::setContainerNameHook(files_.isContainerName);
+        ImportFile::setExtractHook(files_.extract);
+        ImportFile::setDisplayNameHook(files_.displayName);
+        ImportFile::setTypeNameByCodeHook(files_.typeNameByCode);
+        ImportFile::setExtractMemberHook(files_.extractMember);
+        ViewerTable::setContainerImportHook(builders_.makeContainerImport);
+        ViewerTable::setRtfImportHook(builders_.makeRtfImport);
+    }
+
+private:
+    const ImportFileHooks files_ = ImportFile::hooks();
+    const ViewerBuildHooks builders_ = ViewerTable::buildHooks();
+};
 
 } // namespace
 
 TEST_F(ImportFileTest, MembersOfAnOpenContainer)
 {
-    ViewerBuildHooks build;
-    build.makeContainerImport = &makeBoxImport;
-    ViewerTable::setBuildHooks(build);
-    ImportFileHooks hooks;
-    hooks.extractMember = &extractFromBox;
-    ImportFile::setHooks(hooks);
+    HookRestorer restorer;
+    // The container importer installs its builder and extractor; readers of
+    // other formats install theirs afterwards and leave those in place.
+    ViewerTable::setContainerImportHook(&makeBoxImport);
+    ImportFile::setExtractMemberHook(&extractFromBox);
+    ViewerTable::setRtfImportHook(&makeNoRtfImport);
+    ImportFile::setContainerNameHook(&noContainerNames);
+    EXPECT_EQ(&makeBoxImport, ViewerTable::buildHooks().makeContainerImport);
+    EXPECT_EQ(&makeNoRtfImport, ViewerTable::buildHooks().makeRtfImport);
+    EXPECT_EQ(&extractFromBox, ImportFile::hooks().extractMember);
+    EXPECT_EQ(&noContainerNames, ImportFile::hooks().isContainerName);
     trvViewerInfo info;
     std::strcpy(info.name, "Box");
     info.patterns = "*.box";
@@ -312,8 +343,6 @@ TEST_F(ImportFileTest, MembersOfAnOpenContainer)
     ImportFile plain;
     ASSERT_EQ(0, plain.openFile(dir.write("p.txt", "plain").c_str()));
     EXPECT_EQ(nullptr, ImportFile::openMember(plain, 3, error));
-    ImportFile::setHooks(ImportFileHooks());
-    ViewerTable::setBuildHooks(ViewerBuildHooks());
 }
 
 TEST_F(ImportFileTest, ItemsOpenedByLinkMarkTheirHits)

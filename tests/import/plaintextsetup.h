@@ -19,9 +19,7 @@ inline void registerPlainTextViewers()
         registerBinaryFilteredViewer();
         registerBinarySkippedViewer();
         registerAnsiFallbackViewer();
-        ImportFileHooks hooks;
-        hooks.typeNameByCode = typeNameByCode;
-        ImportFile::setHooks(hooks);
+        ImportFile::setTypeNameByCodeHook(typeNameByCode);
         return true;
     }();
     (void)done;
