@@ -4,6 +4,7 @@
 #include "import/importposition.h"
 #include "import/inputsourceex.h"
 #include "import/textline.h"
+#include "import/typecodes.h"
 #include "import/viewertable.h"
 #include "objects/cstrings.h"
 #include "objects/debuglog.h"
@@ -30,8 +31,6 @@ void ImportFile::setContainerNameHook(ImportFileHooks::ContainerName hook) { gHo
 void ImportFile::setExtractHook(ImportFileHooks::Extract hook) { gHooks.extract = hook; }
 
 void ImportFile::setDisplayNameHook(ImportFileHooks::DisplayName hook) { gHooks.displayName = hook; }
-
-void ImportFile::setTypeNameByCodeHook(ImportFileHooks::TypeNameByCode hook) { gHooks.typeNameByCode = hook; }
 
 void ImportFile::setExtractMemberHook(ImportFileHooks::ExtractMember hook) { gHooks.extractMember = hook; }
 
@@ -269,9 +268,8 @@ const char *ImportFile::getTypeName() const
 
 void ImportFile::getTypeNameByCode(XString &out) const
 {
-    out.clear();
-    if (gHooks.typeNameByCode == nullptr || !gHooks.typeNameByCode(typeCode_, out))
-        out = "Unknown";
+    const char *name = typeNameOf(typeCode_);
+    out = name != nullptr ? name : "Unknown";
 }
 
 void ImportFile::getTitle(XString &out)

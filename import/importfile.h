@@ -32,10 +32,10 @@ class ImportWordSink;
 class InputSourceEx;
 class TextLine;
 
-// What the modules above the framework supply: container paths, member
-// extraction and the type-code table. Each hook is installed on its own
-// (the container importer and the type-name set-up come from different
-// modules and must not undo each other) at initialisation, before any
+// What the modules above the framework supply: container paths and member
+// extraction. Each hook is installed on its own
+// (the container importer and the readers of other formats come from
+// different modules and must not undo each other) at initialisation, before any
 // document is opened; a null hook restores the framework's own behaviour.
 struct ImportFileHooks {
     // True when the name is a path into a container.
@@ -44,8 +44,6 @@ struct ImportFileHooks {
     using Extract = InputSourceEx *(*)(const char *name);
     // The display form of a container path.
     using DisplayName = void (*)(const char *name, XString &out);
-    // The name of a type code; false when the table has none.
-    using TypeNameByCode = bool (*)(int32_t code, XString &out);
     // The source of member `index` of the container open in `parent`, with
     // the member's name; null when the parent holds no open container or
     // the member cannot be extracted.
@@ -54,7 +52,6 @@ struct ImportFileHooks {
     ContainerName isContainerName = nullptr;
     Extract extract = nullptr;
     DisplayName displayName = nullptr;
-    TypeNameByCode typeNameByCode = nullptr;
     ExtractMember extractMember = nullptr;
 };
 
@@ -75,7 +72,6 @@ public:
     static void setContainerNameHook(ImportFileHooks::ContainerName hook);
     static void setExtractHook(ImportFileHooks::Extract hook);
     static void setDisplayNameHook(ImportFileHooks::DisplayName hook);
-    static void setTypeNameByCodeHook(ImportFileHooks::TypeNameByCode hook);
     static void setExtractMemberHook(ImportFileHooks::ExtractMember hook);
 
     // 0, or -1 with errorText() set. REQUIRES: not open (close first).
@@ -120,6 +116,8 @@ public:
     int32_t isBinary() const;
     // The type name of the file information, "Unknown" without one.
     const char *getTypeName() const;
+    // The name of the type code in the table of type codes, "Unknown" for a
+    // code the table lacks.
     void getTypeNameByCode(XString &out) const;
     // The title field of the file information when not blank, else the
     // importer's own title; appended.

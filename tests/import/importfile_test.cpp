@@ -5,6 +5,7 @@
 #include "import/inputfromviewer.h"
 #include "import/importwords.h"
 #include "import/textline.h"
+#include "import/typecodes.h"
 #include "import/viewertable.h"
 #include "importtesthelpers.h"
 #include "platform/win32error.h"
@@ -198,6 +199,23 @@ TEST_F(ImportFileTest, OpeningFailures)
     EXPECT_STREQ("Unknown", file.getTypeName());
 }
 
+TEST_F(ImportFileTest, TypeNamesComeFromTheTableOfTypeCodes)
+{
+    importtest::registerPlainTestImporter("Rtf Test", "*.rtf", 100, TypeCode::kRtf);
+    struct Case {
+        const char *name;
+        const char *typeName;
+    };
+    const Case cases[] = {{"a.rtf", "Microsoft RTF"}, {"a.txt", "Unknown"}};
+    for (const Case &c : cases) {
+        ImportFile file;
+        ASSERT_EQ(0, file.openFile(dir.write(c.name, "text").c_str()));
+        XString name;
+        file.getTypeNameByCode(name);
+        EXPECT_STREQ(c.typeName, name.c_str()) << c.name;
+    }
+}
+
 TEST_F(ImportFileTest, EmptyDocumentEndsAtOnce)
 {
     ImportFile file;
@@ -287,7 +305,6 @@ public:
         ImportFile::setContainerNameHook(files_.isContainerName);
         ImportFile::setExtractHook(files_.extract);
         ImportFile::setDisplayNameHook(files_.displayName);
-        ImportFile::setTypeNameByCodeHook(files_.typeNameByCode);
         ImportFile::setExtractMemberHook(files_.extractMember);
         ViewerTable::setContainerImportHook(builders_.makeContainerImport);
         ViewerTable::setRtfImportHook(builders_.makeRtfImport);

@@ -59,11 +59,12 @@ inline void *makePlainTestImporter(trvInputSource *source)
 
 // A built-in registration of the test importer: every name matching the
 // pattern, at the confidence given.
-inline void registerPlainTestImporter(const char *name, const char *patterns, int32_t confidence)
+inline void registerPlainTestImporter(const char *name, const char *patterns, int32_t confidence,
+                                      int32_t typeId = 77)
 {
     trvViewerInfo info;
     std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.typeId = 77;
+    info.typeId = typeId;
     info.patterns = patterns;
     info.patternConfidence = confidence;
     info.flags = trvViewerBuiltIn;

@@ -19,7 +19,6 @@ inline void registerPlainTextViewers()
         registerBinaryFilteredViewer();
         registerBinarySkippedViewer();
         registerAnsiFallbackViewer();
-        ImportFile::setTypeNameByCodeHook(typeNameByCode);
         return true;
     }();
     (void)done;
