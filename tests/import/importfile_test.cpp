@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-using importtest::TempDir;
 
 namespace {
 
@@ -43,7 +42,7 @@ protected:
         importtest::registerPlainTestImporter("Plain Test", "*", 20);
     }
     void TearDown() override { ViewerTable::global().clear(); }
-    TempDir dir;
+    IoTestDir dir;
 };
 
 std::string document()
