@@ -67,9 +67,9 @@ public:
 
     // Explicit fields: the id of the name (added when absent), opened at the
     // offset; closeField ends the field opened last.
-    void openField(const char *name, int32_t start);
+    void openField(const char *name, int32_t start) override;
     void openFieldId(int32_t id, int32_t start);
-    void closeField(int32_t end);
+    void closeField(int32_t end) override;
 
     int32_t boundsCount() const { return bounds_.count(); }
     const FieldBounds &boundsAt(int32_t i) const { return bounds_.at(i); }

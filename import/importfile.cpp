@@ -4,6 +4,7 @@
 #include "import/importposition.h"
 #include "import/inputsourceex.h"
 #include "import/textline.h"
+#include "import/typecodes.h"
 #include "import/viewertable.h"
 #include "objects/strings/cstrings.h"
 #include "objects/messages/debuglog.h"
@@ -23,7 +24,15 @@ bool looksLikeContainerName(const char *name)
 
 } // namespace
 
-void ImportFile::setHooks(const ImportFileHooks &hooks) { gHooks = hooks; }
+const ImportFileHooks &ImportFile::hooks() { return gHooks; }
+
+void ImportFile::setContainerNameHook(ImportFileHooks::ContainerName hook) { gHooks.isContainerName = hook; }
+
+void ImportFile::setExtractHook(ImportFileHooks::Extract hook) { gHooks.extract = hook; }
+
+void ImportFile::setDisplayNameHook(ImportFileHooks::DisplayName hook) { gHooks.displayName = hook; }
+
+void ImportFile::setExtractMemberHook(ImportFileHooks::ExtractMember hook) { gHooks.extractMember = hook; }
 
 ImportFile::ImportFile() : info_(new ImportFileInfo) {}
 
@@ -259,9 +268,8 @@ const char *ImportFile::getTypeName() const
 
 void ImportFile::getTypeNameByCode(XString &out) const
 {
-    out.clear();
-    if (gHooks.typeNameByCode == nullptr || !gHooks.typeNameByCode(typeCode_, out))
-        out = "Unknown";
+    const char *name = typeNameOf(typeCode_);
+    out = name != nullptr ? name : "Unknown";
 }
 
 void ImportFile::getTitle(XString &out)

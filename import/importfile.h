@@ -32,20 +32,27 @@ class ImportWordSink;
 class InputSourceEx;
 class TextLine;
 
-// What later parts supply: container paths and the type-code table.
+// What the modules above the framework supply: container paths and member
+// extraction. Each hook is installed on its own
+// (the container importer and the readers of other formats come from
+// different modules and must not undo each other) at initialisation, before any
+// document is opened; a null hook restores the framework's own behaviour.
 struct ImportFileHooks {
     // True when the name is a path into a container.
-    bool (*isContainerName)(const char *name) = nullptr;
+    using ContainerName = bool (*)(const char *name);
     // The member's source (owned by the caller from then on), or null.
-    InputSourceEx *(*extract)(const char *name) = nullptr;
+    using Extract = InputSourceEx *(*)(const char *name);
     // The display form of a container path.
-    void (*displayName)(const char *name, XString &out) = nullptr;
-    // The name of a type code; false when the table has none.
-    bool (*typeNameByCode)(int32_t code, XString &out) = nullptr;
+    using DisplayName = void (*)(const char *name, XString &out);
     // The source of member `index` of the container open in `parent`, with
     // the member's name; null when the parent holds no open container or
     // the member cannot be extracted.
-    InputSourceEx *(*extractMember)(ImportFile &parent, int32_t index, XString &memberName) = nullptr;
+    using ExtractMember = InputSourceEx *(*)(ImportFile &parent, int32_t index, XString &memberName);
+
+    ContainerName isContainerName = nullptr;
+    Extract extract = nullptr;
+    DisplayName displayName = nullptr;
+    ExtractMember extractMember = nullptr;
 };
 
 class ImportFile : public SafeObject {
@@ -60,7 +67,12 @@ public:
     ImportFile(const ImportFile &) = delete;
     ImportFile &operator=(const ImportFile &) = delete;
 
-    static void setHooks(const ImportFileHooks &hooks);
+    // The hooks installed so far (all null until installed).
+    static const ImportFileHooks &hooks();
+    static void setContainerNameHook(ImportFileHooks::ContainerName hook);
+    static void setExtractHook(ImportFileHooks::Extract hook);
+    static void setDisplayNameHook(ImportFileHooks::DisplayName hook);
+    static void setExtractMemberHook(ImportFileHooks::ExtractMember hook);
 
     // 0, or -1 with errorText() set. REQUIRES: not open (close first).
     int openFile(const char *name);
@@ -104,6 +116,8 @@ public:
     int32_t isBinary() const;
     // The type name of the file information, "Unknown" without one.
     const char *getTypeName() const;
+    // The name of the type code in the table of type codes, "Unknown" for a
+    // code the table lacks.
     void getTypeNameByCode(XString &out) const;
     // The title field of the file information when not blank, else the
     // importer's own title; appended.

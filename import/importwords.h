@@ -1,7 +1,9 @@
 // The two interfaces through which ImportText::getWords hands the words of
 // a document to the word extraction above it: the sink that collects the
 // words of one batch, and the field hook that gives them their field
-// numbers. The word buffer and the field marker implement them.
+// numbers, and through which readers that mark fields in their own syntax
+// open and close them while a line is being built. The word buffer and the
+// field marker implement them.
 #ifndef IMPORT_IMPORTWORDS_H
 #define IMPORT_IMPORTWORDS_H
 
@@ -29,6 +31,12 @@ public:
     virtual void scanLine(const TextLine &line) = 0;
     // Gives the words just added for that line their field numbers.
     virtual void markWords(const TextLine &line, ImportWordSink &words) = 0;
+    // Opens the field of that name (known to the index from then on) at a
+    // byte offset of the line being built; it stays open until closeField,
+    // into the following lines when need be.
+    virtual void openField(const char *name, int32_t start) = 0;
+    // Ends the field opened last at that offset; nothing when none is open.
+    virtual void closeField(int32_t end) = 0;
 };
 
 #endif

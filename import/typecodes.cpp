@@ -55,12 +55,3 @@ int32_t typeCodeOf(const char *name)
             return t.code;
     return 0;
 }
-
-bool typeNameByCode(int32_t code, XString &out)
-{
-    const char *name = typeNameOf(code);
-    if (name == nullptr)
-        return false;
-    out = name;
-    return true;
-}

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-class XString;
-
 namespace TypeCode {
 constexpr int32_t kAny = 1;
 constexpr int32_t kSearchReport = 101;
@@ -45,7 +43,5 @@ constexpr int32_t kPresentation = 230;
 const char *typeNameOf(int32_t code);
 // The code of a name compared without regard to case, or 0.
 int32_t typeCodeOf(const char *name);
-// typeNameOf in the shape ImportFile's hooks take: false for an unknown code.
-bool typeNameByCode(int32_t code, XString &out);
 
 #endif

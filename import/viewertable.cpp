@@ -191,7 +191,11 @@ void ViewerTable::destroyGlobal()
     gTable = nullptr;
 }
 
-void ViewerTable::setBuildHooks(const ViewerBuildHooks &hooks) { gHooks = hooks; }
+const ViewerBuildHooks &ViewerTable::buildHooks() { return gHooks; }
+
+void ViewerTable::setContainerImportHook(ViewerBuildHooks::ContainerImport hook) { gHooks.makeContainerImport = hook; }
+
+void ViewerTable::setRtfImportHook(ViewerBuildHooks::RtfImport hook) { gHooks.makeRtfImport = hook; }
 
 void ViewerTable::clear()
 {

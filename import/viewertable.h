@@ -53,12 +53,17 @@ public:
     ViewerNode *next;
 };
 
-// Builders of the importers of later parts: containers and RTF text blocks.
+// Builders of the importers of the modules above the registry: containers
+// and RTF text blocks. Each is installed on its own at initialisation (the
+// container importer and the RTF reader install theirs from different
+// modules); while one is null, viewers that need it build no importer.
 struct ViewerBuildHooks {
-    ImportBase *(*makeContainerImport)(ViewerNode *node, trvViewerHandle handle,
-                                       const trvInputSource *source) = nullptr;
+    using ContainerImport = ImportBase *(*)(ViewerNode *node, trvViewerHandle handle, const trvInputSource *source);
     // Takes ownership of the input.
-    ImportBase *(*makeRtfImport)(InputFromViewer *input) = nullptr;
+    using RtfImport = ImportBase *(*)(InputFromViewer *input);
+
+    ContainerImport makeContainerImport = nullptr;
+    RtfImport makeRtfImport = nullptr;
 };
 
 class ViewerTable {
@@ -97,7 +102,10 @@ public:
     void setCurrentOwner(const void *owner) { currentOwner_ = owner; }
     const void *currentOwner() const { return currentOwner_; }
 
-    static void setBuildHooks(const ViewerBuildHooks &hooks);
+    // The builders installed so far (all null until installed).
+    static const ViewerBuildHooks &buildHooks();
+    static void setContainerImportHook(ViewerBuildHooks::ContainerImport hook);
+    static void setRtfImportHook(ViewerBuildHooks::RtfImport hook);
 
 private:
     ImportBase *build(ViewerNode &node, trvInputSource *source);

@@ -23,7 +23,6 @@
 #include "import/textfieldtable.h"
 #include "import/textformat.h"
 #include "import/textline.h"
-#include "import/typecodes.h"
 #include "import/wordreader.h"
 #include "objects/text/alphabet.h"
 #include "objects/containers/stringset.h"
@@ -117,9 +116,6 @@ int main(int argc, char **argv)
     registerBinaryFilteredViewer();
     registerBinarySkippedViewer();
     registerAnsiFallbackViewer();
-    ImportFileHooks hooks;
-    hooks.typeNameByCode = typeNameByCode;
-    ImportFile::setHooks(hooks);
     FileTypeTable &table = FileTypeTable::global();
     if (fileTypes != nullptr && table.loadFrom(fileTypes) != 0) {
         std::fprintf(stderr, "importdump: cannot read the file type table %s\n", fileTypes);

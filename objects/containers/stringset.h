@@ -53,8 +53,8 @@ public:
     // Every non-blank line of a text file, trimmed on both sides; returns
     // the count (0 for an unreadable file).
     int32_t readFromFile(const char *name);
-    // Each string and a line feed into a new file (an old one is replaced);
-    // 0, or -1 when the file cannot be written.
+    // Each string as a line of a Windows text file (CR LF) into a new file
+    // (an old one is replaced); 0, or -1 when the file cannot be written.
     int writeToFile(const char *name) const;
 
     // ---- queries ------------------------------------------------------------

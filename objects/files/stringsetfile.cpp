@@ -29,7 +29,7 @@ int StringSet::writeToFile(const char *name) const
         return -1;
     int result = 0;
     for (int32_t i = 0; i < count(); ++i)
-        if (file.writeString(getString(i)) != 0 || file.write("\n", 1) != 0)
+        if (file.writeLine(getString(i)) != 0)
             result = -1;
     if (file.close() != 0)
         result = -1;

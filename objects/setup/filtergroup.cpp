@@ -5,6 +5,9 @@
 #include "objects/strings/dstring.h"
 #include "objects/containers/stringset.h"
 
+#include <cstring>
+#include <string>
+
 FilterGroup::FilterGroup(int32_t patterns, int32_t textSize)
     : table_(nullptr), count_(0), capacity_(patterns > 1 ? patterns : 2), textSize_(textSize > 0 ? textSize : 1)
 {
@@ -40,6 +43,31 @@ void FilterGroup::addSet(const StringSet &patterns)
 {
     for (int32_t i = 0; i < patterns.count(); ++i)
         add(patterns.getString(i));
+}
+
+int32_t FilterGroup::addList(const char *text)
+{
+    static const char kSeparators[] = " \t\r\n,;";
+    if (text == nullptr)
+        return 0;
+    int32_t added = 0;
+    const char *next = text;
+    while (getFree() >= kListRoom) {
+        next += std::strspn(next, kSeparators);
+        const std::size_t length = std::strcspn(next, kSeparators);
+        if (length == 0)
+            break;
+        std::string piece(next, length);
+        next += length;
+        if (add(piece.c_str()) == 0)
+            ++added;
+        if (piece.find('.') == std::string::npos) {
+            piece += '.';
+            if (add(piece.c_str()) == 0)
+                ++added;
+        }
+    }
+    return added;
 }
 
 bool FilterGroup::matches(const char *name) const

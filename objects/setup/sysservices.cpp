@@ -227,7 +227,7 @@ const char *setVariable(const char *arguments) {
 
 }  // namespace
 
-const char *executeBuiltinCommand(const char *command) {
+const char *executeCommand(const char *command) {
     if (command == nullptr) return kUnknownCommand;
     char text[kCommandSize];
     strCopy(text, command, kCommandSize);
@@ -274,9 +274,11 @@ const char *executeBuiltinCommand(const char *command) {
     }
 }
 
+const char *runCommand(const char *command) { return executeCommand(command); }
+
 // ---- the host window -----------------------------------------------------------------
 
-void maximizeMainWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kMaximize); }
-void minimizeMainWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kMinimize); }
-void restoreMainWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kNormal); }
-void hideMainWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kHide); }
+void maximizeHostWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kMaximize); }
+void minimizeHostWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kMinimize); }
+void showHostWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kNormal); }
+void hideHostWindow() { requestHostWindowShow(hostWindow(), HostWindowShow::kHide); }

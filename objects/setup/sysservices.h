@@ -61,14 +61,18 @@ uint32_t getVolumeSerial(const char *path);
 // None of them starts a program. Null on success, else an error text:
 // "Unknown command", "Unable to write file", "Unable to access file",
 // "Invalid argument". Texts are static.
-const char *executeBuiltinCommand(const char *command);
+const char *executeCommand(const char *command);
+// Runs the command as executeCommand does, with the same results. No shell
+// and no program is started, so nothing in the text can make it do more
+// than the built-in command it names.
+const char *runCommand(const char *command);
 
 // The host's main window (platform/hostwindow.h): maximised, minimised,
 // shown normally, hidden. Nothing without a window; nothing in the engine
 // sets one.
-void maximizeMainWindow();
-void minimizeMainWindow();
-void restoreMainWindow();
-void hideMainWindow();
+void maximizeHostWindow();
+void minimizeHostWindow();
+void showHostWindow();
+void hideHostWindow();
 
 #endif

@@ -6,6 +6,10 @@ TextDrawBuf::TextDrawBuf() : lineCount_(kDefaultLineCount) { clearMarks(); }
 
 TextDrawBuf::~TextDrawBuf() = default;
 
+void TextDrawBuf::showPage() {}
+
+int32_t TextDrawBuf::canShow() { return 1; }
+
 void TextDrawBuf::markLine() {
     const int32_t line = lineIndex();
     if (line >= 0 && line < kMarkCount) marks_[line] = 1;

@@ -19,6 +19,12 @@ public:
 
     void output() override = 0;
 
+    // Hooks for a display that shows the page: showPage does nothing here,
+    // canShow answers 1 (the page may be drawn). Nothing in the engine
+    // depends on what a derived display makes of them.
+    virtual void showPage();
+    virtual int32_t canShow();
+
     // Sets the drawn flag of the current line index (ignored outside 0-79).
     void markLine();
     void clearMarks();

@@ -149,8 +149,21 @@ TEST(FieldMarkerTest, ExplicitFields)
     ASSERT_EQ(values.count(), 2);
     EXPECT_STREQ(values.getString(1), "two t");
 
+    // Readers mark fields through the hook they are handed, never the
+    // marker's own class.
+    ImportFieldHook &hook = marker;
+    marker.newLine(2);
+    makeLine(line, words, "five six seven", 10);
+    hook.openField("Author", 5);
+    hook.closeField(8);
+    marker.scanLine(line);
+    marker.markWords(line, words);
+    const int32_t author = ids.findField("Author");
+    ASSERT_GT(author, 0);
+    EXPECT_EQ(fieldsOf(words), (std::vector<int32_t>{0, title, title, 0, 0, author, 0}));
+
     // An explicit field left open is carried, but not searched for an end.
-    marker.openField("Title", 14);
+    hook.openField("Title", 14);
     markLine(marker, "", 2);
     EXPECT_EQ(marker.boundsCount(), 1);
     EXPECT_EQ(markLine(marker, "five six", 3), (std::vector<int32_t>{title, title}));

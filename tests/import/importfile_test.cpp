@@ -2,8 +2,10 @@
 #include "import/inputsourceex.h"
 
 #include "import/importposition.h"
+#include "import/inputfromviewer.h"
 #include "import/importwords.h"
 #include "import/textline.h"
+#include "import/typecodes.h"
 #include "import/viewertable.h"
 #include "importtesthelpers.h"
 #include "platform/win32error.h"
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-using importtest::TempDir;
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         importtest::registerPlainTestImporter("Plain Test", "*", 20);
     }
     void TearDown() override { ViewerTable::global().clear(); }
-    TempDir dir;
+    IoTestDir dir;
 };
 
 std::string document()
@@ -197,6 +198,23 @@ TEST_F(ImportFileTest, OpeningFailures)
     EXPECT_STREQ("Unknown", file.getTypeName());
 }
 
+TEST_F(ImportFileTest, TypeNamesComeFromTheTableOfTypeCodes)
+{
+    importtest::registerPlainTestImporter("Rtf Test", "*.rtf", 100, TypeCode::kRtf);
+    struct Case {
+        const char *name;
+        const char *typeName;
+    };
+    const Case cases[] = {{"a.rtf", "Microsoft RTF"}, {"a.txt", "Unknown"}};
+    for (const Case &c : cases) {
+        ImportFile file;
+        ASSERT_EQ(0, file.openFile(dir.write(c.name, "text").c_str()));
+        XString name;
+        file.getTypeNameByCode(name);
+        EXPECT_STREQ(c.typeName, name.c_str()) << c.name;
+    }
+}
+
 TEST_F(ImportFileTest, EmptyDocumentEndsAtOnce)
 {
     ImportFile file;
@@ -271,17 +289,46 @@ InputSourceEx *extractFromBox(ImportFile &, int32_t index, XString &memberName)
     memberName = "member3.txt";
     return source;
 }
+ImportBase *makeNoRtfImport(InputFromViewer *input)
+{
+    delete input;
+    return nullptr;
+}
+bool noContainerNames(const char *) { return false; }
+
+// Puts back the hooks a test installed, as the set-up left them.
+class HookRestorer {
+public:
+    ~HookRestorer()
+    {
+        ImportFile::setContainerNameHook(files_.isContainerName);
+        ImportFile::setExtractHook(files_.extract);
+        ImportFile::setDisplayNameHook(files_.displayName);
+        ImportFile::setExtractMemberHook(files_.extractMember);
+        ViewerTable::setContainerImportHook(builders_.makeContainerImport);
+        ViewerTable::setRtfImportHook(builders_.makeRtfImport);
+    }
+
+private:
+    const ImportFileHooks files_ = ImportFile::hooks();
+    const ViewerBuildHooks builders_ = ViewerTable::buildHooks();
+};
 
 } // namespace
 
 TEST_F(ImportFileTest, MembersOfAnOpenContainer)
 {
-    ViewerBuildHooks build;
-    build.makeContainerImport = &makeBoxImport;
-    ViewerTable::setBuildHooks(build);
-    ImportFileHooks hooks;
-    hooks.extractMember = &extractFromBox;
-    ImportFile::setHooks(hooks);
+    HookRestorer restorer;
+    // The container importer installs its builder and extractor; readers of
+    // other formats install theirs afterwards and leave those in place.
+    ViewerTable::setContainerImportHook(&makeBoxImport);
+    ImportFile::setExtractMemberHook(&extractFromBox);
+    ViewerTable::setRtfImportHook(&makeNoRtfImport);
+    ImportFile::setContainerNameHook(&noContainerNames);
+    EXPECT_EQ(&makeBoxImport, ViewerTable::buildHooks().makeContainerImport);
+    EXPECT_EQ(&makeNoRtfImport, ViewerTable::buildHooks().makeRtfImport);
+    EXPECT_EQ(&extractFromBox, ImportFile::hooks().extractMember);
+    EXPECT_EQ(&noContainerNames, ImportFile::hooks().isContainerName);
     trvViewerInfo info;
     std::strcpy(info.name, "Box");
     info.patterns = "*.box";
@@ -312,8 +359,6 @@ TEST_F(ImportFileTest, MembersOfAnOpenContainer)
     ImportFile plain;
     ASSERT_EQ(0, plain.openFile(dir.write("p.txt", "plain").c_str()));
     EXPECT_EQ(nullptr, ImportFile::openMember(plain, 3, error));
-    ImportFile::setHooks(ImportFileHooks());
-    ViewerTable::setBuildHooks(ViewerBuildHooks());
 }
 
 TEST_F(ImportFileTest, ItemsOpenedByLinkMarkTheirHits)

@@ -62,7 +62,7 @@ TEST(ImportMap, SameWordCountIsStoredOnce)
 
 TEST(ImportMap, StoredFormRoundTripsAndChecksDates)
 {
-    importtest::TempDir dir;
+    IoTestDir dir;
     const std::string path = dir.file("map.bin");
     ImportMap map;
     DateTime date;
@@ -97,7 +97,7 @@ TEST(ImportMap, StoredFormRoundTripsAndChecksDates)
 
 TEST(ImportMap, RejectsBadCountsAndDamagedBytes)
 {
-    importtest::TempDir dir;
+    IoTestDir dir;
     std::string header = "IMAP";
     header += std::string("\0\0\0\0", 4);
     header += static_cast<char>(147);

@@ -1,6 +1,6 @@
 // Shared pieces of the import tests: a plain-text test importer registered
 // like a built-in one, and a driver that feeds bytes to a formatter the way
-// an importer does.
+// an importer does. Their scratch folders are io/iotestdir.h's.
 #ifndef TESTS_IMPORT_IMPORTTESTHELPERS_H
 #define TESTS_IMPORT_IMPORTTESTHELPERS_H
 
@@ -9,6 +9,7 @@
 #include "import/textformat.h"
 #include "import/textline.h"
 #include "import/viewertable.h"
+#include "io/iotestdir.h"
 #include "objects/strings/xstring.h"
 
 #include <cstdio>
@@ -59,11 +60,12 @@ inline void *makePlainTestImporter(trvInputSource *source)
 
 // A built-in registration of the test importer: every name matching the
 // pattern, at the confidence given.
-inline void registerPlainTestImporter(const char *name, const char *patterns, int32_t confidence)
+inline void registerPlainTestImporter(const char *name, const char *patterns, int32_t confidence,
+                                      int32_t typeId = 77)
 {
     trvViewerInfo info;
     std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.typeId = 77;
+    info.typeId = typeId;
     info.patterns = patterns;
     info.patternConfidence = confidence;
     info.flags = trvViewerBuiltIn;
@@ -131,34 +133,6 @@ inline std::string readWholeFile(const std::string &path)
     s << in.rdbuf();
     return s.str();
 }
-
-// A fresh folder under the temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/trv_import_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        path_ = made != nullptr ? made : "/tmp";
-    }
-    ~TempDir()
-    {
-        const std::string command = "rm -rf '" + path_ + "'";
-        if (path_ != "/tmp")
-            (void)std::system(command.c_str());
-    }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    const std::string &path() const { return path_; }
-    std::string write(const std::string &name, const std::string &bytes) const
-    {
-        std::ofstream out(file(name), std::ios::binary);
-        out << bytes;
-        return file(name);
-    }
-
-private:
-    std::string path_;
-};
 
 } // namespace importtest
 

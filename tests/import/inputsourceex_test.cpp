@@ -65,7 +65,7 @@ TEST(InputSourceEx, ForeignUserDataIsIgnored)
 
 TEST(InputSourceEx, FilesAndMissingFiles)
 {
-    importtest::TempDir dir;
+    IoTestDir dir;
     const std::string path = dir.write("doc.txt", "hello world");
     InputSourceEx source;
     ASSERT_EQ(0, source.open(path.c_str()));
@@ -115,7 +115,7 @@ TEST(BufferedISource, ReadsThroughTheRecordAndStopsAtTheEnd)
 
 TEST(IsInputFile, OpensNamedFiles)
 {
-    importtest::TempDir dir;
+    IoTestDir dir;
     IsInputFile file;
     ASSERT_EQ(0, file.open(dir.write("a.txt", "line one\nline two\n").c_str()));
     XString line;

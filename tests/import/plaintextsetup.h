@@ -19,9 +19,6 @@ inline void registerPlainTextViewers()
         registerBinaryFilteredViewer();
         registerBinarySkippedViewer();
         registerAnsiFallbackViewer();
-        ImportFileHooks hooks;
-        hooks.typeNameByCode = typeNameByCode;
-        ImportFile::setHooks(hooks);
         return true;
     }();
     (void)done;

@@ -18,7 +18,6 @@
 #include <vector>
 
 using importtest::registerPlainTestImporter;
-using importtest::TempDir;
 
 #ifndef TRV_TEST_VIEWER_PLUGIN
 #error "the build gives the test viewer plug-in's path"
@@ -58,7 +57,7 @@ protected:
         return lines;
     }
 
-    TempDir dir;
+    IoTestDir dir;
 };
 
 void registerSignatureImporter(const char *name, const char *signature, int16_t length, int16_t confidence,

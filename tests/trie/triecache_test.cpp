@@ -10,7 +10,6 @@
 #include <cstring>
 
 using triefixture::ErrorCapture;
-using triefixture::TempFolder;
 
 namespace {
 
@@ -26,7 +25,7 @@ public:
 
 TEST(TrieCache, PagesLieAtTheirOffsetsAndTheHeaderIsNeverWritten)
 {
-    TempFolder folder;
+    IoTestDir folder;
     IOFile_Static file;
     ASSERT_EQ(file.open(folder.file("pages.ix").c_str(), kModeCreateTruncate), 0);
     OpenTrieCache cache(4, &file);
@@ -55,7 +54,7 @@ TEST(TrieCache, PagesLieAtTheirOffsetsAndTheHeaderIsNeverWritten)
 
 TEST(TrieCache, DamagedPagesArriveZeroed)
 {
-    TempFolder folder;
+    IoTestDir folder;
     IOFile_Static file;
     ASSERT_EQ(file.open(folder.file("pages.ix").c_str(), kModeCreateTruncate), 0);
     OpenTrieCache cache(4, &file);

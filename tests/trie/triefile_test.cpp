@@ -20,7 +20,6 @@
 
 using triefixture::ErrorCapture;
 using triefixture::KeyMap;
-using triefixture::TempFolder;
 
 namespace {
 
@@ -57,7 +56,7 @@ protected:
         TrieFile::setSplitPercent(50);
     }
     void TearDown() override { TrieFile::setSplitPercent(50); }
-    TempFolder folder;
+    IoTestDir folder;
     std::string path() const { return folder.file("KEYS.IX"); }
 };
 
@@ -473,7 +472,7 @@ std::string describe(const ::testing::TestParamInfo<WordLoad> &info)
 class TrieFileWords : public ::testing::TestWithParam<WordLoad> {
 protected:
     void TearDown() override { TrieFile::setSplitPercent(50); }
-    TempFolder folder;
+    IoTestDir folder;
 };
 
 } // namespace
@@ -548,7 +547,7 @@ class TrieFileDamage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder_ = new TempFolder();
+        folder_ = new IoTestDir();
         const std::vector<std::string> words = triefixture::dictionaryWords();
         for (size_t i = 0; i < words.size() && keys_.size() < 10000; i += 7)
             keys_.push_back(words[i]);
@@ -607,12 +606,12 @@ protected:
         return true;
     }
 
-    static TempFolder *folder_;
+    static IoTestDir *folder_;
     static std::vector<std::string> keys_;
     static std::vector<uint8_t> good_;
 };
 
-TempFolder *TrieFileDamage::folder_ = nullptr;
+IoTestDir *TrieFileDamage::folder_ = nullptr;
 std::vector<std::string> TrieFileDamage::keys_;
 std::vector<uint8_t> TrieFileDamage::good_;
 

@@ -1,8 +1,10 @@
-// Shared by the trie key file tests: a private temporary folder, a capture
-// of the error channel, the word list and a check of a whole key file.
+// Shared by the trie key file tests: a capture of the error channel, the
+// word list and a check of a whole key file; their scratch folders are
+// io/iotestdir.h's.
 #ifndef TESTS_TRIE_TRIEFIXTURE_H
 #define TESTS_TRIE_TRIEFIXTURE_H
 
+#include "io/iotestdir.h"
 #include "objects/messages/messagehandler.h"
 #include "trie/triefile.h"
 
@@ -59,33 +61,6 @@ private:
         static_cast<ErrorCapture *>(data)->texts.emplace_back(textList != nullptr ? textList : "");
     }
     MessageCallbacks saved_;
-};
-
-// A folder of its own under the temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/trietest.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (mkdtemp(buffer.data()) != nullptr)
-            path_ = buffer.data();
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
 };
 
 inline std::vector<uint8_t> readFile(const std::string &path)

@@ -154,7 +154,10 @@ TEST(StringSetTest, FileForms)
     ASSERT_EQ(set.writeToFile((dir + "/out.txt").c_str()), 0);
     std::ifstream in(dir + "/out.txt", std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, "first\nsecond\nthird\n");
+    EXPECT_EQ(written, "first\r\nsecond\r\nthird\r\n");
+    StringSet back;
+    EXPECT_EQ(back.readFromFile((dir + "/out.txt").c_str()), 3);
+    EXPECT_EQ(strings(back), strings(set));
     EXPECT_EQ(set.readFromFile((dir + "/missing").c_str()), 0);
     EXPECT_EQ(set.count(), 0);
     setFileLogSink([](const char *) {});

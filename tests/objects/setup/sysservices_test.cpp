@@ -147,59 +147,74 @@ TEST_F(Folder, CommandsOfTheBuiltInSet) {
     write(path("a"), "alpha\nbeta\ngamma\n");
     write(path("b"), "alpha\nbeta\ndelta\n");
     const std::string comp = "comp " + path("a") + " " + path("b") + " > " + path("cmp");
-    EXPECT_EQ(executeBuiltinCommand(comp.c_str()), nullptr);
+    EXPECT_EQ(executeCommand(comp.c_str()), nullptr);
     EXPECT_EQ(read(path("cmp")).rfind("Files differ\n", 0), 0u);
     EXPECT_NE(read(path("cmp")).find("#3: delta"), std::string::npos);
 
     const std::string echo1 = "  ECHO first line > " + path("log");
     const std::string echo2 = "echo second>>" + path("log");
-    EXPECT_EQ(executeBuiltinCommand(echo1.c_str()), nullptr);
-    EXPECT_EQ(executeBuiltinCommand(echo2.c_str()), nullptr);
+    EXPECT_EQ(executeCommand(echo1.c_str()), nullptr);
+    EXPECT_EQ(executeCommand(echo2.c_str()), nullptr);
     EXPECT_EQ(read(path("log")), "first line \nsecond\n");
-    EXPECT_STREQ(executeBuiltinCommand("echo nowhere"), "Unable to write file");
+    EXPECT_STREQ(executeCommand("echo nowhere"), "Unable to write file");
 
     const std::string copy = "copy " + path("a") + " " + path("c");
-    EXPECT_EQ(executeBuiltinCommand(copy.c_str()), nullptr);
+    EXPECT_EQ(executeCommand(copy.c_str()), nullptr);
     EXPECT_EQ(read(path("c")), read(path("a")));
     const std::string badCopy = "copy " + path("missing") + " " + path("d");
-    EXPECT_STREQ(executeBuiltinCommand(badCopy.c_str()), "Unable to access file");
+    EXPECT_STREQ(executeCommand(badCopy.c_str()), "Unable to access file");
 
     const struct timeval old[2] = {{946684800, 0}, {946684800, 0}};   // 2000-01-01
     ASSERT_EQ(utimes(path("c").c_str(), old), 0);
     const std::string touch = "touch " + path("c");
-    EXPECT_EQ(executeBuiltinCommand(touch.c_str()), nullptr);
+    EXPECT_EQ(executeCommand(touch.c_str()), nullptr);
     struct stat after;
     ASSERT_EQ(stat(path("c").c_str(), &after), 0);
     EXPECT_GT(after.st_mtime, 946684800 + 3600);
     const std::string touchMissing = "touch " + path("missing");
-    EXPECT_STREQ(executeBuiltinCommand(touchMissing.c_str()), "Unable to access file");
+    EXPECT_STREQ(executeCommand(touchMissing.c_str()), "Unable to access file");
 
     const std::string del = "del " + path("c");
-    EXPECT_EQ(executeBuiltinCommand(del.c_str()), nullptr);
+    EXPECT_EQ(executeCommand(del.c_str()), nullptr);
     EXPECT_NE(access(path("c").c_str(), F_OK), 0);
-    EXPECT_EQ(executeBuiltinCommand(del.c_str()), nullptr);   // reported as success anyway
+    EXPECT_EQ(executeCommand(del.c_str()), nullptr);   // reported as success anyway
 
-    EXPECT_STREQ(executeBuiltinCommand("format c:"), "Unknown command");
-    EXPECT_STREQ(executeBuiltinCommand(""), "Unknown command");
-    EXPECT_STREQ(executeBuiltinCommand(nullptr), "Unknown command");
+    EXPECT_STREQ(executeCommand("format c:"), "Unknown command");
+    EXPECT_STREQ(executeCommand(""), "Unknown command");
+    EXPECT_STREQ(executeCommand(nullptr), "Unknown command");
+}
+
+TEST_F(Folder, RunCommandRunsTheSameSetAndNoShell) {
+    write(path("a"), "alpha\n");
+    const std::string copy = "copy " + path("a") + " " + path("c");
+    EXPECT_EQ(runCommand(copy.c_str()), nullptr);
+    EXPECT_EQ(read(path("c")), "alpha\n");
+    // What a shell would take for a second command is only echoed text.
+    const std::string echo = "echo one; touch " + path("x") + " $(touch " + path("y") + ") > " + path("log");
+    EXPECT_EQ(runCommand(echo.c_str()), nullptr);
+    EXPECT_EQ(read(path("log")), "one; touch " + path("x") + " $(touch " + path("y") + ") \n");
+    EXPECT_NE(access(path("x").c_str(), F_OK), 0);
+    EXPECT_NE(access(path("y").c_str(), F_OK), 0);
+    EXPECT_STREQ(runCommand("ls /"), "Unknown command");
+    EXPECT_STREQ(runCommand(nullptr), "Unknown command");
 }
 
 TEST(BuiltInCommands, SetUpperCasesTheWholeWord) {
     const char *oldPath = std::getenv("PATH");
     const std::string saved = oldPath != nullptr ? oldPath : "";
-    EXPECT_EQ(executeBuiltinCommand("set path=x"), nullptr);
+    EXPECT_EQ(executeCommand("set path=x"), nullptr);
     EXPECT_STREQ(std::getenv("PATH"), "X");
     setenv("PATH", saved.c_str(), 1);
-    EXPECT_EQ(executeBuiltinCommand("SET trv_sys_test=a;b c"), nullptr);
+    EXPECT_EQ(executeCommand("SET trv_sys_test=a;b c"), nullptr);
     EXPECT_STREQ(std::getenv("TRV_SYS_TEST"), "A;B");
-    EXPECT_EQ(executeBuiltinCommand("set trv_sys_test="), nullptr);
+    EXPECT_EQ(executeCommand("set trv_sys_test="), nullptr);
     EXPECT_EQ(std::getenv("TRV_SYS_TEST"), nullptr);
-    EXPECT_STREQ(executeBuiltinCommand("set novalue"), "Invalid argument");
+    EXPECT_STREQ(executeCommand("set novalue"), "Invalid argument");
 }
 
 TEST(BuiltInCommands, ExitWindowsIsOnlyRecorded) {
     const int32_t before = logOffRequestCount();
-    EXPECT_EQ(executeBuiltinCommand("exitwindows"), nullptr);
+    EXPECT_EQ(executeCommand("exitwindows"), nullptr);
     EXPECT_EQ(logOffRequestCount(), before + 1);
 }
 
@@ -279,16 +294,17 @@ TEST(SystemServices, VolumesAndDrives) {
 
 TEST(SystemServices, HostWindowCommandsNeedAWindow) {
     const int32_t before = hostWindowRequestCount();
-    maximizeMainWindow();
+    maximizeHostWindow();
     EXPECT_EQ(hostWindowRequestCount(), before);
     int window = 0;
     setHostWindow(&window);
-    minimizeMainWindow();
+    minimizeHostWindow();
     EXPECT_EQ(lastHostWindowShow(), HostWindowShow::kMinimize);
-    hideMainWindow();
+    hideHostWindow();
     EXPECT_EQ(lastHostWindowShow(), HostWindowShow::kHide);
-    restoreMainWindow();
-    maximizeMainWindow();
+    showHostWindow();
+    EXPECT_EQ(lastHostWindowShow(), HostWindowShow::kNormal);
+    maximizeHostWindow();
     EXPECT_EQ(lastHostWindowShow(), HostWindowShow::kMaximize);
     EXPECT_EQ(hostWindowRequestCount(), before + 4);
     setHostWindow(nullptr);

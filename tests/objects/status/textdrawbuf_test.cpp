@@ -38,4 +38,27 @@ TEST(TextDrawBuf, FillBlankLinesSkipsMarkedLines) {
     EXPECT_EQ(page.lineCount(), 4);
 }
 
+// A display that shows its page elsewhere overrides the hooks; one that
+// does not gets the quiet defaults.
+class ShownPage : public Page {
+public:
+    void showPage() override { ++shown; }
+    int32_t canShow() override { return 0; }
+    int shown = 0;
+};
+
+TEST(TextDrawBuf, PageHooksDefaultToNothingAndYes) {
+    Page page;
+    TextDrawBuf &plain = page;
+    plain.showPage();
+    EXPECT_EQ(plain.canShow(), 1);
+    EXPECT_TRUE(page.drawn.empty());
+
+    ShownPage shown;
+    TextDrawBuf &display = shown;
+    display.showPage();
+    EXPECT_EQ(display.canShow(), 0);
+    EXPECT_EQ(shown.shown, 1);
+}
+
 }  // namespace
