@@ -138,19 +138,26 @@ int File::osOpenRetry(bool firstOpen)
     }
 }
 
-void File::refresh()
+int File::refresh()
 {
+    struct statx st;
+    const bool known =
+        fd_ >= 0 && statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+    // A 32-bit length cannot show the file, whenever it got that large:
+    // at the open, or grown by another process since.
+    if (known && st.stx_size > static_cast<uint64_t>(INT32_MAX)) {
+        fileLogf("File %s refused: the file holds %llu bytes, 2 GiB or more", name_.c_str(),
+                 static_cast<unsigned long long>(st.stx_size));
+        fail(kWin32FileTooLarge);
+        return -1;
+    }
     length_ = 0;
     modified_ = 0;
     created_ = 0;
     lastAccess_ = 0;
-    if (fd_ < 0)
-        return;
-    struct statx st;
-    if (statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
-        return;
-    length_ = st.stx_size > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX
-                                                              : static_cast<int32_t>(st.stx_size);
+    if (!known)
+        return 0;
+    length_ = static_cast<int32_t>(st.stx_size);
     modified_ = static_cast<std::time_t>(st.stx_mtime.tv_sec);
     created_ = (st.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(st.stx_btime.tv_sec)
                                            : static_cast<std::time_t>(st.stx_ctime.tv_sec);
@@ -158,6 +165,7 @@ void File::refresh()
     access.tv_sec = static_cast<time_t>(st.stx_atime.tv_sec);
     access.tv_nsec = static_cast<long>(st.stx_atime.tv_nsec);
     lastAccess_ = toFileTime(access);
+    return 0;
 }
 
 int File::open(const char *path, int32_t mode)
@@ -177,16 +185,12 @@ int File::open(const char *path, int32_t mode)
         refresh();
         return -1;
     }
-    struct stat st;
-    if (fstat(fd_, &st) == 0 && st.st_size > INT32_MAX) {
-        fileLogf("File::open(%s) refused: the file holds %lld bytes, 2 GiB or more",
-                 name_.c_str(), static_cast<long long>(st.st_size));
+    if (refresh() != 0) {
         closeDescriptor();
         fail(kWin32FileTooLarge);
         refresh();
         return -1;
     }
-    refresh();
     return 0;
 }
 
@@ -203,9 +207,14 @@ int File::attach(int fd)
     setMode(kModeRead);
     flags_ &= ~kSuspended;
     fd_ = fd;
-    ++handlesOpened;
     position_ = 0;
-    refresh();
+    if (refresh() != 0) {
+        // Refused as an open refuses it; the caller keeps the descriptor.
+        fd_ = -1;
+        refresh();
+        return -1;
+    }
+    ++handlesOpened;
     return 0;
 }
 
@@ -246,7 +255,13 @@ int File::reopen()
     if (osOpenRetry(false) != 0)
         return -1;
     const int32_t keptLength = length_;
-    refresh();
+    if (refresh() != 0) {
+        // Grown past 2 GiB while it was given back: refused as an open
+        // refuses it, and the figures of before are kept.
+        closeDescriptor();
+        fail(kWin32FileTooLarge);
+        return -1;
+    }
     // Writes may have grown the file past what the system shows for a
     // moment on some file systems; never lose the larger figure.
     if (keptLength > length_)
@@ -278,7 +293,12 @@ int File::save()
         return -1;
     }
     const int32_t keptLength = length_;
-    refresh();
+    if (refresh() != 0) {
+        // The data is on the disk, but the file has grown past 2 GiB (by
+        // another process): the descriptor and its locks stay, the figures
+        // of before are kept, and the caller learns the file is too large.
+        return -1;
+    }
     if (keptLength > length_)
         length_ = keptLength;
     return 0;

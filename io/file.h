@@ -7,7 +7,9 @@
 // IOFile and the importers' input sources read and write through it.
 //
 // Lengths and positions are 32-bit: a file of 2 GiB or more is refused at
-// open with code 223, and a write that would reach that size fails.
+// open with code 223, and so is one that another process has grown to that
+// size when its length is read again (reopen, save); a write that would
+// reach that size fails.
 // Errors are Win32 codes (platform/win32error.h), kept in the object and in
 // the thread's last error. One thread at a time.
 #ifndef IO_FILE_H
@@ -37,7 +39,8 @@ public:
     // is emptied.
     int open(const char *path, int32_t mode);
     // Takes an open descriptor as a read-only file (owned from now on) and
-    // reads its length and dates. 0, or -1 for a bad descriptor.
+    // reads its length and dates. 0, or -1 for a bad descriptor or (code
+    // 223) a file of 2 GiB or more; the descriptor is then not taken.
     int attach(int fd);
     // Lowers the open count; below 1 the descriptor is closed and the
     // object can be opened again. Returns 0, -1 when a close failed.
@@ -52,11 +55,14 @@ public:
     // and length. -1 when already suspended or not open.
     int suspend();
     // Opens the file again with the stored name and mode (never emptying
-    // it again), takes length and dates afresh. -1 on failure.
+    // it again), takes length and dates afresh. -1 on failure; code 223
+    // when the file has grown to 2 GiB or more (no descriptor is then held,
+    // and length() keeps its figure).
     int reopen();
     // Commits what the file received to the disk (fsync) while the file
     // stays open, so a lock held by it is never let go. -1 when suspended,
-    // not open, or when the system reports the data not written.
+    // not open, or when the system reports the data not written; -1 with
+    // code 223 (the file still open) when it has grown to 2 GiB or more.
     int save();
 
     // Sets the position of the next read or write. 0, or -1 (logged) for a
@@ -124,7 +130,9 @@ private:
 
     void setMode(int32_t mode);
     int osOpenRetry(bool firstOpen);
-    void refresh();
+    // Length and dates from the descriptor (0 without one); -1 (code 223,
+    // nothing changed) for a file of 2 GiB or more.
+    int refresh();
     void closeDescriptor();
     int ensureOpen();
     void fail(uint32_t code);

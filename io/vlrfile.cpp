@@ -713,7 +713,16 @@ int vlrFile::putRecord(int32_t n)
 {
     if (n < 0)
         return -1;
-    if (n >= getRecordCount())
+    const int32_t count = getRecordCount();
+    if (n > count) {
+        // Records are numbered without gaps: a number past the next free
+        // one would leave entries that point nowhere and a wrong count.
+        XString text;
+        text << "VlrFile Error -- record " << n << " is beyond the next free record " << count;
+        logEvent(text.c_str());
+        return -1;
+    }
+    if (n == count)
         return writeNewRecord(n);
     return changeRecord(n);
 }

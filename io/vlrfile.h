@@ -173,7 +173,8 @@ public:
     int rewind();                                // record 0 becomes current
     // Writes the current record as record number = record count. 0 or -1.
     int appendRecord();
-    // n at or above the count: a new record numbered n; else the record n
+    // n equal to the count: a new record numbered n (a larger n is refused
+    // with -1 and nothing written); else the record n
     // is changed: in place when the new body is not larger, else the record
     // is written anew at the end (the index then points to the new copy).
     // Without an index a record can only grow when it is the last object

@@ -324,11 +324,16 @@ int CiteTable::verify(XString &text) const {
     if (count_ == 0) return 0;
     int32_t seen = 0;
     int32_t previous = 0;
-    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr;
+    bool ended = false;   // a 0 ends the table for every reader
+    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr && !ended;
          node = node->prev->data != nullptr ? node->prev : nullptr) {
         const CiteRecord &block = *node->data;
         for (int32_t i = block.count - 1; i >= 0; --i) {
             const int32_t position = block.positions[i];
+            if (position == 0) {
+                ended = true;
+                break;
+            }
             ++seen;
             if (seen > count_) {
                 text << "Too many cites: " << seen;

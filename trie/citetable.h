@@ -129,8 +129,9 @@ public:
 
     // ---- checks and text -------------------------------------------------
     // 0 when the block list is sound and the positions, read in reverse
-    // stored order, rise strictly from above 0 and match the count; else -1
-    // with the reason appended to text.
+    // stored order, rise strictly from above 0 and match the count (a 0 ends
+    // them, as it does for every reader); else -1 with the reason appended
+    // to text.
     int verify(XString &text) const;
     // "CiteTable count=" count " {", each position (reverse stored order)
     // and a blank, "}".

@@ -17,8 +17,11 @@ bool isConversionLetter(char c)
 // text and applied by our own code, so no text ever reaches printf.
 struct Conversion {
     bool valid = false;
-    bool left = false;
-    bool zero = false;
+    bool left = false;     // '-'
+    bool zero = false;     // '0'
+    bool plus = false;     // '+': a sign on every signed number
+    bool space = false;    // ' ': a blank where a signed number has no sign
+    bool alternate = false;    // '#': "0x" / "0X" before nonzero hex
     int32_t width = 0;
     int32_t precision = -1;    // -1: none
     char letter = '\0';
@@ -36,6 +39,12 @@ Conversion parseConversion(const char *placeholder)
             conv.left = true;
         else if (*p == '0')
             conv.zero = true;
+        else if (*p == '+')
+            conv.plus = true;
+        else if (*p == ' ')
+            conv.space = true;
+        else if (*p == '#')
+            conv.alternate = true;
         else
             break;
     }
@@ -127,14 +136,27 @@ void formatNumber32(Field &out, const Conversion &conv, uint32_t bits)
         for (int32_t i = 0; i < n; ++i)
             digits[i] = reversed[n - 1 - i];
     }
+    // Sign and "0x" stand before the zeros of zero padding.
+    char sign = '\0';
+    if (negative)
+        sign = '-';
+    else if (conv.letter == 'd' && conv.plus)
+        sign = '+';
+    else if (conv.letter == 'd' && conv.space)
+        sign = ' ';
+    const bool prefix = conv.alternate && radix == 16 && bits != 0;
     const int32_t zeros = conv.precision > n ? conv.precision - n : 0;
-    const int32_t body = (negative ? 1 : 0) + zeros + n;
+    const int32_t body = (sign != '\0' ? 1 : 0) + (prefix ? 2 : 0) + zeros + n;
     int32_t padding = conv.width > body ? conv.width - body : 0;
     const bool zeroPad = conv.zero && !conv.left && conv.precision < 0;
     if (!conv.left && !zeroPad)
         out.pad(' ', padding);
-    if (negative)
-        out.put('-');
+    if (sign != '\0')
+        out.put(sign);
+    if (prefix) {
+        out.put('0');
+        out.put(conv.letter);
+    }
     if (zeroPad)
         out.pad('0', padding);
     out.pad('0', zeros);

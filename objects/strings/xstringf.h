@@ -7,8 +7,9 @@
 // A placeholder is a '%' not followed by '%', up to and including the first
 // of the letters s d u x X c, 2 to 10 characters long ("%s", "%-20s",
 // "%5ld", "%08lX"); "%%" stands for one '%'. Values are text, never formats:
-// they are formatted by our own bounded formatter (flags '-' and '0', width,
-// precision, 'l'/'h') and the search for the next placeholder resumes
+// they are formatted by our own bounded formatter (the flags '-', '+', ' ',
+// '#' and '0', width, precision, 'l'/'h', as printf has them; a "%c" takes
+// the character as it is) and the search for the next placeholder resumes
 // behind the inserted value, so a '%' inside a value stays as it is.
 #ifndef OBJECTS_XSTRINGF_H
 #define OBJECTS_XSTRINGF_H

@@ -21,6 +21,15 @@ constexpr uint8_t kLiteral8 = 0x87;  // followed by the literal byte
 
 constexpr int32_t kClassBytes = 32;
 
+// The 128-byte limit counts a program as 7-bit patterns are counted: one
+// byte an element, seventeen a class (a 128-bit map). Our classes keep all
+// 256 bits and 8-bit literals take two bytes, so each element is stored in
+// at most twice the bytes it counts for; the store is sized for that, and
+// the limit stays where pattern writers expect it.
+constexpr int32_t kCountedClassBytes = 17;
+constexpr int32_t kStoreSize = 2 * RegularExpression::kProgramSize;
+static_assert(1 + kClassBytes <= 2 * kCountedClassBytes, "a stored class outgrows twice its count");
+
 bool isPatternEnd(char c) { return c == '\0' || c == '\n'; }
 
 int hexValue(char c)
@@ -81,27 +90,34 @@ void setBit(uint8_t *map, unsigned c) { map[c / 8] = static_cast<uint8_t>(map[c 
 }  // namespace
 
 RegularExpression::RegularExpression(const char *pattern)
-    : program_(static_cast<uint8_t *>(engineAlloc(kProgramSize, "objects/REGULAREXPRESSION", __LINE__))),
+    : program_(static_cast<uint8_t *>(engineAlloc(kStoreSize, "objects/REGULAREXPRESSION", __LINE__))),
       status_(kCompiled)
 {
     if (program_ == nullptr) {
         status_ = kNoProgram;
         return;
     }
-    std::memset(program_, 0, kProgramSize);
+    std::memset(program_, 0, kStoreSize);
     const char *p = pattern != nullptr ? pattern : "";
     if (isPatternEnd(*p) || *p == '*' || *p == '+' || *p == '?') {
         status_ = kEmptyPattern;
         return;
     }
     int32_t used = 0;          // program bytes before the terminator
+    int32_t counted = 0;       // the same, as the size limit counts them
     int32_t previous = -1;     // start of the last element, -1 before the first
     auto fail = [this]() {
-        std::memset(program_, 0, kProgramSize);
+        std::memset(program_, 0, kStoreSize);
         status_ = kBadPattern;
     };
-    // Room for n more bytes and the terminator.
-    auto room = [&used](int32_t n) { return used + n + 1 <= kProgramSize; };
+    // Room for an element counted as n bytes, and the terminator; taking
+    // it counts the element.
+    auto room = [&counted](int32_t n) {
+        if (counted + n + 1 > kProgramSize)
+            return false;
+        counted += n;
+        return true;
+    };
 
     const char *const first = p;
     while (!isPatternEnd(*p)) {
@@ -135,7 +151,7 @@ RegularExpression::RegularExpression(const char *pattern)
             continue;
         }
         if (c == '[') {
-            if (!room(1 + kClassBytes)) { fail(); return; }
+            if (!room(kCountedClassBytes)) { fail(); return; }
             previous = used;
             program_[used] = kClass;
             uint8_t *map = program_ + used + 1;
@@ -180,7 +196,7 @@ RegularExpression::RegularExpression(const char *pattern)
         }
         const unsigned char literal = readChar(p);
         if (literal >= 0x80 || literal == 0) {
-            if (!room(2)) { fail(); return; }
+            if (!room(1)) { fail(); return; }
             previous = used;
             program_[used++] = kLiteral8;
             program_[used++] = literal;
@@ -194,7 +210,7 @@ RegularExpression::RegularExpression(const char *pattern)
 }
 
 RegularExpression::RegularExpression(const RegularExpression &other)
-    : program_(static_cast<uint8_t *>(engineAlloc(kProgramSize, "objects/REGULAREXPRESSION", __LINE__))),
+    : program_(static_cast<uint8_t *>(engineAlloc(kStoreSize, "objects/REGULAREXPRESSION", __LINE__))),
       status_(other.status_)
 {
     if (program_ == nullptr) {
@@ -202,9 +218,9 @@ RegularExpression::RegularExpression(const RegularExpression &other)
         return;
     }
     if (other.program_ != nullptr)
-        std::memcpy(program_, other.program_, kProgramSize);
+        std::memcpy(program_, other.program_, kStoreSize);
     else {
-        std::memset(program_, 0, kProgramSize);
+        std::memset(program_, 0, kStoreSize);
         status_ = kNoProgram;
     }
 }

@@ -1,6 +1,7 @@
 // RegularExpression: a small regular-expression language for markers in
 // text lines (the field table's markers). A pattern compiles into a program
-// of at most 128 bytes; match() finds the leftmost match in a line.
+// of at most 128 bytes, counting one byte an element and seventeen a class
+// (however they are stored); match() finds the leftmost match in a line.
 //
 // The language: literal characters; "." any character but a line feed;
 // "[...]" and "[^...]" classes with ranges ("a-z", either order) and a
@@ -52,7 +53,7 @@ private:
     bool matchOne(int32_t pc, unsigned char c) const;
     int32_t elementSize(int32_t pc) const;
 
-    uint8_t *program_;   // kProgramSize bytes, or null
+    uint8_t *program_;   // the compiled elements, or null
     int32_t status_;
 };
 

@@ -83,6 +83,25 @@ bool readRuleLine(std::istream &in, std::string &line)
     return any;
 }
 
+enum class LineKind { EndOfRules, Skipped, Rule };
+
+// What the reader makes of a line, trailing white space already trimmed.
+LineKind classifyLine(const std::string &line)
+{
+    if (line.find("-----") != std::string::npos)
+        return LineKind::EndOfRules;
+    if (line.size() < 5 || line[0] == '*')
+        return LineKind::Skipped;
+    return LineKind::Rule;
+}
+
+bool sameRule(const StemRuleTable::Rule &a, const StemRuleTable::Rule &b)
+{
+    return a.minStem == b.minStem && a.suffixLength == b.suffixLength &&
+           a.replacementLength == b.replacementLength && std::strcmp(a.suffix, b.suffix) == 0 &&
+           std::strcmp(a.replacement, b.replacement) == 0;
+}
+
 }  // namespace
 
 StemRuleTable::StemRuleTable() : fileName_{}, minLength_{}, rules_{}, count_(0)
@@ -138,9 +157,10 @@ int StemRuleTable::load(const char *fileName)
         return -1;
     std::string line;
     while (readRuleLine(in, line)) {
-        if (line.find("-----") != std::string::npos)
+        const LineKind kind = classifyLine(line);
+        if (kind == LineKind::EndOfRules)
             break;
-        if (line.size() < 5 || line[0] == '*')
+        if (kind == LineKind::Skipped)
             continue;
         const int added = addRuleText(line.c_str());
         if (added < 0) {
@@ -157,15 +177,39 @@ int StemRuleTable::save(const char *fileName) const
 {
     if (fileName == nullptr)
         return -1;
+    // Every line is read back before the file is touched. A line the reader
+    // would skip (too short, or taken for a comment) gets a leading blank,
+    // which the reader trims; a rule no line can carry ("-----" or a line
+    // feed in it) fails the save and leaves the file as it was.
+    std::string lines;
+    for (int32_t i = 0; i < count_; ++i) {
+        const Rule &r = rules_[i];
+        std::string line;
+        if (r.minStem != 0)
+            line = std::to_string(r.minStem) + "+";
+        line += std::string(r.suffix) + " -> " + r.replacement;
+        bool carried = false;
+        for (int attempt = 0; attempt < 2 && !carried; ++attempt) {
+            if (attempt == 1)
+                line.insert(0, 1, ' ');
+            std::string read = line;
+            while (!read.empty() && isWhite(read.back()))
+                read.pop_back();
+            StemRuleTable scratch;
+            carried = read.find('\n') == std::string::npos && classifyLine(read) == LineKind::Rule &&
+                      scratch.addRuleText(read.c_str()) == 0 && sameRule(scratch.rules_[0], r);
+        }
+        if (!carried) {
+            debugLog("StemRuleTable::save -- a rule file cannot hold the rule: ", r.suffix);
+            return -1;
+        }
+        lines += line;
+        lines += '\n';
+    }
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out)
         return -1;
-    for (int32_t i = 0; i < count_; ++i) {
-        const Rule &r = rules_[i];
-        if (r.minStem != 0)
-            out << r.minStem << '+';
-        out << r.suffix << " -> " << r.replacement << '\n';
-    }
+    out << lines;
     out.flush();
     return out ? 0 : -1;
 }

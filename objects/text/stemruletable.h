@@ -49,7 +49,10 @@ public:
     // empty or whose suffix or replacement is longer than 9 characters is
     // skipped, and rules beyond the 100th are ignored.
     int load(const char *fileName);
-    // Writes every rule in the file format to a new file; 0 or -1.
+    // Writes every rule in the file format to a new file, so that load
+    // gives the same rules back; 0 or -1. A rule no line can carry (one
+    // given to addRuleText with "-----" or a line feed in its suffix or
+    // replacement) fails the save before the file is touched.
     int save(const char *fileName) const;
 
     // Reduces the word in place. -1 when the word is shorter than the

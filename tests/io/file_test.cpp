@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -188,6 +189,67 @@ TEST_F(FileTest, FilesOfTwoGigabytesAreRefused)
     EXPECT_EQ(file.write("a", 1), 1);
     EXPECT_EQ(file.write("b", 1), -1);
     EXPECT_EQ(file.getLastError(), kWin32FileTooLarge);
+}
+
+// Another process sets the file's length (sparse: no disk used); true when
+// it could.
+bool growInAnotherProcess(const std::string &path, off_t length)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const bool grown = fd >= 0 && ftruncate(fd, length) == 0;
+        _exit(grown ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file that another process grows to 2 GiB after it was opened is refused
+// as an open refuses it, whenever its length is read again; its length is
+// never shown cut to the 32-bit range.
+TEST_F(FileTest, AFileGrownToTwoGigabytesByAnotherProcessIsRefused)
+{
+    const std::string path = dir_.write("grown", "small");
+    File file;
+    ASSERT_EQ(file.open(path.c_str(), kModeReadShared), 0);
+    file.addRef();
+    const int fd = file.descriptor();
+    ASSERT_TRUE(growInAnotherProcess(path, 0x80000000LL));
+
+    EXPECT_EQ(file.save(), -1);
+    EXPECT_EQ(file.getLastError(), kWin32FileTooLarge);
+    EXPECT_EQ(file.descriptor(), fd);    // still open, still held
+    EXPECT_EQ(file.length(), 5);
+
+    ASSERT_EQ(file.suspend(), 0);
+    EXPECT_EQ(file.reopen(), -1);
+    EXPECT_EQ(file.getLastError(), kWin32FileTooLarge);
+    EXPECT_EQ(lastWin32Error(), kWin32FileTooLarge);
+    EXPECT_EQ(file.descriptor(), -1);
+    EXPECT_EQ(file.length(), 5);
+    EXPECT_EQ(file.seek(0), -1);         // every use tries again and is refused
+    EXPECT_EQ(file.getLastError(), kWin32FileTooLarge);
+
+    // A descriptor of the grown file is not taken either.
+    const int other = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    File attached;
+    EXPECT_EQ(attached.attach(other), -1);
+    EXPECT_EQ(attached.getLastError(), kWin32FileTooLarge);
+    EXPECT_EQ(attached.descriptor(), -1);
+    EXPECT_EQ(attached.length(), 0);
+    EXPECT_EQ(::close(other), 0);        // still the caller's
+
+    // Back at the largest length that fits, the file is usable again.
+    ASSERT_TRUE(growInAnotherProcess(path, 0x7FFFFFFFLL));
+    EXPECT_EQ(file.reopen(), 0);
+    EXPECT_EQ(file.length(), 0x7FFFFFFF);
+    char first[6] = {};
+    ASSERT_EQ(file.seek(0), 0);
+    EXPECT_EQ(file.read(first, 5), 5);
+    EXPECT_STREQ(first, "small");
+    file.close();
 }
 
 TEST_F(FileTest, AttachTakesAnOpenDescriptor)

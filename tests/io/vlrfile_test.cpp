@@ -218,6 +218,45 @@ TEST_F(VlrFileTest, ChangesInPlaceAndGrown)
     }
 }
 
+// Records are numbered without gaps: the next free number is taken, a
+// number beyond it is refused and leaves both files as they were.
+TEST_F(VlrFileTest, PutRecordBeyondTheNextFreeIsRefused)
+{
+    for (const bool useIndex : {true, false}) {
+        const std::string data = useIndex ? "GAPX.DAT" : "GAPN.DAT";
+        const std::string index = useIndex ? "GAPXI.DAT" : "";
+        writeRecords(path(data.c_str()), useIndex, 3, false);
+        vlrFile f;
+        ASSERT_EQ(f.open(path(data.c_str()).c_str(), kModeReadWrite, useIndex), 0);
+        const std::string dataBefore = dir_.read(data);
+        for (const int32_t n : {4, 5, 100000, INT32_MAX}) {
+            f.clearRecord();
+            f.setString(0, "far away");
+            EXPECT_EQ(f.putRecord(n), -1) << n;
+            EXPECT_EQ(f.getRecordCount(), 3) << n;
+        }
+        EXPECT_EQ(dir_.read(data), dataBefore);
+        f.clearRecord();
+        f.setString(0, "record 3");
+        f.setLong(1, 21);
+        f.setShort(2, -3);
+        ASSERT_EQ(f.putRecord(3), 0);
+        EXPECT_EQ(f.getRecordCount(), 4);
+        ASSERT_EQ(f.close(), 0);
+
+        ASSERT_EQ(f.open(path(data.c_str()).c_str(), kModeRead, useIndex), 0);
+        EXPECT_EQ(f.getRecordCount(), 4);
+        for (int i = 3; i >= 0; --i) {
+            ASSERT_EQ(f.gotoRecord(i), 0);
+            expectRecord(f, i);
+        }
+        ASSERT_EQ(f.close(), 0);
+        if (useIndex) {
+            EXPECT_EQ(dir_.read(index).size(), 256u + 4 * 4);
+        }
+    }
+}
+
 TEST_F(VlrFileTest, LongTextIsCutToTheString)
 {
     vlrFile f;

@@ -207,6 +207,29 @@ TEST(CiteTable, VerifyExplainsWhatIsWrong) {
     EXPECT_EQ(empty.verify(fine), 0);
 }
 
+// A 0 ends a table when it is read, so a table holding one has fewer
+// positions than its count, wherever the 0 stands.
+TEST(CiteTable, VerifyReadsAZeroAsTheEnd) {
+    const std::vector<std::vector<int32_t>> cases = {{0}, {5, 3, 0}, {5, 0, 3}, {0, 7, 4}};
+    for (const std::vector<int32_t> &positions : cases) {
+        CiteTable table;
+        fill(table, positions);
+        XString why;
+        EXPECT_EQ(table.verify(why), -1) << positions.size();
+        EXPECT_STREQ(why.c_str(), "Incorrect count");
+    }
+    // Across blocks too: the 0 stands in the second block.
+    CiteTable table;
+    std::vector<int32_t> positions;
+    for (int32_t p = 600; p >= 1; --p) positions.push_back(p);
+    positions[550] = 0;
+    fill(table, positions);
+    ASSERT_EQ(table.blockCount(), 2);
+    XString why;
+    EXPECT_EQ(table.verify(why), -1);
+    EXPECT_STREQ(why.c_str(), "Incorrect count");
+}
+
 TEST(CiteTable, TextForms) {
     CiteTable table;
     fill(table, {9, 5, 2});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,61 @@ TEST(XStringfFill, PlaceholdersInOrder)
         {"XString value", [](XStringf &f) { f << "[%s]" << XString("xs"); }, "[xs]"},
         {"placeholder at the end without letter", [](XStringf &f) { f << "ab %5" << "v"; }, "ab v"},
     });
+}
+
+// Every flag, width, precision and letter of a number placeholder gives what
+// the C library's snprintf gives for the same format and value; snprintf
+// serves here only as the independent reference.
+TEST(XStringfFill, NumberFlagsAsInFormattedOutput)
+{
+    runCases({
+        {"plus", [](XStringf &f) { f << "[%+d]" << 5; }, "[+5]"},
+        {"plus and width", [](XStringf &f) { f << "[%+5d]" << 42; }, "[  +42]"},
+        {"alternate hex", [](XStringf &f) { f << "[%#x]" << 255; }, "[0xff]"},
+        {"plus on a character's code", [](XStringf &f) { f << "[%+d]" << 'A'; }, "[+65]"},
+        {"flags on text", [](XStringf &f) { f << "[%+#5s|% -4s]" << "ab" << "c"; }, "[   ab|c   ]"},
+        {"text into a flagged number", [](XStringf &f) { f << "[%+5d]" << "ab"; }, "[ab]"},
+    });
+
+    const char *const flagSets[] = {"", "-", "+", " ", "#", "0", "+0", "-+", " 0", "#0", "#-", "+ ", "0-", "-#0+ "};
+    const char *const widths[] = {"", "1", "5", "12"};
+    const char *const precisions[] = {"", ".", ".0", ".3"};
+    const char *const lengths[] = {"", "l"};
+    const char letters[] = {'d', 'u', 'x', 'X'};
+    const int32_t values[] = {0, 5, 42, -42, 255, INT32_MIN, INT32_MAX, -1};
+    int checked = 0;
+    for (const char *flags : flagSets)
+        for (const char *width : widths)
+            for (const char *precision : precisions)
+                for (const char *length : lengths)
+                    for (const char letter : letters) {
+                        const std::string placeholder = std::string("%") + flags + width + precision + length + letter;
+                        if (placeholder.size() > 10)
+                            continue;
+                        const std::string format = "[" + placeholder + "]";
+                        for (const int32_t value : values) {
+                            char expected[64];
+                            const bool isLong = *length != '\0';
+                            const bool isSigned = letter == 'd';
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+                            if (isLong && isSigned)
+                                std::snprintf(expected, sizeof expected, format.c_str(), static_cast<long>(value));
+                            else if (isLong)
+                                std::snprintf(expected, sizeof expected, format.c_str(),
+                                              static_cast<unsigned long>(static_cast<uint32_t>(value)));
+                            else if (isSigned)
+                                std::snprintf(expected, sizeof expected, format.c_str(), static_cast<int>(value));
+                            else
+                                std::snprintf(expected, sizeof expected, format.c_str(), static_cast<unsigned>(value));
+#pragma GCC diagnostic pop
+                            XStringf f;
+                            f << format.c_str() << value;
+                            EXPECT_EQ(text(f), expected) << format << " with " << value;
+                            ++checked;
+                        }
+                    }
+    EXPECT_GT(checked, 3000);
 }
 
 TEST(XStringfFill, MoreOrFewerValuesThanPlaceholders)

@@ -100,21 +100,60 @@ TEST(RegularExpression, RefusesBadPatterns)
     }
 }
 
+std::string repeat(const std::string &piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// A program may count 128 bytes with its terminator: one byte an element
+// (8-bit literals too), seventeen a class. Patterns at the limit compile and
+// match; one element more is refused.
 TEST(RegularExpression, ProgramSizeIsBounded)
 {
-    // 127 literals and the terminator fill the program exactly.
-    const std::string fits(127, 'a');
-    EXPECT_EQ(RegularExpression(fits.c_str()).status(), RegularExpression::kCompiled);
-    EXPECT_EQ(RegularExpression((fits + "a").c_str()).status(), RegularExpression::kBadPattern);
-    // A repetition needs a byte of its own.
-    EXPECT_EQ(RegularExpression((fits + "*").c_str()).status(), RegularExpression::kBadPattern);
-    // Classes take 33 bytes: three fit, a fourth does not.
-    EXPECT_EQ(RegularExpression("[a][b][c]").status(), RegularExpression::kCompiled);
-    EXPECT_EQ(RegularExpression("[a][b][c][d]").status(), RegularExpression::kBadPattern);
-    // Every 8-bit literal takes two bytes.
-    const std::string high(63, '\xe9');
-    EXPECT_EQ(RegularExpression(high.c_str()).status(), RegularExpression::kCompiled);
-    EXPECT_EQ(RegularExpression((high + "\xe9").c_str()).status(), RegularExpression::kBadPattern);
+    const std::string phone = "[0-9][0-9][0-9]-[0-9][0-9][0-9][0-9]";
+    const std::string sevenClasses = repeat("[a-z]", 7);    // 119 bytes
+    const std::string high(127, '\xe9');
+    struct Case {
+        std::string pattern;
+        std::string text;          // holds one match of the pattern
+        int32_t offset;            // where it lies in the text
+        int32_t length;
+    };
+    const Case fitting[] = {
+        {"[a-z][a-z][a-z][a-z]", "12 word 34", 3, 4},
+        {phone, "call 555-1234", 5, 8},
+        {std::string(127, 'a'), "x" + std::string(127, 'a'), 1, 127},
+        {repeat("a*", 63) + "b", "aab", 0, 3},                                  // 127 bytes
+        {sevenClasses + "abcdefgh", "1" + std::string(7, 'q') + "abcdefgh", 1, 15},    // 128 exactly
+        {repeat("[a-z]", 6) + "abcdefgh" + "[0-9]", "qqqqqqabcdefgh7", 0, 15},       // class ends at 127
+        {repeat("[^a]?", 6) + "1234567", "xy1234567", 0, 9},
+        {high, "<" + high + ">", 1, 127},
+        {"[\xe0-\xef]" + std::string(110, 'a'), "\xe5" + std::string(110, 'a'), 0, 111},
+    };
+    for (const Case &c : fitting) {
+        const RegularExpression expression(c.pattern.c_str());
+        ASSERT_EQ(expression.status(), RegularExpression::kCompiled) << c.pattern;
+        int32_t length = 0;
+        EXPECT_EQ(expression.match(c.text.c_str(), length), c.offset) << c.pattern;
+        EXPECT_EQ(length, c.length) << c.pattern;
+    }
+    const std::string overLimit[] = {
+        std::string(128, 'a'),
+        std::string(127, 'a') + "*",                 // a repetition needs a byte of its own
+        repeat("a*", 63) + "bc",
+        sevenClasses + "abcdefghi",
+        repeat("[a-z]", 6) + "abcdefghi" + "[0-9]",  // the class would end at 128
+        repeat("[a-z]", 8),
+        high + "\xe9",
+    };
+    for (const std::string &pattern : overLimit) {
+        const RegularExpression expression(pattern.c_str());
+        EXPECT_EQ(expression.status(), RegularExpression::kBadPattern) << pattern;
+    }
+    EXPECT_NE(regexSearch("call 555-1234", phone.c_str()), nullptr);
 }
 
 TEST(RegularExpression, StartOffsetAndCopy)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -69,17 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (rules.count() < 0 || rules.count() > StemRuleTable::kMaxRules)
             std::abort();
         stemWords(rules, data, size);
-        // What was loaded saves to a file that loads again. Not always to
-        // the same rules: the file form cannot carry every rule a line can
-        // give (a one-character suffix with neither minimum nor replacement
-        // saves as a line too short to be read, one that begins with '*'
-        // as a comment), so only the count is bounded.
-        if (rules.save(scratchPath().c_str()) == 0) {
-            StemRuleTable again;
-            if (again.load(scratchPath().c_str()) != 0 || again.count() > rules.count())
+        // What was loaded saves to a file that loads back to the same rules.
+        if (rules.save(scratchPath().c_str()) != 0)
+            std::abort();
+        StemRuleTable again;
+        if (again.load(scratchPath().c_str()) != 0 || again.count() != rules.count())
+            std::abort();
+        for (int32_t i = 0; i < rules.count(); ++i) {
+            const StemRuleTable::Rule &a = rules.rule(i);
+            const StemRuleTable::Rule &b = again.rule(i);
+            if (a.minStem != b.minStem || std::strcmp(a.suffix, b.suffix) != 0 ||
+                std::strcmp(a.replacement, b.replacement) != 0)
                 std::abort();
-            stemWords(again, data, size);
         }
+        stemWords(again, data, size);
         unlink(scratchPath().c_str());
     }
 

@@ -161,6 +161,87 @@ TEST(StemRuleTable, LoadsFilesAndSavesThemBack)
     EXPECT_EQ(again.count(), 2);
 }
 
+std::string fileText(const char *path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every form a rule can take saves to a file that loads back to the same
+// rules in the same order, the forms that a plain line would lose (too
+// short to be read, or taken for a comment) included.
+TEST(StemRuleTable, SavedRulesLoadBackTheSame)
+{
+    const char *const forms[] = {
+        "3+ing -> ",                          // minimum stem, empty replacement
+        "ies -> y",                           // no minimum stem
+        "s -> ",                              // one character removed: a short line
+        "5 -> ",                              // the same with a digit
+        "+ -> ",
+        "*s -> y",                            // a line that begins as a comment
+        "*x -> ",
+        "-3+ed -> ",                          // negative minimum stem
+        "32767+abcdefghi -> abcdefghi",       // the largest of each field
+        "-32768+z -> q",
+        "0+ed -> ",                           // a 0 in front is part of the suffix
+        "+ly -> ",
+        "2++x -> y",                          // a suffix that begins with '+'
+        "x+5 -> y+z",
+        "a b -> c d",                         // blanks inside
+        "\xe4t -> \xe9",                      // 8-bit characters
+        "ab- -> >c",                          // arrow characters next to the arrow
+        "x -> a->b",                          // an arrow inside the replacement
+        "a\rb -> c",                          // a carriage return inside
+        "----x -> ----",                      // dashes short of the end mark
+        "12x -> ab",                          // a leading number without '+'
+    };
+    StemRuleTable table;
+    for (const char *form : forms)
+        ASSERT_EQ(table.addRuleText(form), 0) << form;
+    ASSERT_EQ(table.count(), static_cast<int32_t>(sizeof forms / sizeof forms[0]));
+
+    RuleFile file("");
+    ASSERT_EQ(table.save(file.path()), 0);
+    StemRuleTable again;
+    ASSERT_EQ(again.load(file.path()), 0);
+    ASSERT_EQ(again.count(), table.count()) << fileText(file.path());
+    for (int32_t i = 0; i < table.count(); ++i) {
+        EXPECT_EQ(again.rule(i).minStem, table.rule(i).minStem) << forms[i];
+        EXPECT_STREQ(again.rule(i).suffix, table.rule(i).suffix) << forms[i];
+        EXPECT_EQ(again.rule(i).suffixLength, table.rule(i).suffixLength) << forms[i];
+        EXPECT_STREQ(again.rule(i).replacement, table.rule(i).replacement) << forms[i];
+        EXPECT_EQ(again.rule(i).replacementLength, table.rule(i).replacementLength) << forms[i];
+    }
+    // Rules that read well as plain lines are written as plain lines.
+    const std::string text = fileText(file.path());
+    EXPECT_EQ(text.compare(0, 18, "3+ing -> \nies -> y"), 0) << text;
+    EXPECT_NE(text.find("\n s -> \n"), std::string::npos) << text;
+
+    // Stemming with the loaded rules gives what the saved ones gave.
+    for (const char *word : {"walking", "ponies", "cats", "ab-", "*s", "a b"})
+        EXPECT_EQ(stemmed(again, word), stemmed(table, word)) << word;
+}
+
+// A rule that no line of the file can carry fails the save, and the file
+// keeps what it held.
+TEST(StemRuleTable, SaveRefusesRulesNoLineCanCarry)
+{
+    const char *const uncarried[] = {
+        "a----- -> b",     // would end the rule list
+        "x -> -----",
+        "a\nb -> c",       // would split into two lines
+        "x -> y\nz",
+    };
+    for (const char *form : uncarried) {
+        StemRuleTable table;
+        ASSERT_EQ(table.addRuleText("ies -> y"), 0);
+        ASSERT_EQ(table.addRuleText(form), 0) << form;
+        RuleFile file("3+ing -> \n");
+        EXPECT_EQ(table.save(file.path()), -1) << form;
+        EXPECT_EQ(fileText(file.path()), "3+ing -> \n") << form;
+    }
+}
+
 TEST(StemRuleTable, LoadFailures)
 {
     StemRuleTable table;
