@@ -198,9 +198,13 @@ bool OptionsBuf::findValue(const char *name, const char *&value, const char *&en
     const size_t from = sectionStart_ >= 0 ? static_cast<size_t>(sectionStart_) : 0;
     const size_t to = sectionStart_ >= 0 ? static_cast<size_t>(sectionEnd_) : text.size();
     size_t at = text.find(key, from);
-    while (wholeNames_ && at != std::string_view::npos && at + key.size() < text.size()) {
-        const char next = text[at + key.size()];
-        if (isBlankOrTab(next) || next == '=')
+    // A whole name is followed by blanks and '=' only; other lines that
+    // begin with it are passed over.
+    while (wholeNames_ && at != std::string_view::npos && at < to) {
+        size_t next = at + key.size();
+        while (next < text.size() && isBlankOrTab(text[next]))
+            ++next;
+        if (next < text.size() && text[next] == '=')
             break;
         at = text.find(key, at + 1);
     }

@@ -39,8 +39,8 @@ public:
     const char *name() const { return name_; }
     const XString &text() const { return text_; }
     // On: a look-up takes only a line where the whole name (however long)
-    // is followed by a blank, a tab or '=', so "ab" no longer finds
-    // "abc = 1". Off when the block is made.
+    // is followed by blanks or tabs and '=', so "ab" no longer finds
+    // "abc = 1" (nor "ab c = 1"). Off when the block is made.
     void setWholeNames(bool on) { wholeNames_ = on; }
 
     // ---- files ---------------------------------------------------------

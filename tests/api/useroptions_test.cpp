@@ -410,6 +410,10 @@ TEST_F(UserOptionsTest, TextSettingsWinOverTheCurrentValues)
     EXPECT_EQ(Alphabet::getHyphenMode(), Alphabet::kHyphenDrop);  // applied
     options_.setFromText(nullptr);
     EXPECT_EQ(options_.tabSize, 6);
+    // A line naming a key without a value leaves the current value.
+    options_.setFromText("TabSize\nTabSize \nHyphens");
+    EXPECT_EQ(options_.tabSize, 6);
+    EXPECT_EQ(options_.hyphens, 1);
 }
 
 TEST_F(UserOptionsTest, TheTuningValues)

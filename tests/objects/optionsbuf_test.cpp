@@ -229,7 +229,7 @@ namespace {
 TEST(OptionsBuf, WholeNamesAreNotPrefixes)
 {
     OptionsBuf buf("Options");
-    buf.appendText("Results.ToDisplayNatLang = 7\nResults.ToDisplay=3\nA.Name.Of.Forty.Characters.Or.So.Longer = 1\n"
+    buf.appendText("Results.ToDisplayNatLang = 7\nResults.ToDisplay\nResults.ToDisplay x = 4\nResults.ToDisplay=3\nA.Name.Of.Forty.Characters.Or.So.Longer = 1\n"
                    "A.Name.Of.Forty.Characters.Or.So.Long = 2\n");
     int32_t value = 0;
     ASSERT_EQ(buf.getLong("Results.ToDisplay", value), 0);
