@@ -141,7 +141,7 @@ const OptionDef kOptionTable[] = {
 #undef OPTION_ROW
 
 constexpr int32_t kOptionCount = static_cast<int32_t>(sizeof kOptionTable / sizeof kOptionTable[0]);
-static_assert(kOptionCount == 110, "the option table has 110 rows");
+static_assert(kOptionCount == UserOptions::kOptionRows, "the option table has 110 rows");
 
 // The leading decimal number of a default text, as strtol reads it.
 int32_t defaultNumber(const char *text)
@@ -320,22 +320,20 @@ void XStringOption::copyFrom(const GenericOption &other)
 
 // ---- UserOptions -------------------------------------------------------------------
 
-UserOptions::UserOptions() : GlobalSetupObject(kFileOptions), options_(nullptr), optionCount_(0) {}
+UserOptions::UserOptions() : GlobalSetupObject(kFileOptions), options_(), optionCount_(0) {}
 
 UserOptions::~UserOptions()
 {
     for (int32_t i = 0; i < optionCount_; ++i)
         delete options_[i];
-    delete[] options_;
 }
 
 void UserOptions::buildOptions()
 {
     // Each set builds its own objects (bound to its own fields), so a
     // second set, such as a copy being compared, works like the first.
-    if (options_ != nullptr)
+    if (optionCount_ != 0)
         return;
-    options_ = new GenericOption *[kOptionCount];
     for (int32_t i = 0; i < kOptionCount; ++i)
         options_[i] = makeOption(kOptionTable[i], kOptionTable[i].field(*this));
     optionCount_ = kOptionCount;

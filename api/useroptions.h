@@ -18,6 +18,7 @@
 
 #include "index/indexoptions.h"
 #include "objects/globalsetupobject.h"
+#include "objects/safenew.h"
 #include "objects/xstring.h"
 #include "search/searchfilter.h"
 
@@ -57,7 +58,7 @@ const OptionDef *optionTable();
 int32_t optionCount();
 
 // One option object per row: the row, its key and the bound field.
-class GenericOption {
+class GenericOption : public SafeObject {
 public:
     static constexpr int32_t kKeySize = 40;
 
@@ -186,8 +187,9 @@ struct SearchOptions {
     SearchOptions &operator=(const SearchOptions &other) = default;
 };
 
-class UserOptions : public GlobalSetupObject {
+class UserOptions : public GlobalSetupObject, public SafeObject {
 public:
+    static constexpr int32_t kOptionRows = 110;
     static constexpr const char *kBlockName = "Textrova Options";
     static constexpr int32_t kTabSizeDefault = 4;
     static constexpr int32_t kRightMarginDefault = 78;
@@ -330,8 +332,8 @@ public:
     uint8_t includeSubdirectories = 0;
 
 private:
-    GenericOption **options_;
-    int32_t optionCount_;
+    GenericOption *options_[kOptionRows];   // one per row once built
+    int32_t optionCount_;                   // 0 until built
 };
 
 // The process-wide option set, built on first use (the library builds it
