@@ -1,5 +1,8 @@
 #include "api/librarystate.h"
 
+#include "api/useroptions.h"
+#include "index/indexdefaults.h"
+
 #include "objects/text/alphabet.h"
 #include "objects/strings/casetable.h"
 #include "objects/messages/debugstatestack.h"
@@ -28,9 +31,17 @@ LibraryState::LibraryState()
     createCiteTablePool();
     // The debug state stack.
     debugStateStack();
-    // Import: the file type table, then the importer table, which the
-    // set-up fills when the host initialises the engine.
+    // Import: the file type table.
     FileTypeTable::global();
+    // Index: the index library (comes with the index library's own code).
+    // Search: the connector table (comes with the request lexer).
+    // The default index information, then the option set, which the index
+    // code reads through its options interface.
+    indexDefaults();
+    userOptions();
+    installUserIndexOptions();
+    // Import: the importer table, which the set-up fills when the host
+    // initialises the engine.
     ViewerTable::global();
 }
 

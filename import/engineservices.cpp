@@ -62,3 +62,9 @@ void setImportServices(ImportEngineServices *services)
 {
     installed = services;
 }
+
+ImportSwitches &importSwitches()
+{
+    static ImportSwitches switches;
+    return switches;
+}

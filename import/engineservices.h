@@ -1,6 +1,7 @@
 // ImportEngineServices: what the import code asks of the engine instance
 // above it: the engine's field table, the registration of the
-// search-report importer, and three fields of the option record. The engine
+// search-report importer, and three fields of the option record; and the
+// process-wide import switches that the option set writes. The engine
 // interface installs its own implementation; until it does (and in tests
 // and tools) a default one stands in, with the options' defaults and a
 // field table loaded from a file that the caller names.
@@ -80,6 +81,19 @@ private:
     uint8_t suppressFields_;
     int16_t binaryFiles_;
 };
+
+// Three switches of the importers, process-wide, written only while the
+// options are applied (so between jobs) and read by the importers as they
+// open a document.
+struct ImportSwitches {
+    // The compound-document import does not read the summary information.
+    uint8_t ignoreSummaries = 0;
+    // The HTML import makes a document's title its display name.
+    uint8_t HtmlUseTitleAsName = 1;
+    // The HTML import makes header tags fields.
+    uint8_t HtmlIndexHeadersAsFields = 1;
+};
+ImportSwitches &importSwitches();
 
 // The services in force: the installed ones, else the process-wide
 // default stand-in.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -191,13 +192,22 @@ bool OptionsBuf::findValue(const char *name, const char *&value, const char *&en
 {
     if (name == nullptr)
         return false;
-    char key[kKeyLength + 2];
-    key[0] = '\n';
-    strCopy(key + 1, name, kKeyLength + 1);
+    std::string key(1, '\n');
+    key += wholeNames_ ? std::string_view(name) : std::string_view(name).substr(0, kKeyLength);
     const std::string_view text(text_.c_str(), static_cast<size_t>(text_.length()));
     const size_t from = sectionStart_ >= 0 ? static_cast<size_t>(sectionStart_) : 0;
     const size_t to = sectionStart_ >= 0 ? static_cast<size_t>(sectionEnd_) : text.size();
-    const size_t at = text.find(key, from);
+    size_t at = text.find(key, from);
+    // A whole name is followed by blanks and '=' only; other lines that
+    // begin with it are passed over.
+    while (wholeNames_ && at != std::string_view::npos && at < to) {
+        size_t next = at + key.size();
+        while (next < text.size() && isBlankOrTab(text[next]))
+            ++next;
+        if (next < text.size() && text[next] == '=')
+            break;
+        at = text.find(key, at + 1);
+    }
     if (at == std::string_view::npos || at >= to)
         return false;
     const char *p = text.data() + at + 1;

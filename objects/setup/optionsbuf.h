@@ -6,7 +6,8 @@
 // index options read and write their settings through it.
 //
 // Look-ups compare names exactly and take the first line that begins with
-// the name: a look-up of "ab" finds "abc = 1". Sections ("[n]" header
+// the name: a look-up of "ab" finds "abc = 1", unless whole names are asked
+// for (setWholeNames), as the option set does. Sections ("[n]" header
 // lines) restrict look-ups to the lines after their header up to the next
 // header. The text grows as needed, so no setting is ever cut off.
 // One thread at a time.
@@ -25,7 +26,7 @@ public:
     static constexpr int32_t kNameSize = 40;          // block name and terminator
     static constexpr int32_t kDefaultCapacity = 16000;
     static constexpr int32_t kKeyLength = 38;         // name characters a look-up uses
-    static constexpr int32_t kLineSize = 1024;        // longest line read from a file
+    static constexpr int32_t kLineSize = 2048;        // longest line read from a file
 
     // A block name longer than 39 characters is cut to 39.
     explicit OptionsBuf(const char *blockName);
@@ -37,6 +38,10 @@ public:
     void clear();
     const char *name() const { return name_; }
     const XString &text() const { return text_; }
+    // On: a look-up takes only a line where the whole name (however long)
+    // is followed by blanks or tabs and '=', so "ab" no longer finds
+    // "abc = 1" (nor "ab c = 1"). Off when the block is made.
+    void setWholeNames(bool on) { wholeNames_ = on; }
 
     // ---- files ---------------------------------------------------------
     // 0, or -1 when the file cannot be opened or its first line is not the
@@ -113,6 +118,7 @@ private:
     XString text_;
     int32_t sectionStart_;       // offsets into the text; -1 when no section
     int32_t sectionEnd_;
+    bool wholeNames_ = false;
 };
 
 #endif

@@ -30,7 +30,7 @@ struct DefaultName {
 
 constexpr DefaultName kDefaultNames[] = {
     {2, "DESKTOP.DAT"},   {18, "~TXHITS.TMP"},  {5, "~TRVWAP.TMP"},   {15, "~TXFLIST.TMP"},
-    {16, "~TRVRTLS.TMP"}, {4, "~TRVRT.TMP"},    {17, "SRCH%d.SRS"},   {22, "RPT%d.SRP"},
+    {16, "~TRVRTLS.TMP"}, {4, "~TXSRT.TMP"},    {17, "SRCH%d.SRS"},   {22, "RPT%d.SRP"},
     {19, "~TXV%4.4x.TMP"}, {23, "TEXTROVA.NOI"}, {24, "DISKTREE.DAT"}, {21, "~TXP%4.4x.TMP"},
     {25, "TEXTROVA.SET"}, {46, "TEXTROVA.MNU"}, {48, "TEXTROVA.CRS"}, {47, "TRVWIN.MNU"},
     {27, "TEXTROVA.HLP"}, {45, "TRVWIN.HLP"},   {29, "~TXDIR%d.TMP"}, {30, "IXLIB.ILB"},

@@ -19,7 +19,7 @@
 enum FileType : int32_t {
     kFileInUseLock = 1,          // "~TXINUSE.TMP"
     kFileDesktop = 2,            // "DESKTOP.DAT"
-    kFileRetrievedTemp = 4,      // "~TRVRT.TMP"
+    kFileRetrievedTemp = 4,      // "~TXSRT.TMP"
     kFileWapTemp = 5,            // "~TRVWAP.TMP"
     kFileSearchDirsTemp = 11,    // "~TRVRCHD.TMP"
     kFileSearchIndexesTemp = 12, // "~TRVRCHI.TMP"

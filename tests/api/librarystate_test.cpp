@@ -2,6 +2,9 @@
 // back the cite-table pool without harming a later rebuild.
 #include "api/librarystate.h"
 
+#include "api/useroptions.h"
+#include "index/indexoptions.h"
+
 #include "objects/strings/casetable.h"
 #include "objects/messages/enumstringtable.h"
 #include "trie/citetable.h"
@@ -23,6 +26,10 @@ TEST(LibraryState, BuildsTheProcessWideObjectsAndTearsThemDown)
         CiteTable *table = citeTablePool().take();
         ASSERT_NE(table, nullptr);
         citeTablePool().giveBack(table);
+        // The index code reads the option set through its interface.
+        EXPECT_NE(&indexOptions(), &defaultIndexOptions());
+        userOptions().maxWordLength = 20;
+        EXPECT_EQ(indexOptions().maxWordLength(), 20);
     }
     // A second load in the same process (a host that unloads and reloads).
     LibraryState again;

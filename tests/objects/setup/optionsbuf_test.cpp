@@ -221,3 +221,25 @@ TEST(OptionsBuf, DamagedFilesAreReadSafely)
 }
 
 }  // namespace
+
+namespace {
+
+// With whole names a look-up skips a longer name that begins with it, and
+// looks at the whole of a name longer than the usual look-up length.
+TEST(OptionsBuf, WholeNamesAreNotPrefixes)
+{
+    OptionsBuf buf("Options");
+    buf.appendText("Results.ToDisplayNatLang = 7\nResults.ToDisplay\nResults.ToDisplay x = 4\nResults.ToDisplay=3\nA.Name.Of.Forty.Characters.Or.So.Longer = 1\n"
+                   "A.Name.Of.Forty.Characters.Or.So.Long = 2\n");
+    int32_t value = 0;
+    ASSERT_EQ(buf.getLong("Results.ToDisplay", value), 0);
+    EXPECT_EQ(value, 7);  // the prefix look-up
+    buf.setWholeNames(true);
+    ASSERT_EQ(buf.getLong("Results.ToDisplay", value), 0);
+    EXPECT_EQ(value, 3);
+    ASSERT_EQ(buf.getLong("A.Name.Of.Forty.Characters.Or.So.Long", value), 0);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(buf.getLong("Results.To", value), -1);
+}
+
+}  // namespace

@@ -34,6 +34,8 @@ TEST_F(WorkFilenameTest, NamesByTypeInBothFolders)
     EXPECT_EQ(std::string(HomeFilename(kFileOptions).c_str()), home_ + "/OPTIONS.DAT");
     EXPECT_EQ(std::string(WorkFilename(kFileSearchResults, 3).c_str()), work_ + "/SRCH3.SRS");
     EXPECT_EQ(std::string(WorkFilename(kFileViewTemp, 0x1a2b).c_str()), work_ + "/~TXV1a2b.TMP");
+    // The set-up's "~TX*.TMP" clean-up must find a leftover of this one.
+    EXPECT_EQ(std::string(WorkFilename(kFileRetrievedTemp).c_str()), work_ + "/~TXSRT.TMP");
     EXPECT_EQ(std::string(WorkFilename("a.txt").c_str()), work_ + "/a.txt");
     EXPECT_STREQ(WorkFilename("/abs/a.txt").c_str(), "/abs/a.txt");
     EXPECT_EQ(std::string(HomeFilename("b.txt").c_str()), home_ + "/b.txt");

@@ -1,0 +1,7 @@
+#include "index/indexdefaults.h"
+
+IndexDefaults &indexDefaults()
+{
+    static IndexDefaults defaults;
+    return defaults;
+}
