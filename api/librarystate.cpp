@@ -10,6 +10,7 @@
 #include "objects/win32country.h"
 #include "import/filetypetable.h"
 #include "import/viewertable.h"
+#include "index/indexlibrary.h"
 #include "trie/citetable.h"
 
 LibraryState::LibraryState()
@@ -31,6 +32,7 @@ LibraryState::LibraryState()
     // Import: the file type table, then the importer table, which the
     // set-up fills when the host initialises the engine.
     FileTypeTable::global();
+    indexLibrary();  // the index library, empty until the set-up loads it
     ViewerTable::global();
 }
 
