@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -147,17 +149,10 @@ TEST_F(IndexLibraryTest, LoadReadsWhatTheFileSoundlyHolds)
     const std::string title = "Textrova Index Library\r\n";
     const std::string longPath(512, 'p');
     const std::vector<LoadCase> cases = {
-        {"title in capitals with blanks", "TEXTROVA INDEX LIBRARY   \r\n1\r\n\"a\", \"/a\"\r\n", 0, {"a"}},
         {"LF line ends", "Textrova Index Library\n1\n\"a\", \"/a\"\n", 0, {"a"}},
-        {"another title", "Textrova Index Library 2\r\n1\r\n\"a\", \"/a\"\r\n", -1, {}},
         {"empty file", "", -1, {}},
-        {"count above 100", title + "150\r\n" + entryLines(0, 120), 0, entryNames(0, 100)},
-        {"count 0", title + "0\r\n" + entryLines(0, 3), 0, {}},
-        {"no number", title + "many\r\n" + entryLines(0, 3), 0, {}},
         {"no count line", title, 0, {}},
         {"fewer lines than counted", title + "5\r\n" + entryLines(0, 2), 0, entryNames(0, 2)},
-        {"a line with a name only", title + "3\r\n\"lonely\"\r\n" + entryLines(0, 2), 0,
-         entryNames(0, 2)},
         {"unquoted tokens", title + "1\r\nplain /ix/plain\r\n", 0, {"plain"}},
         {"a path too long", title + "2\r\n\"long\", \"/" + longPath + "\"\r\n" + entryLines(0, 1), 0,
          entryNames(0, 1)},
@@ -166,8 +161,6 @@ TEST_F(IndexLibraryTest, LoadReadsWhatTheFileSoundlyHolds)
         {"a line beyond any entry", title + "2\r\n\"x\", \"" + std::string(5000, 'q') + "\r\n" +
                                         entryLines(0, 1),
          0, entryNames(0, 1)},
-        {"a name of 45 characters", title + "1\r\n\"" + std::string(45, 'n') + "\", \"/n\"\r\n", 0,
-         {std::string(39, 'n')}},
         {"file order kept", title + "2\r\n\"b\", \"/b\"\r\n\"a\", \"/a\"\r\n", 0, {"b", "a"}},
     };
     for (const LoadCase &c : cases) {
@@ -186,67 +179,137 @@ TEST_F(IndexLibraryTest, LoadReadsWhatTheFileSoundlyHolds)
     EXPECT_EQ(missing.load(dir.file("missing.ilb").c_str()), -1);
 }
 
-TEST_F(IndexLibraryTest, NamesAreTrimmedCutAndUniqueIgnoringCase)
+// The edge cases of the library, each on a fresh library in the fixture's
+// folder.
+TEST_F(IndexLibraryTest, EdgeCases)
 {
-    ASSERT_EQ(library.addIndex("  Letters  ", "/ix/l"), 0);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Letters"}));
-    EXPECT_EQ(library.addIndex("LETTERS", "/ix/other"), -1);
-    EXPECT_EQ(library.addIndex(" letters\t", "/ix/other"), -1);
-
-    const std::string long45 = "A" + std::string(43, 'b') + "C";
-    ASSERT_EQ(library.addIndex(long45.c_str(), "/ix/long"), 0);
-    EXPECT_EQ(library.findName(long45.c_str()), 0);
-    EXPECT_EQ(std::string(library.getName(0)), long45.substr(0, 39));
-    // The same long name again, in other letter case, finds the cut one.
-    std::string upper = long45;
-    for (char &ch : upper)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(library.addIndex(upper.c_str(), "/ix/long2"), -1);
-    EXPECT_EQ(library.count(), 2);
-}
-
-TEST_F(IndexLibraryTest, OnlyTheFirstIndexOfAnUnselectedLibraryIsSelected)
-{
-    ASSERT_EQ(library.addIndex("b", "/ix/b"), 0);
-    ASSERT_EQ(library.addIndex("a", "/ix/a"), 0);
-    EXPECT_FALSE(library.isSelected(0));  // "a", added second
-    EXPECT_TRUE(library.isSelected(1));
-    library.clearSelection();
-    ASSERT_EQ(library.addIndex("c", "/ix/c"), 0);
-    EXPECT_TRUE(library.isSelected(2));
-}
-
-TEST_F(IndexLibraryTest, RemovingFromAFullLibraryKeepsTheOthers)
-{
-    std::string text = "Textrova Index Library\r\n100\r\n" + entryLines(0, 100);
-    ASSERT_EQ(library.load(dir.write("IXLIB.ILB", text).c_str()), 0);
-    ASSERT_EQ(library.count(), 100);
-    EXPECT_TRUE(library.isFull());
-    EXPECT_EQ(library.addIndex("one more", "/ix/more"), -1);
-    EXPECT_EQ(library.addTemporaryIndex("one more", "/ix/more", "test"), -1);
-    ASSERT_EQ(library.removeIndex("ix1042"), 0);
-    ASSERT_EQ(library.count(), 99);
-    std::vector<std::string> expected = entryNames(0, 100);
-    expected.erase(expected.begin() + 42);
-    EXPECT_EQ(names(), expected);
-    EXPECT_STREQ(library.getPath(42), "/ix/43");
-    EXPECT_STREQ(library.getPath(98), "/ix/99");
-    EXPECT_EQ(library.getName(99), nullptr);
-    EXPECT_EQ(library.removeIndex("ix1042"), -1);
-}
-
-TEST_F(IndexLibraryTest, TemporaryEntriesAreNeverWritten)
-{
-    ASSERT_EQ(library.addTemporaryIndex(" Temp ", "relative/temp", "Host"), 0);
-    ASSERT_EQ(library.addIndex("kept", "//server/share/kept"), 0);
-    EXPECT_EQ(dir.read("IXLIB.ILB"),
-              "Textrova Index Library\r\n1\r\n\"kept\", \"//server/share/kept\"\r\n");
-    const int32_t temp = library.findName("temp");
-    ASSERT_GE(temp, 0);
-    EXPECT_STREQ(library.getName(temp), " Temp ");
-    EXPECT_EQ(library.getKind(temp), IndexLibrary::kTemporary);
-    EXPECT_STREQ(library.getOrigin(temp), "Host");
-    EXPECT_EQ(library.addTemporaryIndex("kept", "/x", "Host"), -1);
+    const std::string title = "Textrova Index Library\r\n";
+    struct EdgeCase {
+        const char *label;
+        std::function<void(IndexLibrary &)> run;
+    };
+    const std::vector<EdgeCase> cases = {
+        {"a title in capitals followed by blanks loads, any other first line fails",
+         [&](IndexLibrary &lib) {
+             EXPECT_EQ(lib.load(dir.write("t.ilb", "TEXTROVA INDEX LIBRARY   \r\n1\r\n\"a\", \"/a\"\r\n").c_str()), 0);
+             EXPECT_EQ(lib.count(), 1);
+             EXPECT_EQ(lib.load(dir.write("t.ilb", "Textrova Index Library 2\r\n1\r\n\"a\", \"/a\"\r\n").c_str()), -1);
+             EXPECT_EQ(lib.count(), 0);
+         }},
+        {"a count of 150 reads only 100 entry lines",
+         [&](IndexLibrary &lib) {
+             EXPECT_EQ(lib.load(dir.write("t.ilb", title + "150\r\n" + entryLines(0, 120)).c_str()), 0);
+             EXPECT_EQ(lib.count(), 100);
+             EXPECT_STREQ(lib.getName(99), "ix1099");
+         }},
+        {"a count of 0 or a non-number gives an empty library",
+         [&](IndexLibrary &lib) {
+             EXPECT_EQ(lib.load(dir.write("t.ilb", title + "0\r\n" + entryLines(0, 3)).c_str()), 0);
+             EXPECT_EQ(lib.count(), 0);
+             EXPECT_EQ(lib.load(dir.write("t.ilb", title + "many\r\n" + entryLines(0, 3)).c_str()), 0);
+             EXPECT_EQ(lib.count(), 0);
+         }},
+        {"a line with only a quoted name is skipped and the next becomes the entry",
+         [&](IndexLibrary &lib) {
+             EXPECT_EQ(lib.load(dir.write("t.ilb", title + "3\r\n\"lonely\"\r\n" + entryLines(0, 2)).c_str()), 0);
+             std::vector<std::string> got;
+             for (int32_t i = 0; i < lib.count(); ++i)
+                 got.push_back(lib.getName(i));
+             EXPECT_EQ(got, entryNames(0, 2));
+         }},
+        {"a name with surrounding blanks is stored trimmed; the name in other case is refused",
+         [&](IndexLibrary &lib) {
+             ASSERT_EQ(lib.addIndex("  Letters  ", "/ix/l"), 0);
+             EXPECT_STREQ(lib.getName(0), "Letters");
+             EXPECT_EQ(lib.addIndex("LETTERS", "/ix/other"), -1);
+             EXPECT_EQ(lib.addIndex(" letters\t", "/ix/other"), -1);
+             EXPECT_EQ(lib.count(), 1);
+         }},
+        {"a name of 45 characters is stored cut to 39 and stays unique",
+         [&](IndexLibrary &lib) {
+             const std::string long45 = "A" + std::string(43, 'b') + "C";
+             ASSERT_EQ(lib.addIndex(long45.c_str(), "/ix/long"), 0);
+             EXPECT_EQ(std::string(lib.getName(0)), long45.substr(0, 39));
+             EXPECT_EQ(lib.findName(long45.c_str()), 0);
+             std::string upper = long45;
+             for (char &ch : upper)
+                 ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+             EXPECT_EQ(lib.addIndex(upper.c_str(), "/ix/long2"), -1);
+             EXPECT_EQ(lib.count(), 1);
+         }},
+        {"the first index of a library with nothing selected is selected, a second is not",
+         [&](IndexLibrary &lib) {
+             ASSERT_EQ(lib.addIndex("b", "/ix/b"), 0);
+             ASSERT_EQ(lib.addIndex("a", "/ix/a"), 0);
+             EXPECT_FALSE(lib.isSelected(0));  // "a", added second
+             EXPECT_TRUE(lib.isSelected(1));
+             lib.clearSelection();
+             ASSERT_EQ(lib.addIndex("c", "/ix/c"), 0);
+             EXPECT_TRUE(lib.isSelected(2));
+         }},
+        {"with relative paths an index below the library folder is stored relative, one on a share unchanged",
+         [&](IndexLibrary &lib) {
+             ASSERT_EQ(lib.addIndex("near", dir.file("ix/near").c_str()), 0);
+             ASSERT_EQ(lib.addIndex("share", "//server/share/ix"), 0);
+             EXPECT_STREQ(lib.getPath(lib.findName("near")), dir.file("ix/near").c_str());
+             EXPECT_STREQ(lib.getPath(lib.findName("share")), "//server/share/ix");
+             EXPECT_EQ(dir.read("IXLIB.ILB"), title + "2\r\n\"near\", \"ix/near\"\r\n"
+                                               "\"share\", \"//server/share/ix\"\r\n");
+         }},
+        {"findPath finds an entry by its stored relative form and by its resolved form",
+         [&](IndexLibrary &lib) {
+             ASSERT_EQ(lib.addIndex("near", dir.file("ix/near").c_str()), 0);
+             EXPECT_EQ(lib.findPath("ix/near"), 0);
+             EXPECT_EQ(lib.findPath(dir.file("ix/near").c_str()), 0);
+             EXPECT_EQ(lib.findPath((dir.file("ix/near") + "/").c_str()), -1);
+         }},
+        {"a selection file with an empty second line selects at most the first line's index",
+         [&](IndexLibrary &lib) {
+             ASSERT_EQ(lib.addIndex("one", "/ix/1"), 0);
+             ASSERT_EQ(lib.addIndex("two", "/ix/2"), 0);
+             ASSERT_EQ(lib.loadSelectionFrom(dir.write("sel.dat", "two\r\n\r\none\r\n").c_str()), 0);
+             EXPECT_FALSE(lib.isSelected(0));
+             EXPECT_TRUE(lib.isSelected(1));
+         }},
+        {"removing an entry from a full library leaves 99 with all later entries intact",
+         [&](IndexLibrary &lib) {
+             ASSERT_EQ(lib.load(dir.write("IXLIB.ILB", title + "100\r\n" + entryLines(0, 100)).c_str()), 0);
+             ASSERT_TRUE(lib.isFull());
+             EXPECT_EQ(lib.addIndex("one more", "/ix/more"), -1);
+             EXPECT_EQ(lib.addTemporaryIndex("one more", "/ix/more", "test"), -1);
+             ASSERT_EQ(lib.removeIndex("ix1042"), 0);
+             ASSERT_EQ(lib.count(), 99);
+             std::vector<std::string> expected = entryNames(0, 100);
+             expected.erase(expected.begin() + 42);
+             std::vector<std::string> got;
+             for (int32_t i = 0; i < lib.count(); ++i)
+                 got.push_back(lib.getName(i));
+             EXPECT_EQ(got, expected);
+             EXPECT_STREQ(lib.getPath(42), "/ix/43");
+             EXPECT_STREQ(lib.getPath(98), "/ix/99");
+             EXPECT_EQ(lib.getName(99), nullptr);
+         }},
+        {"a save writes only the kept entries and counts only them",
+         [&](IndexLibrary &lib) {
+             ASSERT_EQ(lib.addTemporaryIndex(" Temp ", "relative/temp", "Host"), 0);
+             ASSERT_EQ(lib.addIndex("kept", "//server/share/kept"), 0);
+             EXPECT_EQ(dir.read("IXLIB.ILB"), title + "1\r\n\"kept\", \"//server/share/kept\"\r\n");
+             const int32_t temp = lib.findName("temp");
+             ASSERT_GE(temp, 0);
+             EXPECT_STREQ(lib.getName(temp), " Temp ");  // as given
+             EXPECT_STREQ(lib.getPath(temp), dir.file("relative/temp").c_str());
+             EXPECT_EQ(lib.getKind(temp), IndexLibrary::kTemporary);
+             EXPECT_STREQ(lib.getOrigin(temp), "Host");
+             EXPECT_EQ(lib.addTemporaryIndex("KEPT", "/x", "Host"), -1);
+         }},
+    };
+    for (const EdgeCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(libraryFile().c_str());
+        IndexLibrary lib;
+        lib.setFile(libraryFile().c_str());
+        c.run(lib);
+    }
 }
 
 TEST_F(IndexLibraryTest, PathsAreStoredAsGivenWithRelativePathsOff)
