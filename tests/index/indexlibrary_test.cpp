@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <cstring>
@@ -605,6 +606,36 @@ TEST_F(IndexLibraryTest, TheHomeSelectionIsTheFallback)
 
 // ---- damaged files ------------------------------------------------------------------
 
+// Whether a selection text names the entry: one of its lines before the
+// first empty one, with trailing white space trimmed, is the name in any
+// letter case (both texts here are ASCII).
+bool namedBy(const std::string &text, const std::string &lowerName)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        // A NUL byte ends a line as well.
+        const size_t nul = text.find('\0', start);
+        const bool byNul = nul != std::string::npos && (end == std::string::npos || nul < end);
+        if (byNul)
+            end = nul;
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        if (line.empty())
+            return false;
+        std::string lower = line;
+        for (char &c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == lowerName)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
 TEST_F(IndexLibraryTest, DamagedFilesGiveAFailureOrWhatTheyHold)
 {
     const std::string good = fixture("ixlib_added.ilb");
@@ -640,6 +671,23 @@ TEST_F(IndexLibraryTest, DamagedFilesGiveAFailureOrWhatTheyHold)
         }
         // The same bytes as a selection file.
         library.loadSelectionFrom(path.c_str());
+    }
+
+    // Copies of a selection file select only entries its sound lines name.
+    const std::string selection = "Mid\r\nZeta\r\n";
+    std::vector<std::string> selections;
+    for (size_t cut = 0; cut <= selection.size(); ++cut)
+        selections.push_back(selection.substr(0, cut));
+    for (int i = 0; i < 200; ++i) {
+        std::string flipped = selection;
+        flipped[random() % flipped.size()] ^= static_cast<char>(1u << (random() % 8));
+        selections.push_back(flipped);
+    }
+    for (const std::string &copy : selections) {
+        ASSERT_EQ(library.loadSelectionFrom(dir.write("SRCHIX.DAT", copy).c_str()), 0);
+        EXPECT_FALSE(library.isSelected(0)) << testing::PrintToString(copy);
+        EXPECT_EQ(library.isSelected(1), namedBy(copy, "mid")) << testing::PrintToString(copy);
+        EXPECT_EQ(library.isSelected(2), namedBy(copy, "zeta")) << testing::PrintToString(copy);
     }
 }
 
