@@ -13,6 +13,7 @@
 #include "objects/setup/win32country.h"
 #include "import/filetypetable.h"
 #include "import/viewertable.h"
+#include "index/indexlibrary.h"
 #include "trie/citetable.h"
 
 LibraryState::LibraryState()
@@ -33,7 +34,8 @@ LibraryState::LibraryState()
     debugStateStack();
     // Import: the file type table.
     FileTypeTable::global();
-    // Index: the index library (comes with the index library's own code).
+    // Index: the index library, empty until the set-up loads it.
+    indexLibrary();
     // Search: the connector table (comes with the request lexer).
     // The default index information, then the option set, which the index
     // code reads through its options interface.

@@ -18,7 +18,8 @@ struct IndexDefaults {
     char noiseListName[kNoiseListNameSize] = "TEXTROVA.NOI";
     // The tag of a new index.
     char indexTag[kIndexTagSize] = "Textrova_5";
-    // Non-zero: the index library stores paths relative to its folder.
+    // Non-zero: the index library stores paths relative to its folder (the
+    // option "relativePaths" sets it; off until the options are applied).
     uint8_t relativePaths = 0;
 };
 
