@@ -274,11 +274,8 @@ uint32_t PolicyRun::liveHost()
 {
     url_ = RepairSingleSlash(url_.substr(prefixes_.live.size()));
     const bool web = StartsWithNoCase(url_, "http://") || StartsWithNoCase(url_, "https://");
-    // Only the web is relayed: any other address (file:, ftp: ...) goes on
-    // unchanged, to fail as a request for an unknown host does.
-    if (!web && (!StartsWithNoCase(referrer_, prefixes_.live) || HasUrlScheme(url_)))
-        return passedOn();
-    if (!StartsWithNoCase(referrer_, prefixes_.live)) {
+    const bool fromLivePage = StartsWithNoCase(referrer_, prefixes_.live);
+    if (web && !fromLivePage) {
         setHeader("url", url_, HeaderValueKind::url);
         return passedOn();
     }
@@ -286,6 +283,11 @@ uint32_t PolicyRun::liveHost()
         CContentFilter::SendRedirect(context_, url_);
         return answered();
     }
+    // Only the web is relayed: any other address (file:, ftp: ...) goes on
+    // unchanged, to fail as a request for an unknown host does. From a live
+    // page, an address without a scheme is a root-relative link.
+    if (!fromLivePage || HasUrlScheme(url_))
+        return passedOn();
     const UrlParts page = SplitUrl(RepairSingleSlash(referrer_.substr(prefixes_.live.size())));
     // The referring page's own port is kept, so that the link reaches the
     // same server.
