@@ -1,18 +1,19 @@
 #include "filter/contentfilter.h"
 
+#include "filter/contentfile.h"
 #include "filter/contentfilterapp.h"
 #include "filter/contentpath.h"
 #include "filter/docentry.h"
 #include "filter/docpath.h"
 #include "filter/filterstrings.h"
+#include "filter/headertext.h"
+#include "filter/hostcall.h"
 #include "filter/windownotifier.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,25 +41,9 @@ bool SendHeaderBlock(CHttpFilterContext *context, const char *status, const std:
 
 std::string ContentHeaderBlock(const std::string &mimeType, uint64_t length)
 {
-    return "Content-Type: " + mimeType + "\r\nContent-Length: " + std::to_string(length) + "\r\n";
+    return HeaderLine("Content-Type", mimeType, HeaderValueKind::text) + "Content-Length: " +
+           std::to_string(length) + "\r\n";
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    const int fd_;
-};
 
 // Fills `buffer` with up to `wanted` bytes; fewer only at the end of the
 // file. -1 on a read error.
@@ -80,9 +65,17 @@ int64_t ReadBlock(int fd, char *buffer, size_t wanted)
 
 }  // namespace
 
+uint32_t CContentFilter::HttpFilterProc(FilterContextRecord *record, uint32_t notificationType,
+                                        void *notification)
+{
+    if (InsideHostCall())
+        return SF_STATUS_REQ_ERROR;
+    return CHttpFilter::HttpFilterProc(record, notificationType, notification);
+}
+
 bool CContentFilter::GetFilterVersion(FilterVersionRecord *version)
 {
-    if (!CHttpFilter::GetFilterVersion(version))
+    if (InsideHostCall() || !CHttpFilter::GetFilterVersion(version))
         return false;
     version->dwFlags = (version->dwFlags & ~kOrderBitsCleared) | kFilterFlags;
     char description[kFilterDescriptionSize];
@@ -129,17 +122,7 @@ void CContentFilter::SendResponse(CHttpFilterContext *context, const char *body,
 
 void CContentFilter::SendRedirect(CHttpFilterContext *context, const std::string &target)
 {
-    std::string location;
-    location.reserve(target.size());
-    for (char c : target) {
-        if (c == '\r')
-            location += "%0D";
-        else if (c == '\n')
-            location += "%0A";
-        else
-            location += c;
-    }
-    const std::string block = "Location: " + location + "\r\nContent-Length: 0\r\n";
+    const std::string block = HeaderLine("Location", target, HeaderValueKind::url) + "Content-Length: 0\r\n";
     SendHeaderBlock(context, "302 redirect", block);
 }
 
@@ -148,18 +131,15 @@ void CContentFilter::SendNotFound(CHttpFilterContext *context)
     SendResponse(context, kNotFoundBody, "404 Not Found");
 }
 
-int32_t CContentFilter::SendFile(CHttpFilterContext *context, const std::string &path,
-                                 const std::string &mimeType)
+int32_t CContentFilter::SendFile(CHttpFilterContext *context, const std::string &contentRoot,
+                                 const std::string &part, const std::string &mimeType)
 {
-    // Non-blocking, so that a pipe or device put in the content folder
-    // cannot hold the server thread; only regular files are sent.
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat info {};
-    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    ContentFile file;
+    if (!file.Open(contentRoot, part)) {
         SendNotFound(context);
         return 0;
     }
-    const uint64_t length = static_cast<uint64_t>(info.st_size);
+    const uint64_t length = file.Size();
     if (!SendHeaderBlock(context, nullptr, ContentHeaderBlock(mimeType, length)))
         return 0;
     // Exactly the announced length goes out, even if the file changes.
@@ -167,7 +147,7 @@ int32_t CContentFilter::SendFile(CHttpFilterContext *context, const std::string 
     uint64_t remaining = length;
     while (remaining > 0) {
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(remaining, kFileBlockSize));
-        const int64_t got = ReadBlock(file.get(), block.data(), wanted);
+        const int64_t got = ReadBlock(file.Descriptor(), block.data(), wanted);
         if (got <= 0)
             return 0;
         uint32_t written = static_cast<uint32_t>(got);
@@ -192,7 +172,7 @@ void CContentFilter::SendDocEntry(CHttpFilterContext *context, const DocEntry &e
         SendNotFound(context);
         return;
     }
-    SendFile(context, contentRoot + DocEntryPath(entry), entry.GetMimeType());
+    SendFile(context, contentRoot, DocEntryPath(entry), entry.GetMimeType());
 }
 
 void CContentFilter::SendEmptyAnswer(CHttpFilterContext *context, const std::string &userAgent)

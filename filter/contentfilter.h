@@ -30,8 +30,13 @@ class CContentFilter final : public CHttpFilter {
 public:
     CContentFilter() = default;
 
+    // The framework's dispatch, refused (SF_STATUS_REQ_ERROR) for a call
+    // from inside one of the viewer host's call-backs on the same thread.
+    uint32_t HttpFilterProc(FilterContextRecord *record, uint32_t notificationType,
+                            void *notification) override;
+
     // The base's record, with the filter's notifications and low order, and
-    // the description string.
+    // the description string; false from inside a host's call-back.
     bool GetFilterVersion(FilterVersionRecord *version) override;
 
     uint32_t OnReadRawData(CHttpFilterContext *context, RawDataRecord *raw) override;
@@ -51,15 +56,16 @@ public:
     // empty).
     static void SendResponse(CHttpFilterContext *context, const char *body, const char *status);
 
-    // "302 redirect" to `target`. CR and LF in the target are escaped, so
-    // that it cannot add header lines.
+    // "302 redirect" to `target`. Control bytes in the target are
+    // percent-encoded, so that it cannot add header lines.
     static void SendRedirect(CHttpFilterContext *context, const std::string &target);
 
-    // The file at `path` under the server's default status, in blocks of
-    // kFileBlockSize; the 404 answer when it cannot be opened or is not a
-    // regular file. 1 when every block was written, else 0.
-    static int32_t SendFile(CHttpFilterContext *context, const std::string &path,
-                            const std::string &mimeType);
+    // The file root + `part` under the server's default status, in blocks of
+    // kFileBlockSize, read from the descriptor that was opened beneath the
+    // root and checked (ContentFile); the 404 answer when it cannot be opened
+    // so or is not a regular file. 1 when every block was written, else 0.
+    static int32_t SendFile(CHttpFilterContext *context, const std::string &contentRoot,
+                            const std::string &part, const std::string &mimeType);
 
     // The 404 answer that SendFile gives for a file it cannot open.
     static void SendNotFound(CHttpFilterContext *context);

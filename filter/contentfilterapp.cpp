@@ -1,12 +1,16 @@
 #include "filter/contentfilterapp.h"
 
+#include "filter/hostcall.h"
 #include "filter/shelllauncher.h"
 #include "filter/viewersupport.h"
 #include "filter/windownotifier.h"
 
 int32_t FilterRegistration::GetViewerMode() const
 {
-    return support != nullptr ? support->GetViewerMode() : kNeutralViewerMode;
+    if (support == nullptr)
+        return kNeutralViewerMode;
+    const HostCallScope hostCall;
+    return support->GetViewerMode();
 }
 
 CContentFilterApp::CContentFilterApp()
@@ -26,14 +30,19 @@ int CContentFilterApp::ExitInstance()
 
 ViewerSupport *CContentFilterApp::RegisterSupport(uint32_t version, ViewerSupport *support)
 {
-    if ((version & 0xFFFF) != kViewerSupportVersion || support == nullptr)
+    if ((version & 0xFFFF) != kViewerSupportVersion || support == nullptr || InsideHostCall())
         return nullptr;
     // The host is asked before the lock is taken, so that a host calling
     // back into the filter cannot dead-lock it.
-    ViewerCatalogOwner *owner = support->GetCatalogOwner();
-    ViewerCatalog *catalog = owner != nullptr ? owner->GetCatalog() : nullptr;
-    const char *root = support->GetContentRoot();
-    std::string contentRoot = root != nullptr ? root : "";
+    ViewerCatalog *catalog = nullptr;
+    std::string contentRoot;
+    {
+        const HostCallScope hostCall;
+        ViewerCatalogOwner *owner = support->GetCatalogOwner();
+        catalog = owner != nullptr ? owner->GetCatalog() : nullptr;
+        const char *root = support->GetContentRoot();
+        contentRoot = root != nullptr ? root : "";
+    }
     if (!contentRoot.empty() && contentRoot.back() != '/')
         contentRoot += '/';
 
@@ -62,12 +71,12 @@ std::string CContentFilterApp::GetContentRoot() const
 
 int32_t CContentFilterApp::GetViewerMode() const
 {
-    ViewerSupport *support = nullptr;
+    FilterRegistration registration;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        support = support_;
+        registration.support = support_;
     }
-    return support != nullptr ? support->GetViewerMode() : kNeutralViewerMode;
+    return registration.GetViewerMode();
 }
 
 ViewerCatalog *CContentFilterApp::GetCatalog() const

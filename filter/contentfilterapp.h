@@ -43,8 +43,9 @@ public:
     int ExitInstance() override;
 
     // The viewer host's registration: refused (null) when the low 16 bits of
-    // `version` are not 1 or `support` is null, and then the earlier
-    // registration stays; else replaces support, catalogue and content root
+    // `version` are not 1 or `support` is null, or when called from inside
+    // one of the host's own call-backs, and then the earlier registration
+    // stays; else replaces support, catalogue and content root
     // and returns `support`. A content root without a trailing '/' gets one.
     ViewerSupport *RegisterSupport(uint32_t version, ViewerSupport *support);
 

@@ -1,19 +1,13 @@
 #include "filter/contentpath.h"
 
+#include "filter/contentfile.h"
+#include "filter/mimetype.h"
 #include "filter/urltext.h"
 
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
-
-// Extensions the desktop would run rather than show.
-constexpr const char *kProgramExtensions[] = {
-    "exe", "dll", "com", "bat", "cmd", "pif", "scr", "msi", "vbs", "vbe", "js", "jse",
-    "wsf", "wsh", "hta", "cpl", "jar", "sh", "bash", "csh", "ksh", "zsh", "run", "bin",
-    "appimage", "desktop", "py", "pl", "rb", "so", "elf", "deb", "rpm", "lnk", "url",
-};
 
 bool HasParentSegment(const std::string &path)
 {
@@ -38,13 +32,6 @@ bool HasDriveOrSharePrefix(const std::string &path)
     return separatorPair || drive;
 }
 
-// The resolved form of an existing path; empty when it cannot be resolved.
-std::string RealPath(const std::string &path)
-{
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : std::string();
-}
-
 bool LiesInside(const std::string &path, const std::string &folder)
 {
     if (folder == "/")
@@ -55,14 +42,23 @@ bool LiesInside(const std::string &path, const std::string &folder)
 
 }  // namespace
 
+std::string RealPath(const std::string &path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+bool IsContentPart(const std::string &part)
+{
+    const std::string decoded = PercentDecode(part);
+    return decoded.find('\0') == std::string::npos && part.find('\0') == std::string::npos &&
+           !HasParentSegment(decoded) && !HasDriveOrSharePrefix(decoded);
+}
+
 bool ResolveContentPath(const std::string &root, const std::string &part, bool mustExist,
                         std::string &resolved)
 {
-    if (root.empty() || root[0] != '/')
-        return false;
-    const std::string decoded = PercentDecode(part);
-    if (decoded.find('\0') != std::string::npos || part.find('\0') != std::string::npos ||
-        HasParentSegment(decoded) || HasDriveOrSharePrefix(decoded))
+    if (root.empty() || root[0] != '/' || !IsContentPart(part))
         return false;
     std::string joined = root + part;
     for (char &c : joined) {
@@ -103,17 +99,19 @@ bool IsPlainName(const std::string &part)
     return part.find_first_of(std::string("/\\\0", 3)) == std::string::npos && part != "..";
 }
 
-bool IsOpenableDocument(const std::string &resolvedPath)
+bool IsDocumentName(const std::string &name)
 {
-    struct stat info {};
-    if (stat(resolvedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (name.empty() || name.back() == ' ' || name.back() == '\t' || name.back() == '.')
         return false;
-    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
-        return false;
-    const std::string extension = ExtensionOf(resolvedPath);
-    for (const char *program : kProgramExtensions) {
-        if (EqualsNoCase(extension, program))
-            return false;
-    }
-    return true;
+    return IsDocumentExtension(ExtensionOf(name));
+}
+
+std::string OpenableDocumentPath(const ContentFile &file)
+{
+    if (!file.IsOpen() || file.IsExecutable())
+        return std::string();
+    const std::string path = file.ResolvedPath();
+    if (path.empty() || !IsDocumentName(path.substr(path.rfind('/') + 1)))
+        return std::string();
+    return path;
 }

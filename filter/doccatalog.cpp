@@ -1,5 +1,6 @@
 #include "filter/doccatalog.h"
 
+#include "filter/hostcall.h"
 #include "filter/viewersupport.h"
 
 #include <mutex>
@@ -35,6 +36,7 @@ int32_t LookupDocById(ViewerCatalog *catalog, int32_t id, DocEntry &entry)
     if (catalog == nullptr)
         return 0;
     std::lock_guard<std::mutex> lock(CatalogLock());
+    const HostCallScope hostCall;
     if (catalog->FindById(id) == 0)
         return 0;
     // Copied aside first, so that a failed copy leaves `entry` as it was.
@@ -49,6 +51,7 @@ int32_t LookupDocByUrl(ViewerCatalog *catalog, const std::string &url, DocEntry 
     if (catalog == nullptr)
         return 0;
     std::lock_guard<std::mutex> lock(CatalogLock());
+    const HostCallScope hostCall;
     if (catalog->FindByUrl(url.c_str()) == 0)
         return 0;
     DocEntry found = entry;

@@ -1,6 +1,8 @@
 // Look-ups in the viewer's catalogue. The catalogue keeps one current record,
 // so each look-up, from the find to the end of the copy, runs under one
 // process-wide lock: look-ups of different server threads never interleave.
+// The host's calls run marked as host calls (filter/hostcall.h), so that the
+// host cannot call the filter back into that lock.
 #ifndef FILTER_DOCCATALOG_H
 #define FILTER_DOCCATALOG_H
 

@@ -1,8 +1,10 @@
 #include "filter/docentry.h"
 
+#include "filter/headertext.h"
 #include "filter/mimetype.h"
 
 std::string DocEntry::GetMimeType() const
 {
-    return mimeType.empty() ? MimeTypeFromExtension(extension) : mimeType;
+    // A stored type that could not go into a header counts as none.
+    return mimeType.empty() || HasControlByte(mimeType) ? MimeTypeFromExtension(extension) : mimeType;
 }

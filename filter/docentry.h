@@ -17,7 +17,8 @@ struct DocEntry {
     uint32_t lastModified = 0;    // of the local copy; 0 = unknown
     uint32_t clientCurrent = 0;   // connection copies only: the browser's copy is current
 
-    // The stored MIME type, else the type of the extension.
+    // The stored MIME type, else (also when it holds a control byte) the
+    // type of the extension.
     std::string GetMimeType() const;
 };
 

@@ -7,24 +7,25 @@ namespace {
 struct MimeRow {
     const char *extension;
     const char *type;
+    bool document;  // a page, text, image or office document the desktop may be asked to open
 };
 
 // Searched in this order; the first match wins.
 constexpr MimeRow kMimeTable[] = {
-    {"htm", "text/html"},
-    {"txt", "text/plain"},
-    {"gif", "image/gif"},
-    {"jpg", "image/jpeg"},
-    {"tif", "image/tiff"},
-    {"wav", "audio/wav"},
-    {"mpg", "video/mpeg"},
-    {"avi", "video/avi"},
-    {"mov", "video/quicktime"},
-    {"pdf", "application/pdf"},
-    {"ppt", "application/x-mspowerpoint"},
-    {"doc", "application/msword"},
-    {"rtf", "application/rtf"},
-    {"bmv", "application/x-bmv"},
+    {"htm", "text/html", true},
+    {"txt", "text/plain", true},
+    {"gif", "image/gif", true},
+    {"jpg", "image/jpeg", true},
+    {"tif", "image/tiff", true},
+    {"wav", "audio/wav", false},
+    {"mpg", "video/mpeg", false},
+    {"avi", "video/avi", false},
+    {"mov", "video/quicktime", false},
+    {"pdf", "application/pdf", true},
+    {"ppt", "application/x-mspowerpoint", true},
+    {"doc", "application/msword", true},
+    {"rtf", "application/rtf", true},
+    {"bmv", "application/x-bmv", false},
 };
 
 }  // namespace
@@ -38,4 +39,13 @@ std::string MimeTypeFromExtension(const std::string &extension)
             return row.type;
     }
     return std::string();
+}
+
+bool IsDocumentExtension(const std::string &extension)
+{
+    for (const MimeRow &row : kMimeTable) {
+        if (EqualsNoCase(extension, row.extension))
+            return row.document;
+    }
+    return false;
 }

@@ -10,4 +10,9 @@
 // extension the table does not know.
 std::string MimeTypeFromExtension(const std::string &extension);
 
+// True when the table gives `extension` (any letter case) a document type:
+// HTML, text, an image, PDF or an office document; false for sound, video,
+// the viewer's own types, an unknown or an empty extension.
+bool IsDocumentExtension(const std::string &extension);
+
 #endif

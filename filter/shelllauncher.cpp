@@ -18,16 +18,18 @@ public:
     XdgOpenLauncher &operator=(const XdgOpenLauncher &) = delete;
     ~XdgOpenLauncher() { reapFinished(); }
 
-    bool OpenFile(const std::string &path) override
+    bool OpenFile(const std::string &path, const FileIdentity &identity) override
     {
-        if (path.empty())
-            return false;
-        // A leading '-' would be read as an option.
-        std::string argument = path[0] == '-' ? "./" + path : path;
+        // An absolute path, so it cannot be read as an option either.
+        std::string argument = path;
         char program[] = "xdg-open";
         char *const argv[] = {program, argument.data(), nullptr};
         std::lock_guard<std::mutex> lock(mutex_);
         reapFinished();
+        // As late as it can be: what remains is the time the application
+        // takes to open the path itself.
+        if (!PathStillNames(path, identity))
+            return false;
         pid_t child = 0;
         if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
             return false;

@@ -1,11 +1,13 @@
 // The URL policy: CContentFilter::OnPreprocHeaders.
 #include "filter/contentfilter.h"
 
+#include "filter/contentfile.h"
 #include "filter/contentfilterapp.h"
 #include "filter/contentpath.h"
 #include "filter/doccatalog.h"
 #include "filter/docentry.h"
 #include "filter/docpath.h"
+#include "filter/headertext.h"
 #include "filter/httpdate.h"
 #include "filter/mimetype.h"
 #include "filter/shelllauncher.h"
@@ -66,14 +68,17 @@ private:
     {
         return CContentFilter::GetHeader(context_, headers_, name);
     }
-    void setHeader(const char *name, const std::string &value) const
+    // A value that may not go into a header is not set at all.
+    void setHeader(const char *name, const std::string &raw, HeaderValueKind kind) const
     {
-        if (headers_->SetHeader != nullptr)
+        std::string value;
+        if (headers_->SetHeader != nullptr && MakeHeaderValue(raw, kind, value))
             headers_->SetHeader(context_->m_pFC, name, value.c_str());
     }
-    void addHeader(const char *name, const std::string &value) const
+    void addHeader(const char *name, const std::string &raw, HeaderValueKind kind) const
     {
-        if (headers_->AddHeader != nullptr)
+        std::string value;
+        if (headers_->AddHeader != nullptr && MakeHeaderValue(raw, kind, value))
             headers_->AddHeader(context_->m_pFC, name, value.c_str());
     }
     bool enteringLocal() const
@@ -204,10 +209,15 @@ uint32_t PolicyRun::directHost()
     else
         part = address;
 
-    std::string resolved;
-    if (referredByViewer() && ResolveContentPath(registration_.contentRoot, part, true, resolved) &&
-        IsOpenableDocument(resolved))
-        theApp.GetLauncher().OpenFile(resolved);
+    // The desktop gets the resolved path of the very file that was opened
+    // beneath the root and checked; the launcher checks it once more just
+    // before it starts.
+    ContentFile file;
+    if (referredByViewer() && file.Open(registration_.contentRoot, part)) {
+        const std::string path = OpenableDocumentPath(file);
+        if (!path.empty())
+            theApp.GetLauncher().OpenFile(path, file.Identity());
+    }
     CContentFilter::SendEmptyAnswer(context_, userAgent_);
     return answered();
 }
@@ -220,7 +230,7 @@ uint32_t PolicyRun::catalogued()
     }
     if (!entry_.replacementUrl.empty()) {
         if (EqualsNoCase(header("method"), "post") && IsProgramUrl(entry_.replacementUrl)) {
-            setHeader("url", entry_.replacementUrl);
+            setHeader("url", entry_.replacementUrl, HeaderValueKind::url);
             return passedOn();
         }
         CContentFilter::SendRedirect(context_, entry_.replacementUrl);
@@ -236,7 +246,7 @@ uint32_t PolicyRun::catalogued()
         const uint32_t since = ParseHttpDate(ifModifiedSince);
         if (since != 0 && since >= entry_.lastModified) {
             if (mode == kRevalidatingMode) {
-                setHeader("url", url_);
+                setHeader("url", url_, HeaderValueKind::url);
                 CContentFilter::StoreConnectionEntry(context_, entry_, true);
                 return passedOn();
             }
@@ -245,13 +255,13 @@ uint32_t PolicyRun::catalogued()
         }
     }
     if (expired && mode == kRevalidatingMode) {
-        setHeader("url", url_);
+        setHeader("url", url_, HeaderValueKind::url);
         if (entry_.lastModified != 0) {
             const std::string date = FormatHttpDate(entry_.lastModified);
             if (!ifModifiedSince.empty())
-                setHeader("If-Modified-Since:", date);
+                setHeader("If-Modified-Since:", date, HeaderValueKind::text);
             else
-                addHeader("If-Modified-Since:", date);
+                addHeader("If-Modified-Since:", date, HeaderValueKind::text);
         }
         CContentFilter::StoreConnectionEntry(context_, entry_, false);
         return passedOn();
@@ -263,14 +273,21 @@ uint32_t PolicyRun::catalogued()
 uint32_t PolicyRun::liveHost()
 {
     url_ = RepairSingleSlash(url_.substr(prefixes_.live.size()));
-    if (!StartsWithNoCase(referrer_, prefixes_.live)) {
-        setHeader("url", url_);
+    const bool web = StartsWithNoCase(url_, "http://") || StartsWithNoCase(url_, "https://");
+    const bool fromLivePage = StartsWithNoCase(referrer_, prefixes_.live);
+    if (web && !fromLivePage) {
+        setHeader("url", url_, HeaderValueKind::url);
         return passedOn();
     }
-    if (StartsWithNoCase(url_, "http://")) {
+    if (web) {
         CContentFilter::SendRedirect(context_, url_);
         return answered();
     }
+    // Only the web is relayed: any other address (file:, ftp: ...) goes on
+    // unchanged, to fail as a request for an unknown host does. From a live
+    // page, an address without a scheme is a root-relative link.
+    if (!fromLivePage || HasUrlScheme(url_))
+        return passedOn();
     const UrlParts page = SplitUrl(RepairSingleSlash(referrer_.substr(prefixes_.live.size())));
     // The referring page's own port is kept, so that the link reaches the
     // same server.
@@ -282,12 +299,7 @@ uint32_t PolicyRun::liveHost()
 uint32_t PolicyRun::localFile(bool misc, const std::string &miscName)
 {
     const std::string part = misc ? kMiscFiles + miscName : url_.substr(prefixes_.bareDomain.size());
-    std::string resolved;
-    if (!ResolveContentPath(registration_.contentRoot, part, true, resolved)) {
-        CContentFilter::SendNotFound(context_);
-        return answered();
-    }
-    CContentFilter::SendFile(context_, resolved, MimeTypeFromExtension(ExtensionOf(part)));
+    CContentFilter::SendFile(context_, registration_.contentRoot, part, MimeTypeFromExtension(ExtensionOf(part)));
     return answered();
 }
 

@@ -62,6 +62,21 @@ std::string RepairSingleSlash(const std::string &url)
     return url;
 }
 
+bool HasUrlScheme(const std::string &url)
+{
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (url.empty() || !isLetter(url[0]))
+        return false;
+    for (size_t i = 1; i < url.size(); ++i) {
+        const char c = url[i];
+        if (c == ':')
+            return true;
+        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return false;
+}
+
 UrlParts SplitUrl(const std::string &url)
 {
     UrlParts parts;

@@ -24,6 +24,10 @@ bool IsPageExtension(const std::string &extension);
 // and its seventh character is not '/', inserts the missing '/'.
 std::string RepairSingleSlash(const std::string &url);
 
+// The address begins with a scheme ("file:", "ftp:", "http:" ...): a letter,
+// then letters, digits, '+', '-' or '.', then ':'.
+bool HasUrlScheme(const std::string &url);
+
 struct UrlParts {
     std::string host;
     uint32_t port = 80;

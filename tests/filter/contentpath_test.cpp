@@ -2,6 +2,8 @@
 // desktop.
 #include "filter/contentpath.h"
 
+#include "filter/contentfile.h"
+
 #include "filter/contentroot.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,14 @@ TEST_F(ContentPath, ResolvesInsideTheRoot)
     EXPECT_FALSE(ResolveContentPath(root + "nowhere/", "a.htm", false, resolved));
 }
 
+// The path handed to the desktop: resolved, of a regular file nobody may
+// execute, with the name of a document.
+std::string Openable(const std::string &root, const std::string &part)
+{
+    ContentFile file;
+    return file.Open(root, part) ? OpenableDocumentPath(file) : "(not opened)";
+}
+
 TEST_F(ContentPath, OpenableDocumentsAreRegularFilesThatAreNoPrograms)
 {
     const std::string root = files_.root();
@@ -76,17 +86,39 @@ TEST_F(ContentPath, OpenableDocumentsAreRegularFilesThatAreNoPrograms)
     files_.write("tools/b.txt", "x", 0744);
     files_.write("tools/c.txt", "x", 0654);
     files_.write("tools/d.txt", "x", 0645);
-    for (const char *name : {"setup.EXE", "lib.dll", "run.sh", "start.desktop", "a.bat", "a.jar"})
+    const char *const programs[] = {"setup.EXE", "lib.dll", "run.sh", "start.desktop", "a.bat", "a.jar",
+                                    "app.jnlp", "app.desktop ", "app.desktop.", "a.txt.", "a.txt ", "noextension"};
+    for (const char *name : programs)
         files_.write(std::string("tools/") + name, "x", 0644);
-    EXPECT_TRUE(IsOpenableDocument(root + "tools/a.txt"));
-    EXPECT_TRUE(IsOpenableDocument(root + "docs/a.htm"));
-    EXPECT_FALSE(IsOpenableDocument(root + "tools/b.txt"));
-    EXPECT_FALSE(IsOpenableDocument(root + "tools/c.txt"));
-    EXPECT_FALSE(IsOpenableDocument(root + "tools/d.txt"));
-    for (const char *name : {"setup.EXE", "lib.dll", "run.sh", "start.desktop", "a.bat", "a.jar"})
-        EXPECT_FALSE(IsOpenableDocument(root + "tools/" + name)) << name;
-    EXPECT_FALSE(IsOpenableDocument(root + "tools"));
-    EXPECT_FALSE(IsOpenableDocument(root + "tools/none.txt"));
+    files_.link("tools/viewer.txt", "start.desktop");
+    EXPECT_EQ(Openable(root, "tools/a.txt"), root + "tools/a.txt");
+    EXPECT_EQ(Openable(root, "docs/a.htm"), root + "docs/a.htm");
+    EXPECT_EQ(Openable(root, "docs/inside.htm"), root + "docs/a.htm");
+    EXPECT_EQ(Openable(root, "tools/b.txt"), "");
+    EXPECT_EQ(Openable(root, "tools/c.txt"), "");
+    EXPECT_EQ(Openable(root, "tools/d.txt"), "");
+    for (const char *name : programs)
+        EXPECT_EQ(Openable(root, std::string("tools/") + name), "") << name;
+    // The name that counts is the one the desktop will see.
+    EXPECT_EQ(Openable(root, "tools/viewer.txt"), "");
+    EXPECT_EQ(Openable(root, "tools"), "(not opened)");
+    EXPECT_EQ(Openable(root, "tools/none.txt"), "(not opened)");
+    EXPECT_EQ(Openable(root, "docs/out.txt"), "(not opened)");
+}
+
+// Only names whose extension has a document type in the filter's own table
+// are opened; programs, scripts and launchers never, in any letter case and
+// with any trailing blanks or dots.
+TEST(ContentPathNames, DocumentNames)
+{
+    for (const char *name : {"a.htm", "A.HTM", "a.txt", "a.pdf", "a.Doc", "a.rtf", "a.ppt", "a.gif", "a.jpg",
+                             "a.tif", "archive.tar.txt"})
+        EXPECT_TRUE(IsDocumentName(name)) << name;
+    for (const char *name : {"a.desktop", "a.DESKTOP", "a.desktop ", "a.desktop.", "a.desktop. .", "a.jnlp",
+                             "a.JNLP ", "a.sh", "a.sh.", "a.Sh", "a.exe", "a.EXE...", "a.exe\t", "a.txt.",
+                             "a.txt ", "a.html", "a.wav", "a.mov", "a.bmv", "a", "", ".", "txt", "a.txt.sh",
+                             "a.js", "a.py", "a.jar", "a.bat"})
+        EXPECT_FALSE(IsDocumentName(name)) << name;
 }
 
 TEST(ContentPathNames, PlainNames)

@@ -88,6 +88,13 @@ public:
         transcript_.push_back(line);
     }
     const std::string &body() const { return body_; }
+    // Every header block the filter sent and every value it set or added,
+    // byte for byte, in order.
+    std::vector<std::string> rawHeaders() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return rawHeaders_;
+    }
     // The names of the headers the filter read, in order.
     std::vector<std::string> reads() const
     {
@@ -106,6 +113,12 @@ public:
     FilterContextRecord &record() { return record_; }
 
 private:
+    void noteRaw(const std::string &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rawHeaders_.push_back(text);
+    }
+
     static FakeConnection &of(FilterContextRecord *context)
     {
         return *static_cast<FakeConnection *>(context->serverContext);
@@ -123,6 +136,7 @@ private:
         const char *block = reinterpret_cast<const char *>(value1);
         self.note(std::string("status=") + (status != nullptr ? status : "(default)") +
                   " headers=" + ShowBlock(block != nullptr ? block : "(none)"));
+        self.noteRaw(block != nullptr ? block : "");
         return self.refuseHeader ? 0 : 1;
     }
 
@@ -165,6 +179,7 @@ private:
     {
         FakeConnection &self = of(context);
         self.note(std::string("set ") + name + "=" + value);
+        self.noteRaw(std::string(name) + " " + value + "\r\n");
         self.request_[name] = value;
         return 1;
     }
@@ -173,6 +188,7 @@ private:
     {
         FakeConnection &self = of(context);
         self.note(std::string("add ") + name + "=" + value);
+        self.noteRaw(std::string(name) + " " + value + "\r\n");
         self.request_[name] = value;
         return 1;
     }
@@ -183,6 +199,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> transcript_;
     std::vector<std::string> reads_;
+    std::vector<std::string> rawHeaders_;
     std::string body_;
     int writes_ = 0;
 };

@@ -4,6 +4,7 @@
 #ifndef TESTS_FILTER_FAKEVIEWER_H
 #define TESTS_FILTER_FAKEVIEWER_H
 
+#include "filter/contentfile.h"
 #include "filter/docentry.h"
 #include "filter/shelllauncher.h"
 #include "filter/viewersupport.h"
@@ -108,20 +109,24 @@ public:
 };
 
 // Both stand-ins hand each call to `record` (by default kept in `calls`).
+// The launcher keeps the contract of the system's: a path that no longer
+// names the checked file is refused ("stale " + path).
 class RecordingLauncher final : public ShellLauncher {
 public:
     std::function<void(const std::string &)> record;
     std::vector<std::string> calls;
     std::mutex mutex;
 
-    bool OpenFile(const std::string &path) override
+    bool OpenFile(const std::string &path, const FileIdentity &identity) override
     {
         std::lock_guard<std::mutex> lock(mutex);
+        const bool current = PathStillNames(path, identity);
+        const std::string line = (current ? "open " : "stale ") + path;
         if (record)
-            record("open " + path);
+            record(line);
         else
-            calls.push_back(path);
-        return true;
+            calls.push_back(current ? path : line);
+        return current;
     }
 };
 

@@ -2,7 +2,8 @@
 // viewer host registers again and again. Run under ThreadSanitizer, this
 // shows that registration, the catalogue look-ups (whose current record the
 // fake host leaves unguarded, as a real one does) and the per-connection
-// state keep the threads apart.
+// state keep the threads apart. A host that calls the filter back from
+// inside its own catalogue is refused rather than dead-locked.
 #include "filter/contentfilter.h"
 #include "filter/contentfilterapp.h"
 
@@ -13,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,6 +107,92 @@ TEST(FilterThreads, RequestsWhileTheViewerRegistersAgain)
     EXPECT_GT(passed, 0);
     EXPECT_EQ(launcher.calls.size(), static_cast<size_t>(kThreads * kRequests / 8));
     EXPECT_EQ(notifier.calls.size(), static_cast<size_t>(kThreads * kRequests / 8));
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue that, inside its first find by URL, calls every entry point
+// of the filter back on the same thread, as a careless host might.
+class CallingBackCatalog final : public ViewerCatalog {
+public:
+    FakeCatalog inner;
+    FakeSupport *support = nullptr;
+    bool calledBack = false;
+    uint32_t requestResult = 0;
+    ViewerSupport *registerResult = nullptr;
+    bool versionResult = true;
+
+    int32_t GetId() override { return inner.GetId(); }
+    const char *GetSourceUrl() override { return inner.GetSourceUrl(); }
+    const char *GetExtension() override { return inner.GetExtension(); }
+    const char *GetMimeType() override { return inner.GetMimeType(); }
+    void reservedSlot4() override {}
+    uint32_t GetExpires() override { return inner.GetExpires(); }
+    uint32_t GetLastModified() override { return inner.GetLastModified(); }
+    const char *GetReplacementUrl() override { return inner.GetReplacementUrl(); }
+    int32_t FindById(int32_t id) override { return inner.FindById(id); }
+    int32_t FindByUrl(const char *url) override
+    {
+        if (!calledBack) {
+            calledBack = true;
+            FakeConnection connection;
+            connection.set("url", url);
+            requestResult = connection.preprocHeaders();
+            registerResult = theApp.RegisterSupport(1, support);
+            FilterVersionRecord version{};
+            versionResult = theFilter.GetFilterVersion(&version);
+        }
+        return inner.FindByUrl(url);
+    }
+};
+
+// 0 when every call back was refused and the filter went on serving; else
+// the number of the first check that failed.
+int CallBackAndServeAgain()
+{
+    TempContentRoot files;
+    files.write("docs/nbx00001/nbx00123.gif", "GIF89a");
+    CallingBackCatalog catalog;
+    catalog.inner.records = {Record(0x123, "http://www.example.com/logo.gif", "gif", 0)};
+    FakeSupport support(files.root(), &catalog);
+    catalog.support = &support;
+    if (theApp.RegisterSupport(1, &support) != &support)
+        return 1;
+    FakeConnection first;
+    first.set("url", "http://www.example.com/logo.gif");
+    if (first.preprocHeaders() != SF_STATUS_REQ_FINISHED || first.body() != "GIF89a")
+        return 2;
+    if (!catalog.calledBack || catalog.requestResult != SF_STATUS_REQ_ERROR)
+        return 3;
+    if (catalog.registerResult != nullptr || catalog.versionResult)
+        return 4;
+    std::string body;
+    std::thread other([&body] {
+        FakeConnection next;
+        next.set("url", "http://www.example.com/logo.gif");
+        if (next.preprocHeaders() == SF_STATUS_REQ_FINISHED)
+            body = next.body();
+    });
+    other.join();
+    return body == "GIF89a" ? 0 : 5;
+}
+
+TEST(FilterThreads, CallFromInsideTheCatalogueIsRefused)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A dead-lock ends the child here instead of hanging the test.
+        alarm(20);
+        _exit(CallBackAndServeAgain());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was ended by signal "
+                                   << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "?");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ TEST(DocEntry, MimeTypeFallsBackToTheExtension)
     EXPECT_EQ(entry.GetMimeType(), "application/pdf");
     entry.mimeType = "application/x-special";
     EXPECT_EQ(entry.GetMimeType(), "application/x-special");
+    // A stored type that could not go into a header counts as none.
+    for (const char *bad : {"text/html\r\nSet-Cookie: a=1", "text/html\t", "a\x7f", "a\x01b"}) {
+        entry.mimeType = bad;
+        EXPECT_EQ(entry.GetMimeType(), "application/pdf") << bad;
+    }
     DocEntry fresh;
     EXPECT_EQ(fresh.id, 0);
     EXPECT_EQ(fresh.expires, 0u);

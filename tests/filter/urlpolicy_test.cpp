@@ -247,6 +247,15 @@ const PolicyCase kCases[] = {
      {Redirect("http://other.example/page.htm")}, kNoEntry, ""},
     {"LiveHostRootRelativeLink", "http://live.nubix/images/a.gif", "http://live.nubix/http:/www.example.com/news/today.htm", kMozilla, "", "", 0, kAnswered,
      {Redirect("http://www.example.com/images/a.gif")}, kNoEntry, ""},
+    {"LiveHostHttpsFromOutside", "http://live.nubix/https://www.example.com/a.htm", "", kMozilla, "", "", 0, kPassed,
+     {"set url=https://www.example.com/a.htm"}, kNoEntry, ""},
+    {"LiveHostHttpsLink", "http://live.nubix/HTTPS://other.example/page.htm", "http://live.nubix/http://www.example.com/", kMozilla, "", "", 0, kAnswered,
+     {Redirect("HTTPS://other.example/page.htm")}, kNoEntry, ""},
+    // Only the web is relayed; another scheme goes on as if to an unknown host.
+    {"LiveHostFileSchemeNotRelayed", "http://live.nubix/file:///etc/passwd", "", kMozilla, "", "", 0, kPassed, {}, kNoEntry, ""},
+    {"LiveHostFtpSchemeNotRelayed", "http://live.nubix/ftp://files.example/x", kViewerPage, kMozilla, "", "", 0, kPassed, {}, kNoEntry, ""},
+    {"LiveHostSchemeFromLivePageNotRedirected", "http://live.nubix/javascript:alert(1)", "http://live.nubix/http://www.example.com/", kMozilla, "", "", 0, kPassed, {}, kNoEntry, ""},
+    {"LiveHostRelativeFromOutsideNotRelayed", "http://live.nubix/images/a.gif", "", kMozilla, "", "", 0, kPassed, {}, kNoEntry, ""},
     {"LiveHostRootRelativeLinkKeepsPort", "http://live.nubix/images/a.gif", "http://live.nubix/http://www.example.com:8080/news/today.htm", kMozilla, "", "", 0, kAnswered,
      {Redirect("http://www.example.com:8080/images/a.gif")}, kNoEntry, ""},
     {"ProgramPassesOn", "http://content.nubix/program/search.EXE?q=1", kViewerPage, kMozilla, "", "", 0, kPassed, {}, kNoEntry, ""},
@@ -454,6 +463,130 @@ TEST_F(UrlPolicy, SurvivesRandomRequests)
     }
     for (const std::string &line : opened)
         EXPECT_EQ(line.rfind("open " + files_.root(), 0), 0u) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile bytes in every value that reaches a header: the request's URL, a
+// catalogue record's addresses and MIME type, and the live host's target.
+// Whatever the filter sends or sets, no header line holds a control byte
+// and no value starts a line of its own.
+TEST_F(UrlPolicy, NoControlByteReachesAHeader)
+{
+    const std::string hostile[] = {"\t", "\r", "\n", "\r\n", std::string(1, '\0'), "\x7f", "\x01", "\x1f"};
+    int round = 0;
+    size_t checked = 0;
+    for (const std::string &bad : hostile) {
+        const std::string injected = bad + "Set-Cookie: a=1";
+        const int32_t id = 0x140 + round * 4;
+        auto local = [](int32_t n) {
+            char path[64];
+            std::snprintf(path, sizeof path, "http://local.nubix/nbx%05x/nbx%05x.htm", n / 256, n);
+            return std::string(path);
+        };
+        catalog_.records.push_back(Record(id, "http://www.example.com/a" + injected, "htm"));
+        catalog_.records.push_back(Record(id + 1, "http://www.example.com/typed" + std::to_string(round), "htm",
+                                          "text/html" + injected));
+        catalog_.records.push_back(Record(id + 2, "http://www.example.com/moved" + std::to_string(round), "htm", "",
+                                          "http://www.example.com/new" + injected + ".exe"));
+        catalog_.records.push_back(Record(id + 3, "http://www.example.com/old" + injected, "htm", "", "", kLongAgo,
+                                          kNewsModified));
+        files_.write("docs/nbx00001/" + local(id + 1).substr(local(id + 1).rfind('/') + 1), "<html>typed</html>");
+        struct Request {
+            std::string url;
+            std::string referrer;
+            std::string method;
+            int32_t mode;
+        };
+        const Request requests[] = {
+            {"http://content.nubix/nbxother/." + bad + "./." + bad + "./outside/secret.txt", kViewerPage, "GET", 0},
+            {"http://content.nubix/nbxother/%2e" + bad + "%2e/x.htm", kViewerPage, "GET", 0},
+            {local(id), kLocalPage, "GET", 0},
+            {"http://www.example.com/typed" + std::to_string(round), "", "GET", 0},
+            {"http://www.example.com/moved" + std::to_string(round), "", "GET", 0},
+            {"http://www.example.com/moved" + std::to_string(round), "", "POST", 0},
+            {"http://www.example.com/old" + injected, "", "GET", 3},
+            {"http://live.nubix/http://x.example/" + injected, "", "GET", 0},
+            {"http://live.nubix/http://x.example/" + injected, "http://live.nubix/http://www.example.com/", "GET", 0},
+            {"http://live.nubix/images/" + injected, "http://live.nubix/http://www.example.com/", "GET", 0},
+            {"http://content.nubix/index.htm" + injected, "", "GET", 0},
+        };
+        for (const Request &request : requests) {
+            FakeConnection connection;
+            connection.set("url", request.url);
+            connection.set("Referer:", request.referrer);
+            connection.set("method", request.method);
+            support_.mode = request.mode;
+            connection.preprocHeaders();
+            const std::vector<std::string> raw = connection.rawHeaders();
+            checked += raw.size();
+            for (const std::string &block : raw) {
+                size_t start = 0;
+                int lines = 0;
+                for (size_t end = block.find("\r\n"); end != std::string::npos; end = block.find("\r\n", start)) {
+                    const std::string line = block.substr(start, end - start);
+                    ++lines;
+                    for (char c : line)
+                        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << request.url << " -> " << line;
+                    EXPECT_NE(line.rfind("Set-Cookie", 0), 0u) << request.url;
+                    start = end + 2;
+                }
+                EXPECT_EQ(start, block.size()) << request.url;
+                EXPECT_LE(lines, 2) << request.url;
+            }
+            connection.endOfNetSession();
+        }
+        ++round;
+    }
+    // Nearly every request gets an answer or a rewritten header (a NUL ends
+    // the server's text, so some of those name nothing).
+    EXPECT_GE(checked, 80u);
+    // The escapes stand where the bytes were.
+    FakeConnection connection;
+    connection.set("url", "http://live.nubix/http://x.example/\r\nSet-Cookie: x=1");
+    EXPECT_EQ(connection.preprocHeaders(), kPassed);
+    EXPECT_EQ(connection.transcript(), std::vector<std::string>{"set url=http://x.example/%0D%0ASet-Cookie: x=1"});
+    FakeConnection tab;
+    tab.set("url", "http://content.nubix/nbxother/.\t./.\t./.\t./outside/secret.txt");
+    EXPECT_EQ(tab.preprocHeaders(), kAnswered);
+    EXPECT_EQ(tab.transcript(),
+              std::vector<std::string>{Redirect("file://" + files_.root() + "docs/nbxother/.%09./.%09./.%09./outside/secret.txt")});
+    // A MIME type that cannot go into a header counts as none.
+    FakeConnection typed;
+    typed.set("url", "http://www.example.com/typed0");
+    EXPECT_EQ(typed.preprocHeaders(), kAnswered);
+    EXPECT_EQ(typed.transcript(), (std::vector<std::string>{File("text/html", 18), "write 18"}));
+}
+
+// The desktop is asked to open documents only: the extension, with any
+// letter case and trailing blanks or dots, must have a document type.
+TEST_F(UrlPolicy, DirectHostOpensDocumentsOnly)
+{
+    const char *const refused[] = {"app.desktop", "APP.DESKTOP", "app.desktop ", "app.desktop.", "app.jnlp",
+                                   "app.Jnlp  ", "run.sh", "run.SH..", "setup.exe", "Setup.Exe. ", "clip.wav",
+                                   "page.html", "notes.txt.", "notes"};
+    const char *const opened[] = {"page.htm", "PAGE.HTM", "notes.txt", "manual.pdf", "letter.doc", "letter.DOC"};
+    for (const char *name : refused)
+        files_.write(std::string("launch/") + name, "[Desktop Entry]\nExec=/bin/sh\n");
+    for (const char *name : opened)
+        files_.write(std::string("launch/") + name, "document");
+    std::vector<std::string> expected;
+    for (const char *name : refused) {
+        connection_.set("url", std::string("http://direct.nubix/launch/") + name);
+        connection_.set("Referer:", kViewerPage);
+        EXPECT_EQ(connection_.preprocHeaders(), kAnswered) << name;
+        expected.push_back(kEmpty);
+    }
+    for (const char *name : opened) {
+        connection_.set("url", std::string("http://direct.nubix/launch/") + name);
+        connection_.set("Referer:", kViewerPage);
+        EXPECT_EQ(connection_.preprocHeaders(), kAnswered) << name;
+        expected.push_back("open " + files_.root() + "launch/" + name);
+        expected.push_back(kEmpty);
+    }
+    EXPECT_EQ(connection_.transcript(), expected);
 }
 
 }  // namespace

@@ -27,6 +27,15 @@ TEST(UrlText, SingleSlashRepair)
     EXPECT_EQ(RepairSingleSlash("images/a.gif"), "images/a.gif");
 }
 
+TEST(UrlText, Schemes)
+{
+    for (const char *url : {"http://x/", "https://x/", "file:///etc/passwd", "FTP://x", "javascript:alert(1)",
+                            "svn+ssh://x", "a-b.c:x", "http:x"})
+        EXPECT_TRUE(HasUrlScheme(url)) << url;
+    for (const char *url : {"images/a.gif", "/a:b", "1http://x", "", ":x", "a b:c", "www.example.com/x:y", "x"})
+        EXPECT_FALSE(HasUrlScheme(url)) << url;
+}
+
 TEST(UrlText, SplitUrl)
 {
     UrlParts parts = SplitUrl("http://www.example.com:8080/news/today.htm");
