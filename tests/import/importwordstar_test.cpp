@@ -7,84 +7,21 @@
 #include "objects/alphabet.h"
 #include "damagedcopies.h"
 #include "importtesthelpers.h"
+#include "memorydocument.h"
 #include "plaintextsetup.h"
 #include "wordrecall.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Memory {
-    std::string bytes;
-    int32_t position = 0;
-};
-
-int32_t memSeek(void *data, int32_t position)
-{
-    static_cast<Memory *>(data)->position = position;
-    return 0;
-}
-
-int32_t memRead(void *data, void *buffer, int32_t count)
-{
-    Memory &m = *static_cast<Memory *>(data);
-    const int32_t left = static_cast<int32_t>(m.bytes.size()) - m.position;
-    const int32_t n = count < left ? count : (left > 0 ? left : 0);
-    std::memcpy(buffer, m.bytes.data() + m.position, static_cast<size_t>(n));
-    m.position += n;
-    return n;
-}
-
 // A reader over bytes held in memory.
-class Reader {
+class Reader : public importtest::MemoryDocument<ImportWordStar> {
 public:
-    explicit Reader(std::string bytes) : memory_{std::move(bytes)}
-    {
-        source_.name = "memory.ws";
-        source_.size = static_cast<int32_t>(memory_.bytes.size());
-        source_.userData = &memory_;
-        source_.seek = memSeek;
-        source_.read = memRead;
-        importer_ = static_cast<ImportWordStar *>(static_cast<ImportBase *>(makeWordStarImport(&source_)));
-    }
-    ~Reader() { delete importer_; }
-    Reader(const Reader &) = delete;
-    Reader &operator=(const Reader &) = delete;
-
-    ImportWordStar &operator*() { return *importer_; }
-    ImportWordStar *operator->() { return importer_; }
-
-    // Every line's text without its indent, '|' after each, "<P>" after a
-    // page break; "<no end>" after maxLines lines.
-    std::string lines(int maxLines = 2000)
-    {
-        std::string out;
-        TextLine line;
-        for (int i = 0; i < maxLines; ++i) {
-            const int r = importer_->readLine();
-            importer_->getLine(line);
-            XString text(2048);
-            line.getText(text);
-            std::string t = text.c_str();
-            t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
-            out += t;
-            if (line.endState == LineEnd::kPageBreak)
-                out += "<P>";
-            out += "|";
-            if (r != 0)
-                return out;
-        }
-        return out + "<no end>";
-    }
-
-private:
-    Memory memory_;
-    trvInputSource source_;
-    ImportWordStar *importer_;
+    explicit Reader(std::string bytes) : MemoryDocument(std::move(bytes), makeWordStarImport) {}
 };
 
 const std::string kHeader5 = std::string("\x1d\x7d\x00\x00", 4) + std::string(124, '\0');
