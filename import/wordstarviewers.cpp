@@ -1,6 +1,7 @@
 #include "import/wordstarviewers.h"
 
 #include "import/importwordstar.h"
+#include "import/importws2000.h"
 #include "import/inputfromisource.h"
 #include "import/typecodes.h"
 #include "objects/cstrings.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr const char *kVersion = __DATE__ " " __TIME__;
 constexpr int16_t kSignatureConfidence = 100;
 const char kWordStar5Signature[] = {'\x1d', '\x7d', '\0', '\0'};
+const char kWordStar2000Signature[] = {'\x7f', ' ', 'W', 'S', '2', '0', '0', '0', '\xff'};
 
 void fillRecord(trvViewerInfo &info, const char *name, int32_t typeCode, trvMakeImportFn make)
 {
@@ -50,6 +52,7 @@ void *makeImport(trvInputSource *source)
 } // namespace
 
 void *makeWordStarImport(trvInputSource *source) { return makeImport<ImportWordStar>(source); }
+void *makeWS2000Import(trvInputSource *source) { return makeImport<ImportWS2000>(source); }
 
 void registerWordStarViewer()
 {
@@ -63,5 +66,13 @@ void registerWordStarOldViewer()
 {
     trvViewerInfo info;
     fillRecord(info, "WordStar (older)", TypeCode::kWordStarOld, makeWordStarImport);
+    _trvRegisterViewer(&info);
+}
+
+void registerWordStar2000Viewer()
+{
+    trvViewerInfo info;
+    fillRecord(info, "WordStar 2000", TypeCode::kWordStar2000, makeWS2000Import);
+    setSignature(info, kWordStar2000Signature, sizeof kWordStar2000Signature);
     _trvRegisterViewer(&info);
 }

@@ -12,6 +12,10 @@ import/importws2000.h), every byte commented below:
                   endnote, two column functions and an unknown function.
   wordstar-old.ws WordStar before 5 (no header): the same text with soft
                   flags, soft line ends and dot commands, no functions.
+  ws2000.ws2      WordStar 2000: the header code, two rulers, centre and
+                  indent codes, a footnote pair, a page break, a blank code,
+                  an unknown code, a tab and the end code (with bytes after
+                  it that must not be read).
 
 Run it from anywhere; it rewrites the files beside itself.
 """
@@ -162,11 +166,73 @@ def wordstar_old(paras):
     return bytes(out)
 
 
+# ----------------------------------------------------------- WordStar 2000 ---
+
+CODE = 0x7F                 # a code: 7F, its kind, a text, the kind, 7F
+CRLF = b"\x0d\x0a"          # each of the two bytes makes a new line
+
+
+def w2_code(kind, text=b""):
+    """A code of the given kind: 7F, the kind, its text (never a 0 byte,
+    never the kind followed by 7F), the kind again, 7F."""
+    assert b"\0" not in text and bytes([kind, CODE]) not in text
+    return bytes([CODE, kind]) + text + bytes([kind, CODE])
+
+
+def w2_header():
+    """The header code: kind ' ', a text beginning "WS2000" and 0xFF (the
+    signature 7F 20 'WS2000' FF), then a version text."""
+    return w2_code(0x20, b"WS2000\xff" + b"3.0 generated")
+
+
+def w2_ruler(left, right, stops):
+    """A ruler: 7F '[', 128 data bytes, 2 more ('[' 7F). Data byte 64 is the
+    left margin, 65 the right margin - 1, bytes 67, 69 ... 127 the 31 tab
+    stops (0 for none); the other bytes are 0."""
+    data = bytearray(128)
+    data[64] = left
+    data[65] = right - 1
+    for i, stop in enumerate(stops[:31]):
+        data[67 + 2 * i] = stop
+    return bytes([CODE, ord("[")]) + bytes(data) + bytes([ord("["), CODE])
+
+
+def w2_paragraph(lines):
+    """A paragraph on one line (the program wraps it), Windows-1252 bytes
+    as they are, ending with a carriage return and line feed."""
+    return b" ".join(lines) + CRLF
+
+
+def ws2000(paras):
+    out = bytearray(w2_header())
+    out += w2_ruler(2, 72, [6 * (i + 1) for i in range(31)])   # every stop in use
+    out += w2_code(0x13) + w2_paragraph(paras[0])              # a centred title
+    out += CRLF
+    out += w2_code(0x14) + w2_paragraph(paras[1])              # indent to the next stop
+    # A footnote pair around the third paragraph.
+    out += w2_code(0x1A) + b" ".join(paras[2]) + w2_code(0x1A) + CRLF
+    out += w2_code(0x47)                                       # a page break
+    out += w2_code(0x15) + w2_paragraph(paras[3])              # both sides in by a stop
+    out += w2_ruler(0, 65, [10, 20, 30])                       # a ruler with unused stops
+    out += w2_code(0x16) + w2_code(0x17) + w2_paragraph(paras[4])
+    # A blank code between the first two words, an unknown code (0x30) with
+    # a text that must not be read after the third.
+    words = b" ".join(paras[5]).split(b" ")
+    out += words[0] + w2_code(0x03) + b" ".join(words[1:3]) + w2_code(0x30, b"XYZZY")
+    out += b" " + b" ".join(words[3:]) + CRLF
+    for p in paras[6:]:
+        out += b"\x09" + w2_paragraph(p)                       # a tab first
+    out += w2_code(0x01)                                       # the end of the document
+    out += b"JUNK AFTER THE END"
+    return bytes(out)
+
+
 def main():
     paras = paragraphs()
     files = {
         "wordstar5.ws": wordstar5(paras),
         "wordstar-old.ws": wordstar_old(paras),
+        "ws2000.ws2": ws2000(paras),
     }
     for name, data in files.items():
         with open(os.path.join(HERE, name), "wb") as f:
