@@ -1,19 +1,23 @@
 // CmdParser: splits a command word of the RTF and WordStar readers into its
 // name and a signed number ("fs24" -> "fs", 24; "li-360" -> "li", -360) and
-// looks the name up in the reader's table.
+// looks the name up in the reader's table, which compares names with or
+// without regard to case.
 #ifndef IMPORT_CMDPARSER_H
 #define IMPORT_CMDPARSER_H
 
 #include <cstdint>
 
+class INameToIdMap;
 class NameToIdMap;
 
 class CmdParser {
 public:
     static constexpr int32_t kMaxWord = 79;
 
-    // The map is not owned; it must outlive the parser.
+    // The map (case-sensitive or not) is not owned; it must outlive the
+    // parser.
     explicit CmdParser(const NameToIdMap *map) : map_(map) {}
+    explicit CmdParser(const INameToIdMap *map) : imap_(map) {}
 
     // At most 79 characters of the word are used. The number starts at the
     // first digit, or at a '-' right before a digit; it is 0 without one. A
@@ -23,7 +27,8 @@ public:
     int32_t number() const { return number_; }
 
 private:
-    const NameToIdMap *map_;
+    const NameToIdMap *map_ = nullptr;
+    const INameToIdMap *imap_ = nullptr;
     int32_t number_ = 0;
 };
 

@@ -48,3 +48,15 @@ TEST(ImportControlCodes, Strip)
     stripControlCodes(text);
     EXPECT_STREQ("a b c\x1c", text);
 }
+
+TEST(CmdParser, CaseInsensitiveTable)
+{
+    const INameIdPair words[] = {{"LM", 1}, {"RM", 2}, {"", 0}};
+    INameToIdMap map(words);
+    CmdParser parser(&map);
+    EXPECT_EQ(1, parser.lookup("lm10"));
+    EXPECT_EQ(10, parser.number());
+    EXPECT_EQ(2, parser.lookup("Rm-4"));
+    EXPECT_EQ(-4, parser.number());
+    EXPECT_EQ(0, parser.lookup("TB"));
+}
