@@ -250,7 +250,7 @@ void ImportMultimate::readRuler()
     }
 }
 
-void ImportMultimate::control(int c)
+void ImportMultimate::controlByte(int c)
 {
     switch (c) {
     case kHardReturn:
@@ -299,7 +299,7 @@ int ImportMultimate::readLine()
         }
         if (flags_ & kLineDrawing) {
             if (c == kMode)
-                control(c);
+                controlByte(c);
             else
                 format_.putChar(boxChar(c < 128 ? kBoxChars[c & 63] : kFullBlock));
             continue;
@@ -309,7 +309,7 @@ int ImportMultimate::readLine()
             format_.putChar(TextCode::kNewParagraph);
             readRuler();
         } else if (k == kControl) {
-            control(c);
+            controlByte(c);
         } else if (isImportControl(k)) {
             format_.putLiteral(k);
         } else {

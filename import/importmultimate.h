@@ -85,7 +85,8 @@ private:
     // The page's next block, else the next page after a page break; false
     // at the end of the document.
     bool nextBlock();
-    void control(int c);
+    // A control byte outside text (hard return, tab, indent ...).
+    void controlByte(int c);
     void readRuler();
 
     int16_t link_ = 0;          // the page's next block, below 2 for none

@@ -151,6 +151,11 @@ TEST(ImportMultimateTest, PagesAndChains)
         for (const Case &c : cases)
             EXPECT_EQ(readText(c.file), c.lines) << c.what << (v4 ? " (version 4)" : "");
 
+        // A block that cannot be read (the file ends inside its link) ends
+        // the chain.
+        const std::string cut = MultimateFile(v4, 4).page(0, 2).block(2, 3, "whole").block(3, 0, "lost").bytes();
+        EXPECT_EQ(memorydoc::joined(readDocument(cut.substr(0, 3 * kBlock + 1))), "whole|") << v4;
+
         // A full block leads on to the next without a 0 byte.
         std::string full;
         while (full.size() < static_cast<size_t>(kBlock - 2))
