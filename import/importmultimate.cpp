@@ -28,6 +28,7 @@ constexpr int32_t kMarkOffset = 510;
 constexpr int32_t kVersionOffset = 511;
 constexpr int32_t kPageTableOffset = 512;
 constexpr int32_t kFirstTextBlock = 2;   // blocks 0 and 1 hold the header and the page table
+constexpr int32_t kLinkSize = 2;         // a block's link, in both layouts
 
 // What each byte is outside line-drawing mode: kControl, kRuler, or what
 // goes to the formatter (below 27 as a visible literal).
@@ -95,12 +96,9 @@ uint8_t boxChar(uint8_t oem)
 
 } // namespace
 
-ImportMultimate::ImportMultimate(InputBuffer *source) : ImportText(source, 0)
-{
-    uint8_t header[kBlockSize];
-    readHeader(header);
-    rewind();
-}
+// The header check reads the header and the page table and stands at the
+// start of page 1.
+ImportMultimate::ImportMultimate(InputBuffer *source) : ImportText(source, 0) { rewind(); }
 
 ImportMultimate::~ImportMultimate() = default;
 
@@ -173,16 +171,16 @@ bool ImportMultimate::enterBlock(int32_t block)
     if (block < kFirstTextBlock || block >= kMaxBlocks || visited_.test(static_cast<size_t>(block)))
         return false;
     const int64_t offset = static_cast<int64_t>(block) * kBlockSize;
-    if (offset + 2 > source_->getLength())
+    if (offset + kLinkSize > source_->getLength())
         return false;
     visited_.set(static_cast<size_t>(block));
     if (source_->seek(static_cast<int32_t>(offset)) != 0)
         return false;
-    uint8_t header[2];
-    if (source_->read(header, 2) != 2)
+    uint8_t header[kLinkSize];
+    if (source_->read(header, kLinkSize) != kLinkSize)
         return false;
-    link_ = isVersion4() ? getI16(header, header + 2) : static_cast<int8_t>(header[0]);
-    taken_ = 2;
+    link_ = isVersion4() ? getI16(header, header + kLinkSize) : static_cast<int8_t>(header[0]);
+    taken_ = kLinkSize;
     return true;
 }
 
