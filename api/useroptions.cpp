@@ -400,9 +400,6 @@ void UserOptions::writeBinary(IOFile &file)
     OptionsBuf buf(kBlockName);
     writeAll(buf);
     buf.write(file);
-    // The block leaves the position on its last byte; the saver cuts the
-    // file at the position, so it goes behind the end again.
-    file.seek(file.getLength());
 }
 
 int UserOptions::readBinary(IOFile &file)

@@ -184,7 +184,8 @@ void IOFile::setLength(int32_t length)
     if (length < 0)
         return;
     length_ = length;
-    if (length <= position())
+    const bool cutAtOrBeforePosition = length <= position();
+    if (cutAtOrBeforePosition)
         seek(length > 0 ? length - 1 : 0);
     if (file_ != nullptr && length <= file_->length())
         file_->truncate(length);
@@ -194,6 +195,11 @@ void IOFile::setLength(int32_t length)
         if (count_ < 0)
             count_ = 0;
     }
+    // The block of the last byte kept is now current; the position itself
+    // stays at the new end, so that cutting again takes nothing more and
+    // writing goes on behind the last byte kept.
+    if (cutAtOrBeforePosition && length > 0)
+        seek(length);
 }
 
 void IOFile::truncate() { setLength(position()); }

@@ -144,6 +144,21 @@ TEST_F(IOFileTest, SetLength)
     file.truncate();
     ASSERT_EQ(file.close(), 0);
     EXPECT_EQ(dir_.read("l"), bytes.substr(0, 700));
+
+    // Cutting the file at the position leaves the position at the new end:
+    // a second cut takes nothing more, and writing goes on behind the last
+    // byte kept, inside a block and at a block's boundary.
+    for (const int32_t cut : {700, 512, 1}) {
+        ASSERT_EQ(file.open(dir_.write("l", bytes).c_str(), kModeReadWrite), 0);
+        ASSERT_EQ(file.seek(cut), 0);
+        file.truncate();
+        EXPECT_EQ(file.position(), cut);
+        file.truncate();
+        EXPECT_EQ(file.getLength(), cut);
+        ASSERT_EQ(file.write("xyz", 3), 0);
+        ASSERT_EQ(file.close(), 0);
+        EXPECT_EQ(dir_.read("l"), bytes.substr(0, static_cast<size_t>(cut)) + "xyz") << cut;
+    }
 }
 
 TEST_F(IOFileTest, SecondOpenKeepsTheFirstFile)
