@@ -361,7 +361,9 @@ void IndexLibrary::makeFileName(XFilename &out, const char *name)
 {
     WorkFilename path(name);
     out = path;
-    if (!out.isEmpty() && out.setExtension("ILB") != 0)
+    // An extension that already reads "ILB" in any case stays as written:
+    // names differ by case here, and the file asked for is the one meant.
+    if (!out.isEmpty() && !out.hasExtension("ILB") && out.setExtension("ILB") != 0)
         out.clear();
 }
 

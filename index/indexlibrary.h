@@ -156,7 +156,8 @@ public:
     const char *fileName() const { return fileName_.c_str(); }
     const char *folder() const { return folder_.c_str(); }
     // The name in the work folder (a name with a folder keeps it), its
-    // extension replaced by or extended with "ILB".
+    // extension replaced by or extended with "ILB" unless it is "ILB" in
+    // some letter case already.
     static void makeFileName(XFilename &out, const char *name);
     // Switches to another library file: saves first when dirty (message 152
     // on failure; the switch goes on), then loads the file. Message 154 and

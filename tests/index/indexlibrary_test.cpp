@@ -172,8 +172,9 @@ TEST_F(IndexLibraryTest, LoadReadsWhatTheFileSoundlyHolds)
         for (int32_t i = 0; i < loaded.count(); ++i)
             got.push_back(loaded.getName(i));
         EXPECT_EQ(got, c.names) << c.label;
-        // Even a failed load takes the new file name and folder.
-        EXPECT_STREQ(loaded.fileName(), dir.file("case.ILB").c_str()) << c.label;
+        // Even a failed load takes the new file name and folder; the
+        // extension keeps its case, so a save writes the file that was read.
+        EXPECT_STREQ(loaded.fileName(), dir.file("case.ilb").c_str()) << c.label;
         EXPECT_STREQ(loaded.folder(), dir.path().c_str()) << c.label;
     }
     IndexLibrary missing;
