@@ -1,17 +1,15 @@
 #include "import/importami.h"
 
-#include "import/inputfromisource.h"
+#include "import/builtinviewer.h"
 #include "import/textline.h"
 #include "import/typecodes.h"
 #include "io/inputbuffer.h"
 #include "objects/strings/cstrings.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
-constexpr const char *kVersion = __DATE__ " " __TIME__;
 constexpr const char kSignature[] = "[ver]\r\n\t";
 constexpr int16_t kSignatureLength = 8;
 constexpr int16_t kConfidence = 100;
@@ -293,32 +291,12 @@ void ImportAmi::readTag()
     }
 }
 
-void *makeAmiImport(trvInputSource *source)
-{
-    if (source == nullptr)
-        return nullptr;
-    InputFromISource *input = new (std::nothrow) InputFromISource(*source);
-    if (input == nullptr)
-        return nullptr;
-    ImportAmi *importer = new (std::nothrow) ImportAmi(input);
-    if (importer == nullptr) {
-        delete input;
-        return nullptr;
-    }
-    return static_cast<ImportBase *>(importer);
-}
+void *makeAmiImport(trvInputSource *source) { return makeBuiltinImport<ImportAmi>(source); }
 
 void registerAmiProViewer()
 {
     trvViewerInfo info;
-    strCopy(info.name, "Ami Pro", sizeof info.name);
-    strCopy(info.version, kVersion, sizeof info.version);
-    info.typeId = static_cast<uint16_t>(TypeCode::kAmiPro);
-    info.flags = trvViewerBuiltIn;
-    info.makeImport = makeAmiImport;
-    info.sig.signatureOffset = 0;
-    info.sig.signatureLength = kSignatureLength;
-    info.sig.signature = kSignature;
-    info.sig.signatureConfidence = kConfidence;
+    fillBuiltinRecord(info, "Ami Pro", TypeCode::kAmiPro, trvViewerBuiltIn, makeAmiImport);
+    setBuiltinSignature(info, kSignature, kSignatureLength, 0, kConfidence);
     _trvRegisterViewer(&info);
 }

@@ -1,7 +1,7 @@
 #include "import/importmultimate.h"
 
 #include "import/importposition.h"
-#include "import/inputfromisource.h"
+#include "import/builtinviewer.h"
 #include "import/textline.h"
 #include "import/typecodes.h"
 #include "io/inputbuffer.h"
@@ -10,11 +10,9 @@
 #include "platform/byteorder.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
-constexpr const char *kVersion = __DATE__ " " __TIME__;
 // Split so that no "??/" reads as a trigraph.
 constexpr const char kSignature[] = "??" "/??" "/??" "??" "/??" "/??";
 constexpr int16_t kSignatureLength = 16;
@@ -317,33 +315,12 @@ int ImportMultimate::readLine()
     return format_.endReached() ? -1 : 0;
 }
 
-void *makeMultimateImport(trvInputSource *source)
-{
-    if (source == nullptr)
-        return nullptr;
-    InputFromISource *input = new (std::nothrow) InputFromISource(*source);
-    if (input == nullptr)
-        return nullptr;
-    ImportMultimate *importer = new (std::nothrow) ImportMultimate(input);
-    if (importer == nullptr) {
-        delete input;
-        return nullptr;
-    }
-    return static_cast<ImportBase *>(importer);
-}
+void *makeMultimateImport(trvInputSource *source) { return makeBuiltinImport<ImportMultimate>(source); }
 
 void registerMultimateViewer()
 {
     trvViewerInfo info;
-    strCopy(info.name, "Multimate", sizeof info.name);
-    strCopy(info.version, kVersion, sizeof info.version);
-    info.typeId = static_cast<uint16_t>(TypeCode::kMultimate);
-    info.flags = trvViewerBuiltIn;
-    info.makeImport = makeMultimateImport;
-    info.sig.signatureOffset = kSignatureOffset;
-    info.sig.signatureLength = kSignatureLength;
-    info.sig.signature = kSignature;
-    info.sig.signatureWild = 1;
-    info.sig.signatureConfidence = kConfidence;
+    fillBuiltinRecord(info, "Multimate", TypeCode::kMultimate, trvViewerBuiltIn, makeMultimateImport);
+    setBuiltinSignature(info, kSignature, kSignatureLength, kSignatureOffset, kConfidence, true);
     _trvRegisterViewer(&info);
 }

@@ -1,56 +1,25 @@
 #include "import/plaintextviewers.h"
 
+#include "import/builtinviewer.h"
 #include "import/engineservices.h"
 #include "import/importascii.h"
 #include "import/importfiltered.h"
-#include "import/inputfromisource.h"
 #include "import/typecodes.h"
 #include "import/viewertable.h"
-#include "objects/strings/cstrings.h"
 #include "objects/memory/trvinputsourcereader.h"
-
-#include <new>
 
 namespace {
 
-constexpr const char *kVersion = __DATE__ " " __TIME__;
 constexpr int32_t kSampleSize = 1024;
 constexpr int32_t kBinaryConfidence = 30;
 constexpr int32_t kFallbackConfidence = 10;
 
-void fillRecord(trvViewerInfo &info, const char *name, int32_t typeCode, uint32_t flags,
-                trvMakeImportFn make)
-{
-    info.clear();
-    strCopy(info.name, name, sizeof info.name);
-    strCopy(info.version, kVersion, sizeof info.version);
-    info.typeId = static_cast<uint16_t>(typeCode);
-    info.flags = flags;
-    info.makeImport = make;
-}
-
-template <class Importer>
-void *makeImport(trvInputSource *source)
-{
-    if (source == nullptr)
-        return nullptr;
-    InputFromISource *input = new (std::nothrow) InputFromISource(*source);
-    if (input == nullptr)
-        return nullptr;
-    Importer *importer = new (std::nothrow) Importer(input);
-    if (importer == nullptr) {
-        delete input;
-        return nullptr;
-    }
-    return static_cast<ImportBase *>(importer);
-}
-
 } // namespace
 
-void *makeAsciiImport(trvInputSource *source) { return makeImport<ImportAscii>(source); }
-void *makeAnsiImport(trvInputSource *source) { return makeImport<ImportAnsi>(source); }
-void *makeBinarySkippedImport(trvInputSource *source) { return makeImport<ImportAnsi>(source); }
-void *makeFilteredImport(trvInputSource *source) { return makeImport<ImportFiltered>(source); }
+void *makeAsciiImport(trvInputSource *source) { return makeBuiltinImport<ImportAscii>(source); }
+void *makeAnsiImport(trvInputSource *source) { return makeBuiltinImport<ImportAnsi>(source); }
+void *makeBinarySkippedImport(trvInputSource *source) { return makeBuiltinImport<ImportAnsi>(source); }
+void *makeFilteredImport(trvInputSource *source) { return makeBuiltinImport<ImportFiltered>(source); }
 
 bool isBinarySample(const trvInputSource &source)
 {
@@ -97,21 +66,21 @@ int32_t recognizeBinaryFiltered(trvInputSource *source)
 void registerAsciiViewer()
 {
     trvViewerInfo info;
-    fillRecord(info, "Ascii", TypeCode::kAscii, trvViewerBuiltIn, makeAsciiImport);
+    fillBuiltinRecord(info, "Ascii", TypeCode::kAscii, trvViewerBuiltIn, makeAsciiImport);
     _trvRegisterViewer(&info);
 }
 
 void registerAnsiViewer()
 {
     trvViewerInfo info;
-    fillRecord(info, "Ansi", TypeCode::kAnsi, trvViewerBuiltIn, makeAnsiImport);
+    fillBuiltinRecord(info, "Ansi", TypeCode::kAnsi, trvViewerBuiltIn, makeAnsiImport);
     _trvRegisterViewer(&info);
 }
 
 void registerAnsiFallbackViewer()
 {
     trvViewerInfo info;
-    fillRecord(info, "Ansi", TypeCode::kAnsi, trvViewerBuiltIn, makeAnsiImport);
+    fillBuiltinRecord(info, "Ansi", TypeCode::kAnsi, trvViewerBuiltIn, makeAnsiImport);
     info.patterns = "*";
     info.patternConfidence = kFallbackConfidence;
     _trvRegisterViewer(&info);
@@ -120,7 +89,7 @@ void registerAnsiFallbackViewer()
 void registerBinarySkippedViewer()
 {
     trvViewerInfo info;
-    fillRecord(info, "Binary (skipped)", TypeCode::kBinary, trvViewerBuiltIn | trvViewerBinary,
+    fillBuiltinRecord(info, "Binary (skipped)", TypeCode::kBinary, trvViewerBuiltIn | trvViewerBinary,
                makeBinarySkippedImport);
     info.patterns = "*";
     info.patternConfidence = 0;
@@ -131,7 +100,7 @@ void registerBinarySkippedViewer()
 void registerBinaryFilteredViewer()
 {
     trvViewerInfo info;
-    fillRecord(info, "Binary (Filtered)", TypeCode::kBinaryFiltered, trvViewerBuiltIn | trvViewerBinary,
+    fillBuiltinRecord(info, "Binary (Filtered)", TypeCode::kBinaryFiltered, trvViewerBuiltIn | trvViewerBinary,
                makeFilteredImport);
     info.patterns = "*";
     info.patternConfidence = 0;
