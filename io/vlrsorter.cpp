@@ -6,6 +6,7 @@
 #include "objects/memory/enginealloc.h"
 #include "objects/messages/datetime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -236,6 +237,14 @@ int vlrSorter::sort()
     if (error_ == 0 && records > 0) {
         result_ = allocArray<int32_t>(records, __LINE__);
         if (result_ == nullptr)
+            error_ = 1;
+    }
+    if (error_ == 0 && records > 0) {
+        // A damaged record index can name one frame for two records; such
+        // a file has no order of its records.
+        std::memcpy(result_, offsets_, static_cast<std::size_t>(records) * sizeof(int32_t));
+        std::sort(result_, result_ + records);
+        if (std::adjacent_find(result_, result_ + records) != result_ + records)
             error_ = 1;
     }
     if (error_ == 0) {

@@ -48,9 +48,10 @@ public:
     int addSortKey(const char *fieldName, int32_t reverse);
 
     // Reads every record of the (open) file and orders them. 0, or -1 when
-    // the file is not open, holds more than 32000 records, a record cannot
-    // be read (a damaged file) or memory runs out; on -1 the result is
-    // empty. The file's current record is left on its last record.
+    // the file is not open, holds more than 32000 records, is damaged (a
+    // record cannot be read, two index entries name one frame) or memory
+    // runs out; on -1 the result is empty. The file's current record is
+    // left on the last record read.
     int sort();
 
     // The result of the last successful sort: the number of records and

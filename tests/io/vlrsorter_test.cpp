@@ -674,12 +674,17 @@ TEST_F(VlrSorterTest, ADamagedIndexGivesMinusOne)
     XFilename indexName;
     vlrFile::indexNameFor(indexName, name.c_str());
     const std::string indexFile = std::string(indexName.c_str()).substr(dir_.path().size() + 1);
-    std::string index = dir_.read(indexFile);
-    ASSERT_EQ(index.size(), 256u + 16u);
+    const std::string sound = dir_.read(indexFile);
+    ASSERT_EQ(sound.size(), 256u + 16u);
+    std::string index = sound;
     index.replace(256 + 4 * 2, 4, std::string("\x03\0\0\0", 4));   // into the header
     dir_.write(indexFile, index);
     EXPECT_EQ(sortFile(name, {{"Score", 0}}, true).result, -1);
     dir_.write(indexFile, index.substr(0, 256 + 8));   // entries of two records only
+    EXPECT_EQ(sortFile(name, {{"Score", 0}}, true).result, -1);
+    std::string twice = sound;
+    twice.replace(256 + 4 * 2, 4, sound.substr(256 + 4 * 3, 4));   // records 2 and 3 in one frame
+    dir_.write(indexFile, twice);
     EXPECT_EQ(sortFile(name, {{"Score", 0}}, true).result, -1);
 }
 
