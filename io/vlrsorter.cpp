@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int32_t kCapacitySlack = 5;
+constexpr int64_t kMinFrame = 14;    // type, size, an empty body, type, size
 
 // The longest part a field of the type adds to a key.
 int32_t partLength(char type)
@@ -220,7 +221,11 @@ int vlrSorter::sort()
     releaseResult();
     error_ = 0;
     const int32_t records = file_.getRecordCount();
-    if (!file_.isOpen() || setUp(records) != 0) {
+    // Every record needs a frame of its own in the data file: a count the
+    // file cannot hold is refused before any storage is set up for it.
+    if (!file_.isOpen() || file_.getDataFile() == nullptr ||
+        static_cast<int64_t>(records) * kMinFrame > file_.getDataFile()->getLength() ||
+        setUp(records) != 0) {
         releaseWork();
         return -1;
     }

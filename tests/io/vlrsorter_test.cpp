@@ -270,6 +270,34 @@ TEST_F(VlrSorterTest, SortKeysNameFieldsOfTheFile)
     EXPECT_EQ(sorter.getOffsets()[0], offsets_[2]);
 }
 
+TEST_F(VlrSorterTest, AFileBeingWrittenIsSortedAsItStands)
+{
+    vlrFile f;
+    ASSERT_EQ(f.open(path("OPEN.DAT").c_str(), kModeCreateExclusive, true), 0);
+    ASSERT_EQ(f.defineFields(kLayout), 0);
+    std::vector<int32_t> offsets;
+    for (int32_t score : {4, 9, 1}) {
+        f.clearRecord();
+        f.setLong(kScore, score);
+        ASSERT_EQ(f.appendRecord(), 0);
+        offsets.push_back(f.getRecordOffset());
+    }
+    vlrSorter sorter(f);
+    ASSERT_EQ(sorter.addSortKey("Score", 0), 0);
+    ASSERT_EQ(sorter.sort(), 0);
+    ASSERT_EQ(sorter.getCount(), 3);
+    EXPECT_EQ(std::vector<int32_t>(sorter.getOffsets(), sorter.getOffsets() + 3),
+              (std::vector<int32_t>{offsets[1], offsets[0], offsets[2]}));
+    // The file goes on as before.
+    f.clearRecord();
+    f.setLong(kScore, 5);
+    ASSERT_EQ(f.appendRecord(), 0);
+    ASSERT_EQ(sorter.sort(), 0);
+    EXPECT_EQ(sorter.getCount(), 4);
+    EXPECT_EQ(sorter.getOffsets()[1], f.getRecordOffset());
+    EXPECT_EQ(f.close(), 0);
+}
+
 TEST_F(VlrSorterTest, AbsentFieldsSortAsZeroAndEmpty)
 {
     const std::string name = path("ABSENT.DAT");
@@ -645,6 +673,8 @@ TEST_F(VlrSorterTest, DamagedFilesGiveMinusOne)
     std::string moreCounted = bytes;
     moreCounted[44] = 9;                                          // count 9, five there
     std::string cut = bytes.substr(0, static_cast<size_t>(offsets_[3] + 7));
+    std::string claimsMany = bytes;
+    claimsMany.replace(44, 4, std::string("\x00\x7D\0\0", 4));     // 32000 records
     std::string hugeBody = bytes;
     hugeBody[static_cast<size_t>(offsets_[1] + 4)] = 0x7F;        // stored size 0x7F.....
     const Case cases[] = {
@@ -652,6 +682,7 @@ TEST_F(VlrSorterTest, DamagedFilesGiveMinusOne)
         {"count beyond the records", moreCounted},
         {"cut inside a record", cut},
         {"frame size beyond the file", hugeBody},
+        {"more records than the file can hold", claimsMany},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
