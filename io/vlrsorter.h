@@ -14,8 +14,10 @@
 // byte as unsigned characters, a key that is a prefix of another ranking
 // below it; records come out in descending key order (a reversed part
 // therefore ascending), and records with equal keys in record order. The
-// zero byte ending a text makes a text rank below the longer texts it
-// begins, in either direction and whatever part follows it.
+// zero byte ending a text puts it after the longer texts it begins when
+// descending and before them when ascending, whatever part follows it. As
+// the numbers are compared by their bit patterns, a negative one ranks
+// above every non-negative one.
 //
 // Files of more than 32000 records are refused. The record file is read
 // once, in record order. One thread per sorter.
