@@ -219,6 +219,19 @@ int ImportFile::buildImporter(bool member)
         else
             display = name_.c_str();
         display.copyTo(info_->displayName, 512);
+        // The registry saw only the source's record: a member's name there
+        // may be its temporary file, its dates that file's. The member is
+        // its container path, with the size and dates its container gave.
+        if (inputSource_ != nullptr) {
+            trvFileInfo own;
+            inputSource_->getFileInfo(own);
+            info_->size = own.size;
+            info_->modified = own.modified;
+            info_->created = own.created;
+            info_->itemFlags = own.itemFlags;
+        }
+        if (name_.length() < static_cast<int32_t>(sizeof info_->filename))
+            name_.copyTo(info_->filename, static_cast<int32_t>(sizeof info_->filename));
     }
     typeCode_ = static_cast<int32_t>(info_->typeId);
     if (flags_ & kHighlight)

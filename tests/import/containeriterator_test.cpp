@@ -48,6 +48,7 @@ int32_t record(void *context, ImportFile *file, trvContainerItemInfo &item)
     if (file != nullptr) {
         v.container = file->isContainer();
         EXPECT_EQ(v.path, std::string(file->name().c_str()));
+        EXPECT_EQ(v.path, std::string(file->fileInfo()->filename));
         EXPECT_EQ(1, file->fileInfo()->isContainerMember);
         TextLine line;
         file->getLine(line);

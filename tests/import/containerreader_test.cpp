@@ -71,22 +71,22 @@ TEST_F(ContainerReaderTest, ListsWhatTarLists)
     const auto listed = containertest::tarListing(archive);
     ASSERT_EQ(3u, listed.size());
     EXPECT_EQ(3, reader->getCount());
-    EXPECT_EQ(1, reader->isContainer);
+    EXPECT_EQ(1, +reader->isContainer);
     EXPECT_STREQ("Ustar Test", reader->typeName);
-    EXPECT_EQ(300u, reader->typeId);
+    EXPECT_EQ(300u, +reader->typeId);
     trvContainerItemInfo item;
     size_t i = 0;
     for (int32_t r = reader->getFirst(item); r >= 0; r = reader->getNext(item), ++i) {
         ASSERT_LT(i, listed.size());
         EXPECT_EQ(listed[i].name, item.itemName);
-        EXPECT_EQ(listed[i].size, item.fileInfo.size);
+        EXPECT_EQ(listed[i].size, +item.fileInfo.size);
         EXPECT_EQ(static_cast<int32_t>(i), reader->getIndex());
     }
     EXPECT_EQ(3u, i);
     ASSERT_EQ(0, reader->getInfoByIndex(1, item));
     EXPECT_STREQ("b.txt", item.itemName);
     ASSERT_EQ(0, reader->getInfoByName("c.txt", item));
-    EXPECT_EQ(2u, item.itemNumber);
+    EXPECT_EQ(2u, +item.itemNumber);
     EXPECT_EQ(-1, reader->getInfoByName("d.txt", item));
     EXPECT_EQ(-1, reader->getInfoByIndex(3, item));
     reader->close();
@@ -115,7 +115,7 @@ TEST_F(ContainerReaderTest, SmallMembersInMemoryLargeOnesInATemporaryFile)
     inMemory->getFileInfo(info);
     EXPECT_STREQ("small.txt", info.filename);
     EXPECT_STREQ("small.txt", info.displayName);
-    EXPECT_EQ(63999u, info.size);
+    EXPECT_EQ(63999u, +info.size);
     delete inMemory;
 
     ASSERT_EQ(0, reader->getInfoByIndex(1, item));
@@ -156,10 +156,10 @@ TEST_F(ContainerReaderTest, RefusedAndFailedExtractionsLeaveNothing)
     open({{"locked-a.txt", "secret"}, {"keep-b.txt", "kept"}, {"big.txt", containertest::words(70000)}});
     trvContainerItemInfo item;
     ASSERT_EQ(0, reader->getInfoByIndex(0, item));
-    EXPECT_EQ(trvItemEncrypted, item.fileInfo.itemFlags);
+    EXPECT_EQ(trvItemEncrypted, +item.fileInfo.itemFlags);
     EXPECT_EQ(nullptr, reader->extract(item));
     ASSERT_EQ(0, reader->getInfoByIndex(1, item));
-    EXPECT_EQ(trvItemNoExtract, item.fileInfo.itemFlags);
+    EXPECT_EQ(trvItemNoExtract, +item.fileInfo.itemFlags);
     EXPECT_EQ(nullptr, reader->extract(item));
 
     // The viewer knows no member of that number: both ways fail.

@@ -7,6 +7,7 @@
 #include "import/containerreader.h"
 #include "import/importfile.h"
 #include "import/textline.h"
+#include "objects/messages/datetime.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +88,12 @@ TEST_F(ImportFromContainerTest, OneLinkLinePerMemberThenTheEnd)
         const std::string visible = name + "\t01/02/2020 03:04:05\t" + grouped;
         const std::string expected = "\x02" + visible + "\x02\x03*X" + std::to_string(i) + " \x03";
         EXPECT_EQ(expected, std::string(line.getTextPointer(), static_cast<size_t>(line.length)));
-        EXPECT_EQ(static_cast<int32_t>(i + 1), line.lineInPage);
-        EXPECT_EQ(static_cast<int16_t>(visible.size()), line.displayWidth);
-        EXPECT_EQ(LineEnd::kParagraph, line.endState);
+        EXPECT_EQ(static_cast<int32_t>(i + 1), +line.lineInPage);
+        EXPECT_EQ(static_cast<int16_t>(visible.size()), +line.displayWidth);
+        EXPECT_EQ(LineEnd::kParagraph, +line.endState);
         EXPECT_TRUE(line.flags & TextLine::kHasLink);
-        EXPECT_EQ(0, line.wordCount);
-        EXPECT_EQ(0, line.page);
+        EXPECT_EQ(0, +line.wordCount);
+        EXPECT_EQ(0, +line.page);
         // The name cannot open a link of its own: the line has one.
         EXPECT_EQ(0, line.findLinkStart(1));
         XString target;
@@ -103,15 +104,15 @@ TEST_F(ImportFromContainerTest, OneLinkLinePerMemberThenTheEnd)
         }
     }
     EXPECT_EQ(-1, file.getLine(line));
-    EXPECT_EQ(LineEnd::kEndOfDocument, line.endState);
-    EXPECT_EQ(0, line.length);
-    EXPECT_EQ(0, line.displayWidth);
+    EXPECT_EQ(LineEnd::kEndOfDocument, +line.endState);
+    EXPECT_EQ(0, +line.length);
+    EXPECT_EQ(0, +line.displayWidth);
     EXPECT_EQ(-1, file.getLine(line));
 
     // Words: the list itself has none.
     file.rewind();
     ASSERT_EQ(0, file.getLine(line));
-    EXPECT_EQ(1, line.lineInPage);
+    EXPECT_EQ(1, +line.lineInPage);
 }
 
 TEST_F(ImportFromContainerTest, MembersOpenByPathAndByLink)
@@ -130,6 +131,15 @@ TEST_F(ImportFromContainerTest, MembersOpenByPathAndByLink)
     EXPECT_EQ(archive + " -> b.txt", member.fileInfo()->displayName);
     EXPECT_EQ(1, member.fileInfo()->isContainerMember);
     EXPECT_STREQ("Plain Test", member.getTypeName());
+    // The member is named by its path, never by its temporary file, and
+    // carries the size and date its container gave it.
+    EXPECT_EQ(archive + ">1|b.txt", member.fileInfo()->filename);
+    EXPECT_EQ(64000u, +member.fileInfo()->size);
+    DateTime modified;
+    modified.fromPacked(member.fileInfo()->modified);
+    XString date;
+    modified.toString(date);
+    EXPECT_STREQ("01/02/2020 03:04:05", date.c_str());
     // 64000 bytes: the member lives in a temporary file while it is open.
     EXPECT_EQ(1u, tempFiles().size());
     EXPECT_EQ(plainText(large, dir), lineText(member));
