@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,16 +39,41 @@ int32_t visit(void *context, ImportFile *file, trvContainerItemInfo &)
 
 int32_t enough(void *context) { return *static_cast<int *>(context) >= 200 ? 1 : 0; }
 
+std::string &workPath()
+{
+    static std::string path = fuzzScratchPath("container_fuzz_work", "");
+    return path;
+}
+
+std::string &archivePath()
+{
+    static std::string path = fuzzScratchPath("container_fuzz", ".tar");
+    return path;
+}
+
+// The scratch archive and the work folder go with the process (the
+// temporary members are gone by then).
+void removeScratch()
+{
+    std::remove(archivePath().c_str());
+    rmdir((workPath() + "/XTMP").c_str());
+    rmdir(workPath().c_str());
+}
+
 const std::string &setUp()
 {
     static const std::string archive = [] {
-        const std::string work = fuzzScratchPath("container_fuzz_work", "");
+        // Both names are made before the handler is registered, so that they
+        // outlive it.
+        const std::string &work = workPath();
+        archivePath();
         mkdir(work.c_str(), 0700);
+        std::atexit(&removeScratch);
         setFolders(work.c_str(), work.c_str());
         ViewerTable::global().clear();
         ustartest::registerUstarTestViewer(true);
         importtest::registerPlainTestImporter("Plain Test", "*", 20);
-        return fuzzScratchPath("container_fuzz", ".tar");
+        return archivePath();
     }();
     return archive;
 }
