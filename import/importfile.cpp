@@ -13,9 +13,9 @@
 #include "import/viewertable.h"
 #include "objects/strings/cstrings.h"
 #include "objects/messages/debuglog.h"
-#include "io/filefinder.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,7 +23,8 @@ namespace {
 // path only when no file has that whole name.
 bool isContainerPath(const char *name)
 {
-    return ContainerFilename::isContainerName(name) && !fileExists(name);
+    struct stat st;
+    return ContainerFilename::isContainerName(name) && stat(name, &st) != 0;
 }
 
 InputSourceEx *extractPath(const char *name)

@@ -83,7 +83,8 @@ public:
     // with hits, they are copied in and marked while the lines are read.
     int openLinked(const char *fileName, const CiteTable *hits);
     // A new ImportFile over member `index` of the container open in
-    // `parent`, its display name the container path "parent -> member"; null
+    // `parent`, its display name the container path "parent -> member", its
+    // name the path in internal form (when the member's name holds no '>'); null
     // with "Unable to extract file" in errorText when the member cannot be
     // had, or with the new object's error text when it cannot be opened.
     static ImportFile *openMember(ImportFile &parent, int32_t index, XString &errorText);

@@ -197,8 +197,11 @@ TEST_F(ImportFromContainerTest, ARealFileWhoseNameHoldsTheLevelMark)
     EXPECT_EQ(0, file.fileInfo()->isContainerMember);
     EXPECT_EQ(plainText("really a file", dir), lineText(file));
     file.close();
-    EXPECT_EQ(-1, file.openFile(dir.file("a>c.txt").c_str()));
-    EXPECT_STREQ("Unable to extract file", file.errorText().c_str());
+    // Only the whole name counts, never as a pattern.
+    for (const char *other : {"a>c.txt", "a>b?txt", "a>*"}) {
+        EXPECT_EQ(-1, file.openFile(dir.file(other).c_str())) << other;
+        EXPECT_STREQ("Unable to extract file", file.errorText().c_str());
+    }
 }
 
 TEST_F(ImportFromContainerTest, TheDefaultHooksAreTheContainerImporters)
