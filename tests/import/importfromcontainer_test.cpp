@@ -109,7 +109,13 @@ TEST_F(ImportFromContainerTest, OneLinkLinePerMemberThenTheEnd)
     EXPECT_EQ(0, +line.displayWidth);
     EXPECT_EQ(-1, file.getLine(line));
 
-    // Words: the list itself has none.
+    // 'a>b' has no path of its own, but its link still opens it.
+    XString error;
+    ImportFile *named = ImportFile::openMember(file, 2, error);
+    ASSERT_NE(nullptr, named);
+    EXPECT_EQ(archive + " -> a>b", named->fileInfo()->displayName);
+    delete named;
+
     file.rewind();
     ASSERT_EQ(0, file.getLine(line));
     EXPECT_EQ(1, +line.lineInPage);
