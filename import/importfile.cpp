@@ -1,6 +1,11 @@
 #include "import/importfile.h"
 
+#include "import/containerfilename.h"
+#include "import/containerreader.h"
+#include "import/extractedfile.h"
+#include "import/extractor.h"
 #include "import/importbase.h"
+#include "import/importfromcontainer.h"
 #include "import/importposition.h"
 #include "import/inputsourceex.h"
 #include "import/textline.h"
@@ -10,10 +15,48 @@
 #include "objects/messages/debuglog.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
-ImportFileHooks gHooks;
+// '>' is an ordinary character of Linux file names: a name is a container
+// path only when no file has that whole name.
+bool isContainerPath(const char *name)
+{
+    struct stat st;
+    return ContainerFilename::isContainerName(name) && stat(name, &st) != 0;
+}
+
+InputSourceEx *extractPath(const char *name)
+{
+    Extractor extractor;
+    return extractor.extract(name);
+}
+
+InputSourceEx *extractMemberByIndex(ImportFile &parent, int32_t index, XString &memberName)
+{
+    ImportFromContainer *container = asContainerImporter(parent.importer());
+    if (container == nullptr || container->getReader() == nullptr)
+        return nullptr;
+    ContainerReader &reader = *container->getReader();
+    trvContainerItemInfo item;
+    if (reader.getInfoByIndex(index, item) < 0)
+        return nullptr;
+    memberName = item.itemName;
+    return reader.extract(item);
+}
+
+ImportFileHooks makeDefaultHooks()
+{
+    ImportFileHooks hooks;
+    hooks.isContainerName = &isContainerPath;
+    hooks.extract = &extractPath;
+    hooks.displayName = &ContainerFilename::displayNameOf;
+    hooks.extractMember = &extractMemberByIndex;
+    return hooks;
+}
+
+ImportFileHooks gHooks = makeDefaultHooks();
 
 bool looksLikeContainerName(const char *name)
 {
@@ -115,20 +158,33 @@ ImportFile *ImportFile::openMember(ImportFile &parent, int32_t index, XString &e
         errorText = "Unable to extract file";
         return nullptr;
     }
-    XString path(1024);
-    path << (parent.info_->displayName[0] != '\0' ? parent.info_->displayName : parent.name_.c_str()) << " -> "
-         << memberName;
-    file->name_ = path.c_str();
-    file->inputSource_ = source;
-    file->reader_.attach(*source->getSource());
-    if (file->buildImporter(false) != 0) {
+    XString display(1024);
+    display << (parent.info_->displayName[0] != '\0' ? parent.info_->displayName : parent.name_.c_str()) << " -> "
+            << memberName;
+    // The member's own name is its container path, when one can name it.
+    ContainerFilename path(parent.name_);
+    const bool named = std::strchr(memberName.c_str(), '>') == nullptr &&
+                       path.appendLevel(static_cast<uint32_t>(index), memberName.c_str()) == 0;
+    if (file->attachSource(source, named ? path.c_str() : display.c_str()) != 0) {
         errorText = file->errorText();
         delete file;
         return nullptr;
     }
-    file->info_->isContainerMember = 1;
-    path.copyTo(file->info_->displayName, 512);
+    display.copyTo(file->info_->displayName, 512);
     return file;
+}
+
+int ImportFile::attachSource(InputSourceEx *source, const char *name)
+{
+    errorText_.clear();
+    if (source == nullptr) {
+        errorText_ = "Unable to extract file";
+        return -1;
+    }
+    name_ = name != nullptr ? name : "";
+    inputSource_ = source;
+    reader_.attach(*source->getSource());
+    return buildImporter(true);
 }
 
 int ImportFile::openInputSource(const trvInputSource &source)
@@ -164,6 +220,19 @@ int ImportFile::buildImporter(bool member)
         else
             display = name_.c_str();
         display.copyTo(info_->displayName, 512);
+        // The registry saw only the source's record: a member's name there
+        // may be its temporary file, its dates that file's. The member is
+        // its container path, with the size and dates its container gave.
+        if (inputSource_ != nullptr) {
+            trvFileInfo own;
+            inputSource_->getFileInfo(own);
+            info_->size = own.size;
+            info_->modified = own.modified;
+            info_->created = own.created;
+            info_->itemFlags = own.itemFlags;
+        }
+        if (name_.length() < static_cast<int32_t>(sizeof info_->filename))
+            name_.copyTo(info_->filename, static_cast<int32_t>(sizeof info_->filename));
     }
     typeCode_ = static_cast<int32_t>(info_->typeId);
     if (flags_ & kHighlight)

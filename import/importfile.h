@@ -32,11 +32,11 @@ class ImportWordSink;
 class InputSourceEx;
 class TextLine;
 
-// What the modules above the framework supply: container paths and member
-// extraction. Each hook is installed on its own
-// (the container importer and the readers of other formats come from
-// different modules and must not undo each other) at initialisation, before any
-// document is opened; a null hook restores the framework's own behaviour.
+// Container paths and member extraction. The defaults are the engine's own
+// (import/extractor.h, import/importfromcontainer.h): a name is a container
+// path when it holds '>' or " -> " and no file has that whole name. Each
+// hook can be replaced on its own (tests put back what they replace); a
+// null hook leaves the framework's bare behaviour (no extraction).
 struct ImportFileHooks {
     // True when the name is a path into a container.
     using ContainerName = bool (*)(const char *name);
@@ -67,7 +67,7 @@ public:
     ImportFile(const ImportFile &) = delete;
     ImportFile &operator=(const ImportFile &) = delete;
 
-    // The hooks installed so far (all null until installed).
+    // The hooks in force.
     static const ImportFileHooks &hooks();
     static void setContainerNameHook(ImportFileHooks::ContainerName hook);
     static void setExtractHook(ImportFileHooks::Extract hook);
@@ -83,10 +83,16 @@ public:
     // with hits, they are copied in and marked while the lines are read.
     int openLinked(const char *fileName, const CiteTable *hits);
     // A new ImportFile over member `index` of the container open in
-    // `parent`, its display name the container path "parent -> member"; null
+    // `parent`, its display name the container path "parent -> member", its
+    // name the path in internal form (when the member's name holds no '>'); null
     // with "Unable to extract file" in errorText when the member cannot be
     // had, or with the new object's error text when it cannot be opened.
     static ImportFile *openMember(ImportFile &parent, int32_t index, XString &errorText);
+    // Takes the source of an extracted member (owned from now on, deleted
+    // also on failure) and builds its importer as a member's: the display
+    // name is the display form of `name`. 0, or -1 with errorText() set.
+    // REQUIRES: not open.
+    int attachSource(InputSourceEx *source, const char *name);
     // A new ImportFile over a plain document with its hits; null with the
     // reason in errorText.
     static ImportFile *openItem(const char *fileName, const CiteTable *hits, XString &errorText);

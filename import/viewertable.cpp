@@ -1,6 +1,7 @@
 #include "import/viewertable.h"
 
 #include "import/importbase.h"
+#include "import/importfromcontainer.h"
 #include "import/importfromviewer.h"
 #include "import/importfileinfo.h"
 #include "import/inputfromisource.h"
@@ -21,7 +22,14 @@
 namespace {
 
 ViewerTable *gTable = nullptr;
-ViewerBuildHooks gHooks;
+ViewerBuildHooks makeDefaultBuildHooks()
+{
+    ViewerBuildHooks hooks;
+    hooks.makeContainerImport = &makeContainerImport;
+    return hooks;
+}
+
+ViewerBuildHooks gHooks = makeDefaultBuildHooks();
 
 constexpr int32_t kMaxSignature = 255;
 constexpr std::size_t kMaxPatternText = 4096;

@@ -53,10 +53,11 @@ public:
     ViewerNode *next;
 };
 
-// Builders of the importers of the modules above the registry: containers
-// and RTF text blocks. Each is installed on its own at initialisation (the
-// container importer and the RTF reader install theirs from different
-// modules); while one is null, viewers that need it build no importer.
+// Builders of the importers of container viewers and RTF text blocks. The
+// container builder defaults to the engine's ImportFromContainer
+// (import/importfromcontainer.h); each can be replaced on its own (tests put
+// back what they replace); while one is null, viewers that need it build no
+// importer.
 struct ViewerBuildHooks {
     using ContainerImport = ImportBase *(*)(ViewerNode *node, trvViewerHandle handle, const trvInputSource *source);
     // Takes ownership of the input.
@@ -102,7 +103,7 @@ public:
     void setCurrentOwner(const void *owner) { currentOwner_ = owner; }
     const void *currentOwner() const { return currentOwner_; }
 
-    // The builders installed so far (all null until installed).
+    // The builders in force.
     static const ViewerBuildHooks &buildHooks();
     static void setContainerImportHook(ViewerBuildHooks::ContainerImport hook);
     static void setRtfImportHook(ViewerBuildHooks::RtfImport hook);
