@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,8 @@ protected:
         std::string out;
         for (int32_t i = 0; i < table().count(); ++i) {
             const ConnectorEntry *e = table().entry(i);
-            out += std::string(e->name) + " " + std::to_string(e->code) + (e->length == int32_t(std::string(e->name).size()) ? "" : "!") + ";";
+            EXPECT_EQ(e->length, static_cast<int32_t>(std::strlen(e->name)));
+            out += std::string(e->name) + " " + std::to_string(e->code) + ";";
         }
         return out;
     }

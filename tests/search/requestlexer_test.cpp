@@ -79,7 +79,8 @@ TEST_F(RequestLexerTest, CutsRequestsWithTheDefaultConnectors)
     const Case cases[] = {
         {"", {}},
         {"  ( ) , ; ", {}},
-        {"apple (pie OR tart)", {{"apple", 0, 0, 0, 0}, {"pie", 0, 0, 1, 0}, {"OR", connOr, 0, 1, 0}, {"tart", 0, 0, 0, 0}}},
+        {"apple (pie OR tart)",
+         {{"apple", 0, 0, 0, 0}, {"pie", 0, 0, 1, 0}, {"OR", connOr, 0, 1, 0}, {"tart", 0, 0, 0, 0}}},
         // AND ends at '(' and so stands inside the parentheses, like OR.
         {"a AND(b OR c)",
          {{"a", 0, 0, 0, 0}, {"AND", connAnd, 0, 1, 0}, {"b", 0, 0, 1, 0}, {"OR", connOr, 0, 1, 0}, {"c", 0, 0, 0, 0}}},
@@ -156,7 +157,10 @@ TEST_F(RequestLexerTest, AUserListReplacesTheDefaultConnectors)
         {"W/5 NOTWITHIN5 NOT", {{"WI5", 0, 0, 0, 0}, {"NOTWITHIN5", 0, 0, 0, 0}, {"NOT", 0, 0, 0, 0}}},
         // The four fixed words stay.
         {"XFILTER NLQ PHRASE WORD",
-         {{"XFILTER", connXFilter, 0, 0, 0}, {"NLQ", connNlq, 0, 0, 0}, {"PHRASE", connPhrase, 0, 0, 0}, {"WORD", 0, 0, 0, 0}}},
+         {{"XFILTER", connXFilter, 0, 0, 0},
+          {"NLQ", connNlq, 0, 0, 0},
+          {"PHRASE", connPhrase, 0, 0, 0},
+          {"WORD", 0, 0, 0, 0}}},
         {"10~~20", {{"\"!i0000000a~~!i00000014\"", 0, 0, 0, 0}}},
     };
     for (const Case &c : cases)
@@ -228,7 +232,8 @@ TEST_F(RequestLexerTest, FollowsTheOptionsSpecialCharacters)
     SearchChars::setStemmingChar('^');
     SearchChars::setSpecialChars("*?()@%#^&\x04:");
     setLexerSpecials();
-    expectTokens({"10^^20 run^ run~", {{"\"!i0000000a^^!i00000014\"", 0, 0, 0, 0}, {"run^", 0, 0, 0, 0}, {"run", 0, 0, 0, 0}}});
+    expectTokens({"10^^20 run^ run~",
+                  {{"\"!i0000000a^^!i00000014\"", 0, 0, 0, 0}, {"run^", 0, 0, 0, 0}, {"run", 0, 0, 0, 0}}});
     SearchChars::setStemmingChar('~');
     SearchChars::setSpecialChars("@%#&~?*()!\x04:");
     setLexerSpecials();
