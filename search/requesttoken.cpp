@@ -4,7 +4,7 @@
 #include "objects/text/searchchars.h"
 #include "search/connectortable.h"
 
-#include <cstring>
+#include <cstdint>
 
 namespace {
 
