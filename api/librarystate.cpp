@@ -14,6 +14,7 @@
 #include "import/filetypetable.h"
 #include "import/viewertable.h"
 #include "index/indexlibrary.h"
+#include "search/connectortable.h"
 #include "trie/citetable.h"
 
 LibraryState::LibraryState()
@@ -36,7 +37,9 @@ LibraryState::LibraryState()
     FileTypeTable::global();
     // Index: the index library, empty until the set-up loads it.
     indexLibrary();
-    // Search: the connector table (comes with the request lexer).
+    // Search: the connector table, empty until its first lookup reads the
+    // user's connector list from the option set.
+    ConnectorTable::global().setListSource([] { return userOptions().connectors.c_str(); });
     // The default index information, then the option set, which the index
     // code reads through its options interface.
     indexDefaults();

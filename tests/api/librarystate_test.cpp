@@ -4,6 +4,7 @@
 
 #include "api/useroptions.h"
 #include "index/indexoptions.h"
+#include "search/connectortable.h"
 
 #include "objects/strings/casetable.h"
 #include "objects/messages/enumstringtable.h"
@@ -36,6 +37,20 @@ TEST(LibraryState, BuildsTheProcessWideObjectsAndTearsThemDown)
     CiteTable *table = citeTablePool().take();
     ASSERT_NE(table, nullptr);
     citeTablePool().giveBack(table);
+}
+
+// The connector table fills from the option set's connector list.
+TEST(LibraryState, TheConnectorTableReadsTheOptionSet)
+{
+    LibraryState state;
+    ConnectorTable &table = ConnectorTable::global();
+    userOptions().connectors = "{UND AND}";
+    table.reset();
+    EXPECT_EQ(table.lookup("UND"), connAnd);
+    EXPECT_EQ(table.lookup("AND"), connWord);
+    userOptions().connectors = "";
+    table.reset();
+    EXPECT_EQ(table.lookup("AND"), connAnd);
 }
 
 }  // namespace
