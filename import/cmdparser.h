@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class INameToIdMap;
 class NameToIdMap;
 
 class CmdParser {
@@ -14,6 +15,8 @@ public:
 
     // The map is not owned; it must outlive the parser.
     explicit CmdParser(const NameToIdMap *map) : map_(map) {}
+    // The same over a table whose names match regardless of case.
+    explicit CmdParser(const INameToIdMap *map) : caseless_(map) {}
 
     // At most 79 characters of the word are used. The number starts at the
     // first digit, or at a '-' right before a digit; it is 0 without one. A
@@ -23,7 +26,8 @@ public:
     int32_t number() const { return number_; }
 
 private:
-    const NameToIdMap *map_;
+    const NameToIdMap *map_ = nullptr;
+    const INameToIdMap *caseless_ = nullptr;
     int32_t number_ = 0;
 };
 
