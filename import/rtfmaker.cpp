@@ -24,7 +24,17 @@ void RtfMaker::putChar(char c)
         append("\\par \n");
         break;
     default:
-        appendChar(c);
+        if (static_cast<unsigned char>(c) < 32) {
+            // A raw control byte is no text to a reader of RTF (CR, LF and
+            // Ctrl-Z are dropped, 1 is the reader's own line mark): escaped,
+            // it reads back as the byte it was.
+            static const char kHex[] = "0123456789abcdef";
+            append("\\'");
+            appendChar(kHex[(static_cast<unsigned char>(c) >> 4) & 0x0F]);
+            appendChar(kHex[static_cast<unsigned char>(c) & 0x0F]);
+        } else {
+            appendChar(c);
+        }
         break;
     }
 }

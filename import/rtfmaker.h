@@ -26,9 +26,10 @@ public:
     // Empties the text and opens the document's outer group (closing it is
     // the caller's).
     void begin();
-    // Escapes '\', '{' and '}'; tab and newline become \tab and \par; every
-    // other byte is written as it is (the header's \ansi makes the reader
-    // take bytes from 128 up as ANSI characters).
+    // Escapes '\', '{' and '}'; tab and newline become \tab and \par;
+    // other bytes below 32 are written as hexadecimal escapes (\'hh), so
+    // they read back; every other byte is written as it is (the header's
+    // \ansi makes the reader take bytes from 128 up as ANSI characters).
     void putChar(char c);
     // Each character through putChar; null writes nothing.
     void putText(const char *text);

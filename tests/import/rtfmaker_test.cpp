@@ -25,6 +25,8 @@ TEST(RtfMaker, WritesEachOperationByteForByte)
         {"tab and newline", [](RtfMaker &m) { m.putText("x\ty\n"); }, "x\\tab y\\par \n"},
         {"high bytes unchanged", [](RtfMaker &m) { m.putText("caf\xe9 \x80\xff"); }, "caf\xe9 \x80\xff"},
         {"null text", [](RtfMaker &m) { m.putText(nullptr); }, ""},
+        {"control bytes escaped", [](RtfMaker &m) { m.putText("a\x01" "b\rc\x1a" "d\x1f"); },
+         "a\\'01b\\'0dc\\'1ad\\'1f"},
         {"paragraph", [](RtfMaker &m) { m.putPar(); }, "\\par \n"},
         {"field blanks", [](RtfMaker &m) { m.beginField("Doc Title"); }, "{\\TextrovaField Doc_Title}"},
         {"field end", [](RtfMaker &m) { m.endField(); }, "{\\TextrovaField }"},
