@@ -2,6 +2,7 @@
 
 #include "import/importbase.h"
 #include "import/importfromviewer.h"
+#include "import/importrtf.h"
 #include "import/importfileinfo.h"
 #include "import/inputfromisource.h"
 #include "import/inputfromviewer.h"
@@ -21,7 +22,7 @@
 namespace {
 
 ViewerTable *gTable = nullptr;
-ViewerBuildHooks gHooks;
+ViewerBuildHooks gHooks = {nullptr, &makeRtfViewerImport};
 
 constexpr int32_t kMaxSignature = 255;
 constexpr std::size_t kMaxPatternText = 4096;

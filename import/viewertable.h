@@ -54,9 +54,10 @@ public:
 };
 
 // Builders of the importers of the modules above the registry: containers
-// and RTF text blocks. Each is installed on its own at initialisation (the
-// container importer and the RTF reader install theirs from different
-// modules); while one is null, viewers that need it build no importer.
+// and RTF text blocks. Each is installed on its own (the container importer
+// and the RTF reader come from different modules); RTF text blocks are read
+// by the RTF reader's ImportRTFFromViewer unless a test replaces it. While
+// one is null, viewers that need it build no importer.
 struct ViewerBuildHooks {
     using ContainerImport = ImportBase *(*)(ViewerNode *node, trvViewerHandle handle, const trvInputSource *source);
     // Takes ownership of the input.

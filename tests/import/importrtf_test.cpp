@@ -1,18 +1,25 @@
 #include "import/importrtf.h"
 
 #include "import/fieldmarker.h"
+#include "import/importfile.h"
 #include "import/importposition.h"
 #include "import/indexfieldtable.h"
 #include "import/rtfmaker.h"
 #include "import/textfieldtable.h"
 #include "import/textformat.h"
+#include "import/viewertable.h"
 #include "import/wordbuffer.h"
+#include "objects/text/alphabet.h"
+#include "plaintextsetup.h"
 #include "rtftestsource.h"
+#include "wordrecall.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -341,5 +348,97 @@ TEST(ImportRtf, RtfMakerTextReadsBack)
                 text += static_cast<char>('a' + random() % 26);
         }
         EXPECT_EQ(shape(text, false), shape(roundTrip(text), false)) << "round " << round;
+    }
+}
+
+TEST(ImportRtf, RegisteredBeforeThePlainTextImporters)
+{
+    registerPlainTextViewers();
+    ViewerNode *node = ViewerTable::global().findByName("Microsoft RTF");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->info.typeId, 212);
+    EXPECT_EQ(node->info.flags, static_cast<uint32_t>(trvViewerBuiltIn));
+    EXPECT_EQ(node->info.sig.signatureLength, 5);
+    EXPECT_EQ(node->info.sig.signatureUpper, 1);
+    EXPECT_EQ(node->info.sig.signatureConfidence, 100);
+
+    const IoTestDir dir;
+    const std::string path = dir.write("lower.txt", "{\\rtf1\\ansi lower case {\\b signature}\\par}");
+    ImportFile file;
+    ASSERT_EQ(file.openFile(path.c_str()), 0);
+    EXPECT_STREQ(file.getTypeName(), "Microsoft RTF");
+    EXPECT_EQ(file.getTypeCode(), 212);
+    TextLine line;
+    file.getLine(line);
+    XString text;
+    line.getText(text);
+    EXPECT_STREQ(text.c_str(), "lower case signature");
+
+    const std::string memo = dir.write("memo.rtf", "{\\rtf1{\\TextrovaType Memo}x}");
+    ImportFile typed;
+    ASSERT_EQ(typed.openFile(memo.c_str()), 0);
+    EXPECT_STREQ(typed.getTypeName(), "Memo");
+
+    // The viewers that deliver RTF text blocks are read by this reader
+    // without any set-up.
+    EXPECT_EQ(ViewerTable::buildHooks().makeRtfImport, &makeRtfViewerImport);
+}
+
+namespace {
+
+// The words of unrtf's text without the lines it makes of the \info group
+// (title, authors, keywords), which the reader skips.
+std::vector<std::string> bodyWords(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    size_t from = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() >= 5 && lines[i].find_first_not_of('-') == std::string::npos) {
+            from = i + 1;
+            break;
+        }
+    std::string body;
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind("TITLE:", 0) != 0 && lines[i].rfind("AUTHOR:", 0) != 0)
+            body += lines[i] + "\n";
+    return wordrecall::wordsOf(wordrecall::toWindows1252(body));
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+// RTF files written by LibreOffice and AbiWord, against the text an
+// independent reader (unrtf) took from them.
+TEST(ImportRtf, CorpusDocumentsRecallTheirWords)
+{
+    registerPlainTextViewers();
+    const Alphabet alphabet;
+    std::vector<std::string> folders = {testData("")};
+    if (exists("/work/shared/corpus/lo-features.rtf"))
+        folders.push_back("/work/shared/corpus/");
+    for (const std::string &folder : folders) {
+        for (const char *name : {"lo-features.rtf", "abiword-features.rtf", "abiword-rtf-named.doc"}) {
+            const std::string path = folder + name;
+            ImportFile file;
+            ASSERT_EQ(file.openFile(path.c_str()), 0) << path;
+            EXPECT_STREQ(file.getTypeName(), "Microsoft RTF") << path;
+            EXPECT_EQ(file.getTypeCode(), 212) << path;
+            const std::string base = path.substr(0, path.rfind('.'));
+            const std::vector<std::string> expected = bodyWords(base + ".expected.txt");
+            ASSERT_GT(expected.size(), 400u) << path;
+            const std::vector<std::string> engine = wordrecall::engineWords(file, alphabet);
+            const double found = wordrecall::bagRecall(expected, engine);
+            const double inOrder = wordrecall::inOrderRecall(expected, engine);
+            EXPECT_GE(found, 0.99) << path;
+            EXPECT_GE(inOrder, 0.99) << path;
+        }
     }
 }
