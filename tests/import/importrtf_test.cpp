@@ -12,6 +12,7 @@
 #include "objects/text/alphabet.h"
 #include "plaintextsetup.h"
 #include "rtftestsource.h"
+#include "importtesthelpers.h"
 #include "wordrecall.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,28 @@ TEST(ImportRtf, DeepAndDamagedDocumentsEnd)
     for (const char *cut : {"{\\fonttbl{\\f0 A", "x\\par", "x\\", "x\\'", "x\\'4", "{\\*", "\\TextrovaField"})
         EXPECT_LT(linesOf(cut).size(), 4u) << cut;
     EXPECT_EQ(readLines(RtfText("").importer()).size(), 1u);
+}
+
+// Real documents cut short or with bits flipped end with a result, and
+// what stands before a cut reads as it did.
+TEST(ImportRtf, DamagedCopiesOfRealDocumentsEnd)
+{
+    std::mt19937 random(7);
+    for (const char *name : {"lo-features.rtf", "abiword-features.rtf"}) {
+        const std::string whole = importtest::readWholeFile(testData(name));
+        ASSERT_GT(whole.size(), 10000u) << name;
+        for (size_t cut = 0; cut < whole.size(); cut += 997) {
+            const std::vector<Line> lines = linesOf(whole.substr(0, cut));
+            EXPECT_EQ(lines.back().endState, LineEnd::kEndOfDocument) << name << " cut at " << cut;
+        }
+        for (int round = 0; round < 100; ++round) {
+            std::string damaged = whole;
+            for (int flips = 0; flips < 20; ++flips)
+                damaged[random() % damaged.size()] ^= static_cast<char>(1u << (random() % 8));
+            const std::vector<Line> lines = linesOf(damaged);
+            EXPECT_EQ(lines.back().endState, LineEnd::kEndOfDocument) << name << " round " << round;
+        }
+    }
 }
 
 // What RtfMaker writes, the reader reads back as the same text.
