@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -409,6 +410,37 @@ TEST(ImportRtf, RegisteredBeforeThePlainTextImporters)
 
 namespace {
 
+// A viewer that hands out an RTF text in blocks of 16 bytes.
+const char kViewerRtf[] = "{\\rtf1\\ansi {\\b bold} caf\\'e9 {\\fonttbl{\\f0 Arial;}}text\\par second\\par}";
+struct BlockViewer {
+    uint32_t offset = 0;
+};
+trvViewerHandle makeBlockViewer(trvInputSource *) { return new BlockViewer; }
+void destroyBlockViewer(trvViewerHandle handle) { delete static_cast<BlockViewer *>(handle); }
+int32_t readBlock(trvViewerHandle handle, ViewerTextBlock *block)
+{
+    auto *viewer = static_cast<BlockViewer *>(handle);
+    const uint32_t left = static_cast<uint32_t>(sizeof kViewerRtf - 1) - viewer->offset;
+    const uint32_t n = left < 16 ? left : 16;
+    std::memcpy(block->buffer, kViewerRtf + viewer->offset, n);
+    block->length = n;
+    block->bookMark.position = viewer->offset;
+    viewer->offset += n;
+    block->progress = viewer->offset * 1000 / static_cast<uint32_t>(sizeof kViewerRtf - 1);
+    return 0;
+}
+int32_t gotoBlock(trvViewerHandle handle, ViewerBookMark *mark)
+{
+    static_cast<BlockViewer *>(handle)->offset = mark->position;
+    return 0;
+}
+int32_t blockViewerInfo(trvViewerHandle, trvFileInfo *info)
+{
+    info->size = sizeof kViewerRtf - 1;
+    std::strcpy(info->filename, "blocks.rtfblocks");
+    return 0;
+}
+
 // The words of unrtf's text without the lines it makes of the \info group
 // (title, authors, keywords), which the reader skips.
 std::vector<std::string> bodyWords(const std::string &path)
@@ -437,6 +469,42 @@ bool exists(const std::string &path)
 }
 
 } // namespace
+
+TEST(ImportRtf, ViewersThatDeliverRtfAreReadByTheReader)
+{
+    registerPlainTextViewers();
+    trvViewerInfo info;
+    std::strcpy(info.name, "RTF Blocks");
+    info.patterns = "*.rtfblocks";
+    info.patternConfidence = 100;
+    info.blockSize = 16;
+    info.makeViewer = &makeBlockViewer;
+    info.destroyViewer = &destroyBlockViewer;
+    info.readTextBlock = &readBlock;
+    info.gotoBookMark = &gotoBlock;
+    info.getFileInfo = &blockViewerInfo;
+    info.flags = trvViewerRTF;
+    _trvRegisterViewer(&info);
+    const IoTestDir dir;
+    ImportFile file;
+    ASSERT_EQ(file.openFile(dir.write("a.rtfblocks", "x").c_str()), 0);
+    EXPECT_STREQ(file.getTypeName(), "RTF Blocks");
+    auto lines = [&file] {
+        std::vector<std::string> out;
+        TextLine line;
+        for (int r = 0; r == 0 && out.size() < 100;) {
+            r = file.getLine(line);
+            out.emplace_back(line.getTextPointer(), static_cast<size_t>(line.length));
+        }
+        return out;
+    };
+    const std::vector<std::string> first = lines();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], "\x07" "bold\x0f caf\xe9 text");
+    EXPECT_EQ(first[1], "second");
+    file.rewind();
+    EXPECT_EQ(lines(), first);
+}
 
 // RTF files written by LibreOffice and AbiWord, against the text an
 // independent reader (unrtf) took from them.
