@@ -1,5 +1,6 @@
 #include "import/importrtf.h"
 
+#include "import/cmdparser.h"
 #include "import/importwords.h"
 #include "import/inputfromisource.h"
 #include "import/inputfromviewer.h"
@@ -11,7 +12,6 @@
 #include "objects/strings/casetable.h"
 #include "objects/strings/cstrings.h"
 #include "objects/strings/dstring.h"
-#include "import/cmdparser.h"
 
 #include <cstring>
 #include <new>
