@@ -39,8 +39,6 @@ int32_t CmdParser::lookup(const char *word)
         name[i] = '\0';
         break;
     }
-    if (map_ == nullptr && imap_ == nullptr)
-        return 0;
-    const int32_t id = map_ != nullptr ? map_->getId(name) : imap_->getId(name);
+    const int32_t id = map_ != nullptr ? map_->getId(name) : (caseless_ != nullptr ? caseless_->getId(name) : -1);
     return id < 0 ? 0 : id;
 }

@@ -17,7 +17,8 @@ public:
     // The map (case-sensitive or not) is not owned; it must outlive the
     // parser.
     explicit CmdParser(const NameToIdMap *map) : map_(map) {}
-    explicit CmdParser(const INameToIdMap *map) : imap_(map) {}
+    // The same over a table whose names match regardless of case.
+    explicit CmdParser(const INameToIdMap *map) : caseless_(map) {}
 
     // At most 79 characters of the word are used. The number starts at the
     // first digit, or at a '-' right before a digit; it is 0 without one. A
@@ -28,7 +29,7 @@ public:
 
 private:
     const NameToIdMap *map_ = nullptr;
-    const INameToIdMap *imap_ = nullptr;
+    const INameToIdMap *caseless_ = nullptr;
     int32_t number_ = 0;
 };
 

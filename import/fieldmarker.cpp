@@ -122,6 +122,8 @@ void FieldMarker::markWords(const TextLine &line, ImportWordSink &words)
     int32_t w = 0;
     for (int32_t b = 0; b < bounds_.count(); ++b) {
         const FieldBounds &bounds = bounds_.at(b);
+        if (bounds.end < bounds.start)
+            continue; // closed before it held anything of this line
         int32_t end = bounds.end;
         if (end == FieldBounds::kOpen)
             end = b + 1 < bounds_.count() ? bounds_.at(b + 1).start - 1 : line.length;

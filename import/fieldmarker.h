@@ -66,7 +66,8 @@ public:
     void markWords(const TextLine &line, ImportWordSink &words) override;
 
     // Explicit fields: the id of the name (added when absent), opened at the
-    // offset; closeField ends the field opened last.
+    // offset; closeField ends the field opened last at its last byte (an
+    // end before the start leaves the field empty in this line).
     void openField(const char *name, int32_t start) override;
     void openFieldId(int32_t id, int32_t start);
     void closeField(int32_t end) override;

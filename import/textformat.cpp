@@ -171,6 +171,7 @@ TextFormat::~TextFormat() { delete pending_; }
 
 void TextFormat::reset()
 {
+    setPreformatted(false);
     TextFormatDef::reset();
     page_ = 1;
     lineInPage_ = 1;
@@ -219,6 +220,19 @@ void TextFormat::setWidthMode(int32_t flag)
     widthMode_ = flag ? 1 : 0;
     if (!flag)
         widths_.setLineWidth(kFixedLineWidth);
+}
+
+void TextFormat::setPreformatted(bool on)
+{
+    if (on == (preformatted_ != 0))
+        return;
+    preformatted_ = on ? 1 : 0;
+    if (on) {
+        savedLineWidth_ = widths_.getLineWidth();
+        widths_.setLineWidth(256 * widths_.columnWidth);
+    } else {
+        widths_.setLineWidth(savedLineWidth_);
+    }
 }
 
 bool TextFormat::isLineEmpty() const

@@ -105,6 +105,11 @@ public:
     int32_t getWidthMode() const { return widthMode_; }
     void setCharWidths(const CharWidthTable &table) { widths_ = table; }
     CharWidthTable &charWidths() { return widths_; }
+    // Preformatted text (HTML <pre> carried in RTF): while on, the line
+    // width is 256 columns, so lines break only where the text says; off
+    // gives back the width saved when it went on. reset() switches it off.
+    void setPreformatted(bool on);
+    bool isPreformatted() const { return preformatted_ != 0; }
 
     // ---- state ---------------------------------------------------------------
     bool lineDone() const { return lineDone_ != 0; }
@@ -167,6 +172,8 @@ private:
     uint8_t splitContinues_ = 0;
     uint8_t literalNext_ = 0;     // a code 4 came through putControl
     uint8_t inStart_ = 0;         // reopening attributes in startLine
+    uint8_t preformatted_ = 0;
+    int32_t savedLineWidth_ = 0;  // the width before preformatted text
     int32_t lineJustification_ = 0;
     int16_t nextWord_ = 0;
     int16_t reopenEnd_ = 0;       // text bytes put by startLine itself

@@ -3,6 +3,7 @@
 #include "import/importbase.h"
 #include "import/importfromcontainer.h"
 #include "import/importfromviewer.h"
+#include "import/importrtf.h"
 #include "import/importfileinfo.h"
 #include "import/inputfromisource.h"
 #include "import/inputfromviewer.h"
@@ -26,6 +27,7 @@ ViewerBuildHooks makeDefaultBuildHooks()
 {
     ViewerBuildHooks hooks;
     hooks.makeContainerImport = &makeContainerImport;
+    hooks.makeRtfImport = &makeRtfViewerImport;
     return hooks;
 }
 

@@ -53,11 +53,12 @@ public:
     ViewerNode *next;
 };
 
-// Builders of the importers of container viewers and RTF text blocks. The
-// container builder defaults to the engine's ImportFromContainer
-// (import/importfromcontainer.h); each can be replaced on its own (tests put
-// back what they replace); while one is null, viewers that need it build no
-// importer.
+// Builders of the importers of the modules above the registry: containers
+// and RTF text blocks. Each is installed on its own (the container importer
+// and the RTF reader come from different modules); by default containers are
+// read by ImportFromContainer (import/importfromcontainer.h) and RTF text
+// blocks by the RTF reader's ImportRTFFromViewer, and tests put back what
+// they replace. While one is null, viewers that need it build no importer.
 struct ViewerBuildHooks {
     using ContainerImport = ImportBase *(*)(ViewerNode *node, trvViewerHandle handle, const trvInputSource *source);
     // Takes ownership of the input.

@@ -18,6 +18,7 @@
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
 #include "import/importfile.h"
+#include "import/importrtf.h"
 #include "import/indexfieldtable.h"
 #include "import/plaintextviewers.h"
 #include "import/textfieldtable.h"
@@ -106,11 +107,12 @@ int main(int argc, char **argv)
     }
 
     // The engine's set-up: the alphabet folded as the index keeps words,
-    // the built-in plain-text importers in their registration order, then
-    // the user's file types.
+    // the built-in importers in their registration order, then the user's
+    // file types.
     Alphabet::global().setStripAccents(true);
     Alphabet::global().setFoldUpper(true);
     TextFormat::setupAlphabet();
+    registerRtfViewer();
     registerAnsiViewer();
     registerAsciiViewer();
     registerBinaryFilteredViewer();
@@ -148,17 +150,18 @@ int main(int argc, char **argv)
                     visible(line.getTextPointer(), line.length).c_str());
     }
 
+    // A field marker always, as the indexer has one: without definitions
+    // it still takes the fields a document opens itself.
     TextFieldTable definitions;
     IndexFieldTable ids;
-    FieldMarker *marker = nullptr;
     if (fieldsFile != nullptr) {
         if (definitions.load(fieldsFile) != 0)
             std::fprintf(stderr, "importdump: cannot read the field table %s\n", fieldsFile);
         XString lower(path);
         lower.toLower();
         definitions.selectForFile(lower.c_str());
-        marker = new FieldMarker(ids, definitions);
     }
+    FieldMarker *marker = new FieldMarker(ids, definitions);
     std::printf("words:\n");
     WordReader reader(&document, marker, Alphabet::global());
     reader.rewind();
@@ -172,14 +175,14 @@ int main(int argc, char **argv)
         }
     }
     std::printf("word count: %d\n", static_cast<int>(reader.getTotalWords()));
-    if (marker != nullptr) {
+    if (fieldsFile != nullptr) {
         StringSet values(512);
         ids.getStoredValues(values);
         std::printf("stored fields:\n");
         for (int32_t i = 0; i + 1 < values.count(); i += 2)
             std::printf("  %s = %s\n", values.getString(i), visible(values.getString(i + 1),
                         static_cast<int32_t>(std::strlen(values.getString(i + 1)))).c_str());
-        delete marker;
     }
+    delete marker;
     return 0;
 }

@@ -1,5 +1,6 @@
 // The developer tool tools/importdump, run as a program: the importer it
-// reports and the words it prints for the three kinds of plain document.
+// reports and the words it prints for the three kinds of plain document
+// and for RTF.
 #include "plaintextsetup.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,20 @@ TEST(ImportDumpTest, BinaryFilesFollowTheBinaryFilesSetting)
     const std::string skipped = run("--binary-files=3 " + file);
     ASSERT_TRUE(has(skipped, "importer: Binary (skipped)\ntype code: 204\n")) << skipped;
     EXPECT_TRUE(has(skipped, "word count: 30\n"));
+}
+
+// RTF is chosen by its signature whatever the file's name, and the fields a
+// document opens itself show without a field table.
+TEST(ImportDumpTest, RtfIsReadByTheRtfReaderWithItsOwnFields)
+{
+    const std::string named = run("'" + testData("abiword-rtf-named.doc") + "'");
+    ASSERT_TRUE(has(named, "importer: Microsoft RTF\ntype code: 212\n")) << named;
+    EXPECT_TRUE(has(named, " PHILEMON\n"));
+    IoTestDir dir;
+    const std::string path = dir.write("fields.rtf", "{\\rtf1\\ansi \\par\\li1152\\fi0\\b Author:  \\plain "
+                                                     "{\\TextrovaField Author}Ann\\par {\\TextrovaField }body\\par}");
+    const std::string out = run("'" + path + "'");
+    EXPECT_TRUE(has(out, "      1 AUTHOR\n      2 ANN<04>1\n      3 BODY\n")) << out;
 }
 
 TEST(ImportDumpTest, FieldsHyphensAndErrors)

@@ -1,10 +1,12 @@
-// The engine's set-up of the plain-text importers for the import tests:
-// the five registrations in the built-in order, once per process, and a
-// temporary folder for documents written by the tests.
+// The engine's set-up of the built-in importers for the import tests: the
+// RTF reader and the five plain-text registrations in the built-in order,
+// once per process, and a temporary folder for documents written by the
+// tests.
 #ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
 #define TESTS_IMPORT_PLAINTEXTSETUP_H
 
 #include "import/importfile.h"
+#include "import/importrtf.h"
 #include "import/plaintextviewers.h"
 #include "import/typecodes.h"
 #include "io/iotestdir.h"
@@ -14,6 +16,7 @@
 inline void registerPlainTextViewers()
 {
     static const bool done = [] {
+        registerRtfViewer();
         registerAnsiViewer();
         registerAsciiViewer();
         registerBinaryFilteredViewer();

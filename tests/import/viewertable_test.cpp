@@ -434,5 +434,11 @@ TEST_F(ViewerTableTest, RtfViewerWithoutItsReaderGivesWayToTheNext)
     info.getFileInfo = &infoOem;
     info.flags = trvViewerRTF;
     _trvRegisterViewer(&info);
+    // The RTF reader is the default builder; without one the viewer gives
+    // way to the next.
+    EXPECT_EQ("Rtf Blocks", chosenFor(dir.write("a.oem", "text")));
+    const ViewerBuildHooks saved = ViewerTable::buildHooks();
+    ViewerTable::setRtfImportHook(nullptr);
     EXPECT_EQ("Ansi", chosenFor(dir.write("b.oem", "text")));
+    ViewerTable::setRtfImportHook(saved.makeRtfImport);
 }

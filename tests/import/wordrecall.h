@@ -14,7 +14,9 @@
 #include <fstream>
 #include <iconv.h>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wordrecall {
@@ -160,6 +162,44 @@ inline Recall recall(const std::vector<std::string> &source, const std::vector<s
         }
     }
     return r;
+}
+
+// The share of the source words (with repeats) that are among the engine's
+// words, in any order; 1 for an empty source.
+inline double bagRecall(const std::vector<std::string> &source, const std::vector<std::string> &engine)
+{
+    if (source.empty())
+        return 1.0;
+    std::map<std::string, size_t> left;
+    for (const std::string &w : engine)
+        ++left[w];
+    size_t found = 0;
+    for (const std::string &w : source) {
+        auto it = left.find(w);
+        if (it != left.end() && it->second > 0) {
+            --it->second;
+            ++found;
+        }
+    }
+    return static_cast<double>(found) / static_cast<double>(source.size());
+}
+
+// The share of the source words that the engine's words hold in the same
+// order: the longest common subsequence over the source's length, so a word
+// missing or out of place costs only itself. 1 for an empty source.
+inline double inOrderRecall(const std::vector<std::string> &source, const std::vector<std::string> &engine)
+{
+    if (source.empty())
+        return 1.0;
+    std::vector<size_t> previous(engine.size() + 1, 0);
+    std::vector<size_t> current(engine.size() + 1, 0);
+    for (const std::string &s : source) {
+        for (size_t j = 0; j < engine.size(); ++j)
+            current[j + 1] = s == engine[j] ? previous[j] + 1
+                                            : (previous[j + 1] > current[j] ? previous[j + 1] : current[j]);
+        std::swap(previous, current);
+    }
+    return static_cast<double>(previous[engine.size()]) / static_cast<double>(source.size());
 }
 
 }  // namespace wordrecall
