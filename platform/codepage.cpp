@@ -75,3 +75,70 @@ int lstrcmpiA(const char *a, const char *b)
             return 0;
     }
 }
+
+unsigned char unicodeToAnsi(uint32_t codePoint)
+{
+    if (codePoint > 0xFFFF)
+        return '?';
+    return codepage::kUnicodePages[codepage::kUnicodePageIndex[codePoint >> 8]][codePoint & 0xFF];
+}
+
+size_t utf16ToAnsi(const unsigned char *bytes, size_t units, char *out, size_t capacity)
+{
+    if (bytes == nullptr || out == nullptr)
+        return 0;
+    size_t written = 0;
+    for (size_t i = 0; i < units && written < capacity; ++i) {
+        const uint32_t unit = bytes[2 * i] | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
+            const uint32_t low = bytes[2 * i + 2] | (static_cast<uint32_t>(bytes[2 * i + 3]) << 8);
+            if (low >= 0xDC00 && low <= 0xDFFF)
+                ++i;
+        }
+        out[written++] = static_cast<char>(unicodeToAnsi(unit));
+    }
+    return written;
+}
+
+size_t utf8ToAnsi(const char *text, size_t length, char *out, size_t capacity)
+{
+    if (text == nullptr || out == nullptr)
+        return 0;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    size_t written = 0;
+    size_t i = 0;
+    while (i < length && written < capacity) {
+        const unsigned char lead = p[i];
+        int extra;
+        uint32_t cp;
+        uint32_t least;
+        if (lead < 0x80) {
+            extra = 0, cp = lead, least = 0;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1, cp = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2, cp = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3, cp = lead & 0x07, least = 0x10000;
+        } else {
+            out[written++] = '?';
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= static_cast<size_t>(extra); ++k) {
+            if (i + k >= length || (p[i + k] & 0xC0) != 0x80)
+                break;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (k <= static_cast<size_t>(extra) || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            // The lead and the continuation bytes seen belong to no character.
+            out[written++] = '?';
+            i += k;
+            continue;
+        }
+        out[written++] = static_cast<char>(unicodeToAnsi(cp));
+        i += k;
+    }
+    return written;
+}

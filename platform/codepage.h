@@ -1,10 +1,13 @@
 // Character services of the engine's single-byte text: the ANSI code page is
 // Windows-1252 and the OEM code page is 437, whatever the process locale.
 // These stand in for the system's character functions that the case tables,
-// the alphabet and case-insensitive comparison are built on.
+// the alphabet and case-insensitive comparison are built on, and the
+// conversions of UTF-16 and UTF-8 text (compound-file names, document
+// properties, Office text) into the ANSI page.
 #ifndef PLATFORM_CODEPAGE_H
 #define PLATFORM_CODEPAGE_H
 
+#include <cstddef>
 #include <cstdint>
 
 // Maps `length` bytes in place to upper (lower) case; returns `length`.
@@ -22,6 +25,23 @@ bool IsCharAlphaA(char c);
 bool IsCharAlphaNumericA(char c);
 bool IsCharUpperA(char c);
 bool IsCharLowerA(char c);
+
+// The Windows-1252 byte for a Unicode code point: the character itself when
+// the page has it, else its unaccented letter, else '?'. Code points beyond
+// the Basic Multilingual Plane and lone surrogates give '?'.
+unsigned char unicodeToAnsi(uint32_t codePoint);
+
+// UTF-16 text (little-endian code units, two bytes each) to Windows-1252:
+// converts `units` code units from `bytes` into `out` and returns the bytes
+// written, at most `capacity` (the rest is dropped). A surrogate pair is
+// one character ('?'); a zero unit becomes a zero byte, so callers that
+// want the text up to its terminator bound `units` themselves.
+size_t utf16ToAnsi(const unsigned char *bytes, size_t units, char *out, size_t capacity);
+
+// UTF-8 text to Windows-1252, as utf16ToAnsi: `length` bytes, one output
+// byte per character (never more than `length`); a malformed or
+// overlong sequence gives one '?' per byte that cannot start a character.
+size_t utf8ToAnsi(const char *text, size_t length, char *out, size_t capacity);
 
 // Case-insensitive comparison of two ANSI texts: negative, 0 or positive.
 // Both texts are compared through the lower-case map, byte by byte as

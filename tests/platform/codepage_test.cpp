@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iconv.h>
+#include <locale.h>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,98 @@ TEST(CodePage, CompareIgnoresCase)
         const int r = lstrcmpiA(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << (c.a ? c.a : "(null)") << " vs " << c.b;
     }
+}
+
+// Every code point of the Basic Multilingual Plane: what iconv converts
+// exactly must come out the same; what it cannot convert becomes '?' or the
+// one character glibc's own transliteration (C.UTF-8) makes of it.
+TEST_F(CodePageTest, UnicodeMapAgreesWithIconvOverTheWholePlane)
+{
+    iconv_t exact = iconv_open("WINDOWS-1252", "UTF-16LE");
+    ASSERT_NE(exact, reinterpret_cast<iconv_t>(-1));
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    ASSERT_NE(utf8, static_cast<locale_t>(0));
+    const locale_t old = uselocale(utf8);
+    iconv_t translit = iconv_open("WINDOWS-1252//TRANSLIT", "UTF-16LE");
+    ASSERT_NE(translit, reinterpret_cast<iconv_t>(-1));
+    auto convert = [](iconv_t cd, uint32_t cp, std::string &out) {
+        unsigned char in[2] = {static_cast<unsigned char>(cp), static_cast<unsigned char>(cp >> 8)};
+        char buffer[16];
+        char *ip = reinterpret_cast<char *>(in), *op = buffer;
+        size_t il = 2, ol = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const size_t r = iconv(cd, &ip, &il, &op, &ol);
+        out.assign(buffer, static_cast<size_t>(op - buffer));
+        return r != static_cast<size_t>(-1) && il == 0;
+    };
+    int exactCount = 0, fallbackCount = 0;
+    for (uint32_t cp = 0; cp <= 0xFFFF; ++cp) {
+        const unsigned char ours = unicodeToAnsi(cp);
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            EXPECT_EQ(ours, '?') << std::hex << cp;
+            continue;
+        }
+        // The five bytes the page leaves undefined stand for their C1 controls.
+        if (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D) {
+            EXPECT_EQ(ours, cp);
+            continue;
+        }
+        std::string out;
+        if (convert(exact, cp, out) && out.size() == 1) {
+            EXPECT_EQ(ours, static_cast<unsigned char>(out[0])) << std::hex << cp;
+            ++exactCount;
+            continue;
+        }
+        if (ours == '?')
+            continue;
+        ++fallbackCount;
+        convert(translit, cp, out);
+        if (out.size() == 1 && out[0] != '?') {
+            EXPECT_EQ(ours, static_cast<unsigned char>(out[0])) << std::hex << cp;
+        }
+    }
+    iconv_close(translit);
+    iconv_close(exact);
+    uselocale(old);
+    freelocale(utf8);
+    EXPECT_EQ(exactCount, 251);
+    EXPECT_GT(fallbackCount, 500);
+}
+
+TEST(CodePage, Utf16AndUtf8TextBecomeAnsi)
+{
+    struct Case { const char *name; std::string utf8; std::string ansi; } cases[] = {
+        {"accents", "\xC3\x89mile S\xC3\xB8rensen", "\xC9mile S\xF8rensen"},
+        {"punctuation", "Final \xE2\x80\x93 \xE2\x80\x9Cok\xE2\x80\x9D \xE2\x82\xAC", "Final \x96 \x93ok\x94 \x80"},
+        {"unaccented", "\xC4\x80\xC4\x82\xE1\xBA\xA0\xEF\xBC\xA1", "AAAA"},
+        {"missing", "\xCE\xB1\xE4\xB8\xAD\xC5\x81", "???"},
+        {"astral", "\xF0\x9F\x98\x80x", "?x"},
+        {"malformed", "a\xC3" "b\x80\xC0\xAF\xED\xA0\x80", "a?b????"},
+        {"truncated", "a\xE2\x80", "a?"},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> out(c.utf8.size() + 1);
+        const size_t n = utf8ToAnsi(c.utf8.data(), c.utf8.size(), out.data(), out.size());
+        EXPECT_EQ(std::string(out.data(), n), c.ansi) << c.name;
+        // The same text as UTF-16 (what iconv makes of the valid cases).
+        if (std::string(c.name) == "malformed" || std::string(c.name) == "truncated")
+            continue;
+        std::string utf16(c.utf8.size() * 4, '\0');
+        char *ip = const_cast<char *>(c.utf8.data()), *op = &utf16[0];
+        size_t il = c.utf8.size(), ol = utf16.size();
+        iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+        ASSERT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<size_t>(-1)) << c.name;
+        iconv_close(cd);
+        utf16.resize(utf16.size() - ol);
+        const size_t m = utf16ToAnsi(reinterpret_cast<const unsigned char *>(utf16.data()),
+                                     utf16.size() / 2, out.data(), out.size());
+        EXPECT_EQ(std::string(out.data(), m), c.ansi) << c.name << " as UTF-16";
+    }
+    char small[3];
+    EXPECT_EQ(utf8ToAnsi("abcdef", 6, small, sizeof small), 3u);
+    const unsigned char lone[] = {0x00, 0xD8, 'a', 0};
+    EXPECT_EQ(utf16ToAnsi(lone, 2, small, sizeof small), 2u);
+    EXPECT_EQ(std::string(small, 2), "?a");
 }
 
 }  // namespace
