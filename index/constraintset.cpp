@@ -27,10 +27,10 @@ int32_t keywordNumber(const char *keyword)
         return -1;
     for (int32_t k = 0; k < static_cast<int32_t>(sizeof kKeywords / sizeof kKeywords[0]); ++k) {
         int32_t i = 0;
-        while (i < kKeywordLength && CaseTable::upper(keyword[i]) == CaseTable::upper(kKeywords[k][i]) &&
-               keyword[i] != '\0')
+        while (i < kKeywordLength && keyword[i] != '\0' &&
+               CaseTable::upper(keyword[i]) == CaseTable::upper(kKeywords[k][i]))
             ++i;
-        if (i == kKeywordLength || (keyword[i] == '\0' && kKeywords[k][i] == '\0'))
+        if (i == kKeywordLength)
             return k;
     }
     return -1;
@@ -51,13 +51,19 @@ std::string fieldText(const char *field, int32_t size)
     return std::string(field, strnlen(field, static_cast<size_t>(size)));
 }
 
-void appendValue(StringSet &out, const char *code, const char *value)
+void appendName(StringSet &out, const char *name)
 {
-    XString text(static_cast<int32_t>(std::strlen(value)) + ConstraintCode::kLength + 1);
-    text << code;
-    text << value;
-    text.toLower(ConstraintCode::kLength);
-    out.append(text.c_str());
+    out.append(NameConstraint(name).text().c_str());
+}
+
+// low + range mark + high.
+XString rangeText(const std::string &low, const std::string &high)
+{
+    XString text(static_cast<int32_t>(low.size() + high.size()) + 3);
+    text << low.c_str();
+    appendRangeMark(text);
+    text << high.c_str();
+    return text;
 }
 
 // The file-name part of a path.
@@ -90,12 +96,12 @@ void containerValues(const char *fileName, StringSet &out)
     name.getContainerFile(container);
     XString member(name.length() + 1);
     name.getMemberName(member);
-    appendValue(out, ConstraintCode::kName, container.c_str());
-    appendValue(out, ConstraintCode::kName, namePart(container.c_str()));
+    appendName(out, container.c_str());
+    appendName(out, namePart(container.c_str()));
     if (member.isEmpty())
-        appendValue(out, ConstraintCode::kName, innermostMember(name.c_str()).c_str());
+        appendName(out, innermostMember(name.c_str()).c_str());
     else
-        appendValue(out, ConstraintCode::kName, member.c_str());
+        appendName(out, member.c_str());
 }
 
 // A constraint text against one value. Ranges are the word matcher's; a
@@ -220,16 +226,15 @@ void ConstraintSet::fromFilter(const SearchFilter &filter)
     for (int32_t i = 0; i < excludes.count(); ++i)
         addNot(NameConstraint(excludes.getString(i)));
 
-    const char mark[] = {SearchChars::stemmingChar(), SearchChars::stemmingChar(), '\0'};
     const std::string after = fieldText(filter.dateAfter, SearchFilter::kLimitSize);
     const std::string before = fieldText(filter.dateBefore, SearchFilter::kLimitSize);
     if (!isBlank(after.c_str()) || !isBlank(before.c_str()))
-        addAnd(ModDateConstraint((after + mark + before).c_str()));
+        addAnd(ModDateConstraint(rangeText(after, before).c_str()));
 
     const std::string least = fieldText(filter.sizeGreaterThan, SearchFilter::kLimitSize);
     const std::string most = fieldText(filter.sizeLessThan, SearchFilter::kLimitSize);
     if (!isBlank(least.c_str()) || !isBlank(most.c_str()))
-        addAnd(SizeConstraint((least + mark + most).c_str()));
+        addAnd(SizeConstraint(rangeText(least, most).c_str()));
 }
 
 void ConstraintSet::format(XString &out) const
@@ -253,10 +258,10 @@ void ConstraintSet::documentValues(const DocInfo &doc, StringSet &out)
     if (ContainerFilename::isContainerName(fileName)) {
         containerValues(fileName, out);
     } else {
-        appendValue(out, ConstraintCode::kName, fileName);
+        appendName(out, fileName);
         const char *name = namePart(fileName);
         if (name != fileName)
-            appendValue(out, ConstraintCode::kName, name);
+            appendName(out, name);
     }
     out.append(SizeConstraint(doc.FileSize).text().c_str());
     out.append(ModDateConstraint(doc.ModDate).text().c_str());
