@@ -20,7 +20,7 @@
 #include "objects/setup/globalsetupobject.h"
 #include "objects/memory/safenew.h"
 #include "objects/strings/xstring.h"
-#include "search/searchfilter.h"
+#include "index/searchfilter.h"
 
 #include <cstdint>
 

@@ -22,9 +22,6 @@ const uint8_t kIndexMagic[10] = {0xFF, 'Q', 'M', 'Z', '-', 'V', 'L', 'R', 'I', 0
 constexpr int32_t kFrameOverhead = 10;         // type and size, before and after
 constexpr int32_t kMaxBody = 4 + 2 * vlrMaxFields + vlrMaxRecordLen;
 constexpr int32_t kMaxHeader = vlrFileHeader::kFixedSize + 32 * vlrMaxFields + vlrUserAreaSize;
-// The last moment the MS-DOS form holds with bit 31 clear: 2043-12-31 23:59:58.
-constexpr uint32_t kLastDosDate = (63u << 25) | (12u << 21) | (31u << 16) | (23u << 11) |
-                                  (59u << 5) | 29u;
 
 bool writes(int32_t mode)
 {
@@ -957,10 +954,8 @@ int vlrFile::setDateTime(int32_t field, const DateTime &date)
     uint32_t value;
     if (serial < 0x80000000u)
         value = serial | 0x80000000u;
-    else if (date.year < 2044)
-        value = date.toDosDateTime();
     else
-        value = kLastDosDate;
+        value = date.toDosDateTimeHeld();
     uint8_t bytes[4];
     putU32(bytes, bytes + 4, value);
     return setBytes(field, bytes, 4);

@@ -212,6 +212,11 @@ uint32_t DateTime::toDosDateTime() const
     return (static_cast<uint32_t>(dosDate()) << 16) | dosTime();
 }
 
+uint32_t DateTime::toDosDateTimeHeld() const
+{
+    return year < 2044 ? toDosDateTime() : kLastDosDateTime;
+}
+
 void DateTime::fromDosDateTime(uint32_t dateTime)
 {
     setDosDate(static_cast<uint16_t>(dateTime >> 16));

@@ -75,6 +75,12 @@ public:
     void setDosTime(uint16_t time);
     uint32_t toDosDateTime() const; // date in the high, time in the low half
     void fromDosDateTime(uint32_t dateTime);
+    // The last moment the MS-DOS form holds with bit 31 clear, so that it
+    // still orders as a positive 32-bit value: 2043-12-31 23:59:58.
+    static constexpr uint32_t kLastDosDateTime = (63u << 25) | (12u << 21) | (31u << 16) |
+                                                 (23u << 11) | (59u << 5) | 29u;
+    // toDosDateTime, with dates after 2043 held at kLastDosDateTime.
+    uint32_t toDosDateTimeHeld() const;
 
     // The public record form; the hour is always written in 24-hour form,
     // also for a value turned into 12-hour form by formatPattern.

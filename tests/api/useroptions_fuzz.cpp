@@ -2,7 +2,7 @@
 // set (the script command's path) and as a search filter's text block.
 #include "api/useroptions.h"
 #include "fuzzscratch.h"
-#include "search/searchfilter.h"
+#include "index/searchfilter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The search filter's text block: written and read back, cut to its
 // fields, and read safely from damaged text.
-#include "search/searchfilter.h"
+#include "index/searchfilter.h"
 
 #include "objects/strings/cstrings.h"
 

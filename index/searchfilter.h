@@ -1,9 +1,10 @@
 // SearchFilter: the file conditions of a search as the user gave them (name
-// patterns, size and date limits), kept in the option set and turned into
-// file constraints by the search. Its text form is a "Filter" ... "End
-// Filter" block of one line per condition.
-#ifndef SEARCH_SEARCHFILTER_H
-#define SEARCH_SEARCHFILTER_H
+// patterns, size and date limits), kept in the option set and in search
+// jobs and turned into file constraints (index/constraintset.h), which is
+// why it sits in the index layer below both. Its text form is a "Filter"
+// ... "End Filter" block of one line per condition.
+#ifndef INDEX_SEARCHFILTER_H
+#define INDEX_SEARCHFILTER_H
 
 #include <cstdint>
 #include <iosfwd>

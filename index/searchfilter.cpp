@@ -1,4 +1,4 @@
-#include "search/searchfilter.h"
+#include "index/searchfilter.h"
 
 #include "objects/strings/cstrings.h"
 
