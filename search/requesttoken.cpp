@@ -1,5 +1,7 @@
 #include "search/requesttoken.h"
 
+#include "index/fileconstraint.h"
+
 #include "objects/strings/cstrings.h"
 #include "objects/text/searchchars.h"
 #include "search/connectortable.h"
@@ -22,19 +24,13 @@ int32_t leadingNumber(const char *text)
     return clamp32(negative ? -value : value);
 }
 
-// The key text of an integer range as the indexer stores numbers: "!i" and
-// eight lower-case hexadecimal digits for each end, joined by the range
-// separator; an upper end of 0 stands for no upper limit. `separator` is
-// the offset of the separator in `text`.
+// The key text of an integer range as the indexer stores numbers, the
+// constraint's own form (an upper end of 0 stands for no upper limit).
+// `separator` is the offset of the range separator in `text`.
 void appendIntegerRange(XString &out, const char *text, int32_t separator)
 {
-    const int32_t low = leadingNumber(text);
-    int32_t high = leadingNumber(text + separator + 2);
-    if (high == 0)
-        high = INT32_MAX;
-    out.appendf("!i%8.8x", static_cast<uint32_t>(low));
-    out << text[separator] << text[separator + 1];
-    out.appendf("!i%8.8x", static_cast<uint32_t>(high));
+    const IntegerConstraint range(leadingNumber(text), leadingNumber(text + separator + 2));
+    out << range.text().c_str();
 }
 
 }  // namespace
