@@ -31,6 +31,13 @@ int32_t CfFatReaderBase::next(int32_t sector)
     return getI32(entry, cache_ + blockSize_);
 }
 
+CfFatReader::CfFatReader(CompoundFile &file)
+    : CfFatReaderBase(file), difatChain_(nullptr), difatKnown_(0), difatCapacity_(0), difatNext_(-1)
+{
+}
+
+CfFatReader::~CfFatReader() { engineFree(difatChain_); }
+
 void CfFatReader::loadBlock(int32_t k)
 {
     if (k < 0)
@@ -46,17 +53,32 @@ void CfFatReader::loadBlock(int32_t k)
     const int32_t r = (k - CompoundFile::kHeaderDifatEntries) % perSector;
     if (static_cast<uint32_t>(j) >= file_.getDifatSectorCount() || j >= file_.getSectorCount())
         throw CompoundFileError("DIF error #1");
-    BitVector passed(file_.getSectorCount());
-    int32_t difat = file_.getFirstDifatSector();
-    for (int32_t i = 0;; ++i) {
-        if (difat < 0 || (passed.isGood() && passed.test(difat)))
+    if (j >= difatCapacity_) {
+        int64_t capacity = difatCapacity_ > 0 ? 2 * static_cast<int64_t>(difatCapacity_) : 16;
+        if (capacity <= j)
+            capacity = static_cast<int64_t>(j) + 1;
+        int32_t *chain = static_cast<int32_t *>(
+            engineAlloc(static_cast<size_t>(capacity) * sizeof(int32_t), "import\\CFFAT", __LINE__));
+        if (chain == nullptr)
             throw CompoundFileError("DIF error #2");
-        passed.set(difat);
-        file_.readSector(difat, cache_);
-        if (i == j)
-            break;
-        difat = getI32(cache_ + 4 * perSector, cache_ + blockSize_);
+        for (int32_t i = 0; i < difatKnown_; ++i)
+            chain[i] = difatChain_[i];
+        engineFree(difatChain_);
+        difatChain_ = chain;
+        difatCapacity_ = static_cast<int32_t>(capacity);
     }
+    if (difatPassed_.size() == 0)
+        difatPassed_.resize(file_.getSectorCount());
+    while (difatKnown_ <= j) {
+        const int32_t difat = difatKnown_ == 0 ? file_.getFirstDifatSector() : difatNext_;
+        if (difat < 0 || difatPassed_.test(difat))
+            throw CompoundFileError("DIF error #2");
+        difatPassed_.set(difat);
+        file_.readSector(difat, cache_);
+        difatNext_ = getI32(cache_ + 4 * perSector, cache_ + blockSize_);
+        difatChain_[difatKnown_++] = difat;
+    }
+    file_.readSector(difatChain_[j], cache_);
     file_.readSector(getI32(cache_ + 4 * r, cache_ + blockSize_), cache_);
 }
 

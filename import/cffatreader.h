@@ -11,6 +11,7 @@
 #ifndef IMPORT_CFFATREADER_H
 #define IMPORT_CFFATREADER_H
 
+#include "objects/containers/bitvector.h"
 #include "objects/memory/safenew.h"
 
 #include <cstdint>
@@ -45,7 +46,8 @@ protected:
 
 class CfFatReader : public CfFatReaderBase {
 public:
-    explicit CfFatReader(CompoundFile &file) : CfFatReaderBase(file) {}
+    explicit CfFatReader(CompoundFile &file);
+    ~CfFatReader() override;
 
 protected:
     // FAT sector k is DIFAT entry k of the header for k below 109; beyond,
@@ -55,6 +57,15 @@ protected:
     // negative), "DIF error #1" (beyond the header's DIFAT sector count),
     // "DIF error #2" (the DIFAT chain ends or loops before it).
     void loadBlock(int32_t k) override;
+
+private:
+    // The DIFAT sectors met so far, in chain order; the chain is followed
+    // once, however many FAT sectors are loaded.
+    int32_t *difatChain_;
+    int32_t difatKnown_;       // entries of difatChain_ filled
+    int32_t difatCapacity_;
+    int32_t difatNext_;        // the link read from the last DIFAT sector met
+    BitVector difatPassed_;    // DIFAT sectors met, for loops
 };
 
 class CfMiniFatReader : public CfFatReaderBase {

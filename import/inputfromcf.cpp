@@ -6,7 +6,11 @@
 
 #include <cstring>
 
-InputFromCF::InputFromCF() : InputBuffer(), loaded_(0), chainBroken_(false) { name_[0] = '\0'; }
+InputFromCF::InputFromCF() : InputBuffer(), loaded_(0), chainBroken_(false)
+{
+    name_[0] = '\0';
+    damaged_[0] = '\0';
+}
 
 InputFromCF::~InputFromCF() { close(); }
 
@@ -21,6 +25,7 @@ int InputFromCF::openMember(CompoundFile &file, int32_t member)
 int InputFromCF::openEntry(CompoundFile &file, int32_t entry)
 {
     close();
+    damaged_[0] = '\0';
     if (member_.open(file, entry) != 0)
         return -1;
     XString name;
@@ -127,4 +132,53 @@ int InputFromCF::seek(int32_t position)
         return -1;
     }
     return 0;
+}
+
+void InputFromCF::markDamaged(const char *message)
+{
+    std::strncpy(damaged_, message[0] != '\0' ? message : "damaged", sizeof damaged_ - 1);
+    damaged_[sizeof damaged_ - 1] = '\0';
+    count_ = 0;
+    flags_ |= kEnd;
+}
+
+int32_t InputFromCF::readSafely(void *buffer, int32_t count)
+{
+    if (buffer == nullptr || count < 1)
+        return count < 1 ? -1 : 0;
+    uint8_t *out = static_cast<uint8_t *>(buffer);
+    int32_t copied = 0;
+    while (copied < count) {
+        if (count_ <= 0) {
+            if (flags_ & kEnd)
+                break;
+            try {
+                if (refill() < 1 || count_ <= 0) {
+                    flags_ |= kEnd;
+                    break;
+                }
+            } catch (const CompoundFileError &e) {
+                markDamaged(e.getMessage());
+                break;
+            }
+        }
+        const int32_t n = count - copied < count_ ? count - copied : count_;
+        std::memcpy(out + copied, buffer_ + readPos_, static_cast<size_t>(n));
+        readPos_ += n;
+        count_ -= n;
+        copied += n;
+    }
+    if (copied < count)
+        std::memset(out + copied, 0, static_cast<size_t>(count - copied));
+    return copied;
+}
+
+int InputFromCF::seekSafely(int32_t position)
+{
+    try {
+        return seek(position);
+    } catch (const CompoundFileError &e) {
+        markDamaged(e.getMessage());
+        return -1;
+    }
 }

@@ -38,6 +38,16 @@ public:
     // stream's size.
     bool chainBroken() const { return chainBroken_; }
 
+    // For callers that must not let CompoundFileError out (the callbacks a
+    // viewer plug-in, C code, reads a member through): read() and seek()
+    // that catch it, mark the stream damaged and end its data there.
+    // readSafely gives the bytes read before the damage (the rest of
+    // buffer zero-filled), seekSafely -1.
+    int32_t readSafely(void *buffer, int32_t count);
+    int seekSafely(int32_t position);
+    bool isDamaged() const { return damaged_[0] != '\0'; }
+    const char *damage() const { return damaged_; }   // the error's message; "" when none
+
     int32_t refill() override;
     int open(const char *path, int32_t mode) override;   // not supported: -1
     void getDateTime(DateTime &out) override;            // the compound file's date
@@ -54,8 +64,11 @@ private:
     CfMember member_;
     DateTime date_;
     char name_[kNameSize];
+    void markDamaged(const char *message);
+
     int32_t loaded_;         // valid bytes in the buffer
     bool chainBroken_;
+    char damaged_[128];      // the CompoundFileError met by a safe call
 };
 
 #endif

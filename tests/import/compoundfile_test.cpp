@@ -521,6 +521,35 @@ TEST(CompoundFile, EntryNamesMapToTheAnsiPageAndStopAt32Units)
     EXPECT_EQ(out.length(), 32);
 }
 
+TEST(CompoundFile, SafeReadsEndTheDataWhereTheDamageIs)
+{
+    CompoundFile file;
+    ASSERT_EQ(file.open(dataPath("cf-pastend.cfb").c_str()), 0);
+    InputFromCF stream;
+    ASSERT_EQ(stream.openMember(file, 0), 0);
+    std::string bytes(5000, 'x');
+    EXPECT_EQ(stream.readSafely(&bytes[0], 5000), 1536);
+    EXPECT_TRUE(bytes.substr(0, 1536) == generated(1536, 1));
+    EXPECT_EQ(bytes.substr(1536), std::string(5000 - 1536, '\0'));
+    EXPECT_TRUE(stream.isDamaged());
+    EXPECT_STREQ(stream.damage(), "SECT past EOF");
+    EXPECT_TRUE(stream.atEnd());
+    EXPECT_EQ(stream.readSafely(&bytes[0], 10), 0);
+    EXPECT_EQ(stream.seekSafely(4000), -1);
+    EXPECT_EQ(stream.seekSafely(100), 0);
+    EXPECT_EQ(stream.getc(), static_cast<unsigned char>(generated(101, 1)[100]));
+
+    stream.close();
+    InputFromCF sound;
+    ASSERT_EQ(file.open(dataPath("cf-v4-4096.cfb").c_str()), 0);
+    ASSERT_EQ(sound.openEntry(file, file.findEntry("WordDocument")), 0);
+    EXPECT_EQ(sound.bufferSize(), 4096);
+    std::string all(10000, '\0');
+    EXPECT_EQ(sound.readSafely(&all[0], 10000), 10000);
+    EXPECT_TRUE(all == generated(10000, 1));
+    EXPECT_FALSE(sound.isDamaged());
+}
+
 // ---- damaged copies -----------------------------------------------------------
 
 TEST(CompoundFile, DamagedCopiesEndWithAnErrorOrAResult)
