@@ -64,16 +64,9 @@ CompoundFile::CompoundFile(InputBuffer &source) : names_(8000)
 {
     init();
     source_ = &source;
-    if (source.getMode() != 0) {
-        try {
-            ok_ = readHeader() == 0;
-        } catch (const CompoundFileError &) {
-            // Not unwinding out of a half-built object: the caller sees a
-            // file that is not ok, and every reader the error again.
-            ok_ = false;
-            throw;
-        }
-    }
+    // readHeader() frees what it built before an error leaves it.
+    if (source.getMode() != 0)
+        ok_ = readHeader() == 0;
 }
 
 void CompoundFile::init()
