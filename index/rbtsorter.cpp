@@ -20,6 +20,14 @@ inline uint32_t get32(const char *p)
     return v;
 }
 inline void set32(char *p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline uint32_t hashWord(const char *word, int32_t len)
+{
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < len; ++i)
+        h = (h ^ static_cast<uint8_t>(word[i])) * 16777619u;
+    return (h ^ (h >> 15)) & (RBT_Sorter::kCacheSlots - 1);
+}
+
 inline int16_t get16(const char *p)
 {
     int16_t v;
@@ -54,6 +62,12 @@ int RBT_Sorter::init(HugeBuffer &pool)
         blockSize_[i] = block->getSize();
     }
     lastBlock_ = 0;
+    cache_ = static_cast<uint32_t *>(pool.alloc(kCacheSlots * 4));
+    if (cache_ == nullptr) {
+        full_ = 1;
+        return -1;
+    }
+    std::memset(cache_, 0, kCacheSlots * 4);
     int32_t area = pool.getFree() / 5;
     if (area > kMaxNodeArea)
         area = kMaxNodeArea;
@@ -86,6 +100,12 @@ int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t
     if (tree_ == nullptr || word == nullptr || length < 0 || length > kMaxWordLength || docId < 1 || position < 1)
         return kRefused;
     const int32_t len = static_cast<int32_t>(strnlen(word, static_cast<size_t>(length)));
+    const uint32_t slot = hashWord(word, len);
+    if (const uint32_t cached = cache_[slot]) {
+        char *entry = at(cached);
+        if (get16(entry + 4) == len && std::memcmp(entry + kEntryHead, word, static_cast<size_t>(len)) == 0)
+            return addToEntry(entry, docId, position);
+    }
     const int32_t entrySize = kEntryHead + len + 1;
     char *entry = static_cast<char *>(pool_->alloc(entrySize + kDocRecord + kPosRecord));
     if (entry == nullptr) {
@@ -100,58 +120,67 @@ int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t
 
     const int32_t before = tree_->nextFree();
     const char *found = tree_->insert(text);
-    if (found == nullptr) {
-        if (tree_->nextFree() == before) {
-            // The tree had no node left: nothing was recorded.
-            pool_->freeLast();
-            full_ = 1;
-            return kNoRoom;
-        }
-        const uint32_t ref = refOf(entry);
-        char *doc = entry + entrySize;
-        char *pos = doc + kDocRecord;
-        set32(entry, ref + static_cast<uint32_t>(entrySize));
-        set32(doc, static_cast<uint32_t>(docId));
-        set32(doc + 4, ref + static_cast<uint32_t>(entrySize + kDocRecord));
-        set32(doc + 8, 0);
-        set32(pos, static_cast<uint32_t>(position));
-        set32(pos + 4, 0);
-        ++wordCount_;
-    } else {
+    if (found != nullptr) {
         pool_->freeLast();
         char *existing = const_cast<char *>(found) - kEntryHead;
-        const uint32_t newestRef = get32(existing);
-        char *newest = at(newestRef);
-        const int32_t newestId = static_cast<int32_t>(get32(newest));
-        if (docId == newestId) {
-            const int32_t top = static_cast<int32_t>(get32(at(get32(newest + 4))));
-            if (position > top) {
-                char *pos = static_cast<char *>(pool_->alloc(kPosRecord));
-                if (pos == nullptr) {
-                    full_ = 1;
-                    return kNoRoom;
-                }
-                set32(pos, static_cast<uint32_t>(position));
-                set32(pos + 4, get32(newest + 4));
-                set32(newest + 4, refOf(pos));
-            }
-        } else if (docId > newestId) {
-            char *doc = static_cast<char *>(pool_->alloc(kDocRecord + kPosRecord));
-            if (doc == nullptr) {
+        cache_[slot] = refOf(existing);
+        return addToEntry(existing, docId, position);
+    }
+    if (tree_->nextFree() == before) {
+        // The tree had no node left: nothing was recorded.
+        pool_->freeLast();
+        full_ = 1;
+        return kNoRoom;
+    }
+    const uint32_t ref = refOf(entry);
+    char *doc = entry + entrySize;
+    char *pos = doc + kDocRecord;
+    set32(entry, ref + static_cast<uint32_t>(entrySize));
+    set32(doc, static_cast<uint32_t>(docId));
+    set32(doc + 4, ref + static_cast<uint32_t>(entrySize + kDocRecord));
+    set32(doc + 8, 0);
+    set32(pos, static_cast<uint32_t>(position));
+    set32(pos + 4, 0);
+    cache_[slot] = ref;
+    ++wordCount_;
+    if (pool_->isFull() || tree_->isFull())
+        full_ = 1;
+    return kRecorded;
+}
+
+int RBT_Sorter::addToEntry(char *entry, int32_t docId, int32_t position)
+{
+    const uint32_t newestRef = get32(entry);
+    char *newest = at(newestRef);
+    const int32_t newestId = static_cast<int32_t>(get32(newest));
+    if (docId == newestId) {
+        const int32_t top = static_cast<int32_t>(get32(at(get32(newest + 4))));
+        if (position > top) {
+            char *pos = static_cast<char *>(pool_->alloc(kPosRecord));
+            if (pos == nullptr) {
                 full_ = 1;
                 return kNoRoom;
             }
-            const uint32_t ref = refOf(doc);
-            char *pos = doc + kDocRecord;
-            set32(doc, static_cast<uint32_t>(docId));
-            set32(doc + 4, ref + kDocRecord);
-            set32(doc + 8, newestRef);
             set32(pos, static_cast<uint32_t>(position));
-            set32(pos + 4, 0);
-            set32(existing, ref);
-        } else {
-            return kRefused;
+            set32(pos + 4, get32(newest + 4));
+            set32(newest + 4, refOf(pos));
         }
+    } else if (docId > newestId) {
+        char *doc = static_cast<char *>(pool_->alloc(kDocRecord + kPosRecord));
+        if (doc == nullptr) {
+            full_ = 1;
+            return kNoRoom;
+        }
+        const uint32_t ref = refOf(doc);
+        char *pos = doc + kDocRecord;
+        set32(doc, static_cast<uint32_t>(docId));
+        set32(doc + 4, ref + kDocRecord);
+        set32(doc + 8, newestRef);
+        set32(pos, static_cast<uint32_t>(position));
+        set32(pos + 4, 0);
+        set32(entry, ref);
+    } else {
+        return kRefused;
     }
     if (pool_->isFull() || tree_->isFull())
         full_ = 1;
@@ -210,6 +239,7 @@ int RBT_Sorter::flush(MergeFile &mergeFile)
 
 void RBT_Sorter::release()
 {
+    cache_ = nullptr;
     if (tree_ != nullptr) {
         // The tree's key table lies outside the pool.
         tree_->~RBTree();

@@ -12,6 +12,10 @@
 //   position record 4 position, 4 next (smaller) position record
 // A run holds each word once; its documents run from the highest id down,
 // each document's positions from the highest down, none twice.
+//
+// In front of the tree a direct-mapped table of 4,096 word-entry
+// references (16 KB of the pool) finds most repeated words without a walk
+// down the tree.
 #ifndef INDEX_RBTSORTER_H
 #define INDEX_RBTSORTER_H
 
@@ -29,6 +33,7 @@ public:
     static constexpr int32_t kMaxNodeArea = 64000;
     static constexpr int32_t kMaxBlocks = 32;
     static constexpr int32_t kMaxWordLength = 512;
+    static constexpr int32_t kCacheSlots = 4096;
 
     // addWord results
     static constexpr int kRecorded = 0;
@@ -74,6 +79,7 @@ private:
     static void writeWord(const char *text, void *context);
 
     uint32_t refOf(const char *p);
+    int addToEntry(char *entry, int32_t docId, int32_t position);
     char *at(uint32_t ref) const { return blockBase_[(ref >> 16) - 1] + (ref & 0xFFFF); }
 
     int32_t full_ = 0;
@@ -82,6 +88,7 @@ private:
     int32_t wordCount_ = 0;       // distinct words of the run
     HugeBuffer *pool_ = nullptr;
 
+    uint32_t *cache_ = nullptr;   // kCacheSlots word-entry references, in the pool
     char *blockBase_[kMaxBlocks] = {};
     int32_t blockSize_[kMaxBlocks] = {};
     int32_t blockCount_ = 0;
