@@ -281,6 +281,26 @@ TEST_F(MergeFileTest, CancelDuringTheMergeStopsBetweenWords)
     EXPECT_EQ(sorter.mergeFile()->trackCount(), 0);
 }
 
+TEST_F(MergeFileTest, ARecordWithFewerPositionsThanDocumentsIsReportedAndNotMerged)
+{
+    MergeFile m(target, &job);
+    ASSERT_EQ(m.setName(index.path("MERGE.TMP").c_str()), 0);
+    ASSERT_EQ(m.openFileBuffer(), 0);
+    ASSERT_EQ(m.startTrack(), 0);
+    ASSERT_EQ(m.putWord("odd", 3), 0);
+    ASSERT_EQ(m.putDoc(2), 0);   // no position
+    ASSERT_EQ(m.putDoc(1), 0);
+    ASSERT_EQ(m.putPosition(1), 0);
+    ASSERT_EQ(m.endTrack(), 0);
+    EXPECT_FALSE(debugLogIsOn());
+    const std::string report = readFile(index.path("textrova.log"));
+    EXPECT_NE(report.find("Error writing merge track -- docIdCount < citeCount"), std::string::npos);
+    EXPECT_NE(report.find("   word = odd"), std::string::npos);
+    EXPECT_EQ(m.merge(nullptr), -1);
+    Entry e;
+    EXPECT_FALSE(index.entry("odd", e));
+}
+
 // ---- damaged merge files -----------------------------------------------------
 
 class DamagedMergeFileTest : public MergeFileTest {
