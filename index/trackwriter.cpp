@@ -1,0 +1,5 @@
+#include "index/trackwriter.h"
+
+TrackWriter::TrackWriter() : IOFile(kBufferSize) {}
+
+TrackWriter::~TrackWriter() = default;
