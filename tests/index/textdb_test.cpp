@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,14 +170,36 @@ TEST_F(IndexFolderTest, WriterSavesRecordAndSectionAtUnlock)
     EXPECT_EQ(db.info.docCount, 5);
     EXPECT_EQ(db.info.updateCount, 3);    // two locks for writing, two raises
     // A record that cannot be written is not reported as saved.
-    chmod(folder.c_str(), 0500);
     std::filesystem::remove(dir.file("INDEX_I.IX"));
-    const int32_t closed = db.close(0xB8F0);
-    chmod(folder.c_str(), 0700);
-    if (geteuid() != 0) {
-        EXPECT_EQ(closed, -1);
-    }
+    std::filesystem::create_directory(dir.file("INDEX_I.IX"));
+    EXPECT_EQ(db.close(0xB8F0), -1);
     EXPECT_FALSE(db.isLocked());
+}
+
+TEST_F(IndexFolderTest, DamagedOptionsSectionsGiveSoundValues)
+{
+    const std::string good = "Textrova Index Options\r\nName = Reports\r\nDocRoot = /srv/docs\r\n"
+                             "RelativePaths = No\r\nCaseSensitive = Yes\r\nAccentSensitive = No\r\n";
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        if (round % 3 == 0)
+            bytes.resize(random() % (bytes.size() + 1));
+        else if (round % 3 == 1)
+            for (int flips = 0; flips < 6; ++flips)
+                bytes[random() % bytes.size()] ^= static_cast<char>(1 << (random() % 8));
+        else
+            bytes = "Textrova Index Options\r\nName = " + std::string(3000, 'n') + "\r\nDocRoot = " +
+                    std::string(random() % 3000, static_cast<char>('a' + round % 26));
+        dir.write("INDEX_O.IX", bytes);
+        TextDB db;
+        ASSERT_EQ(db.openIndex(folder.c_str(), 1, 0x40), 0);
+        EXPECT_LT(std::strlen(db.info.name), sizeof db.info.name);
+        EXPECT_LT(std::strlen(db.info.docRoot), sizeof db.info.docRoot);
+        EXPECT_LE(db.info.foldCase, 1);
+        EXPECT_LE(db.info.relativePaths, 1);
+        EXPECT_FALSE(db.pathBase.isEmpty());
+    }
 }
 
 TEST_F(IndexFolderTest, FillIndexInfoDump)
