@@ -169,7 +169,8 @@ int TextDB::openIndex(const char *folder, int32_t mode, uint32_t mask)
         debugLog("TextDB::openIndex -- folder name too long: ", folder);
         return -1;
     }
-    if (openFiles != 0 && comparePathsNoCase(indexDir.c_str(), folder) != 0)
+    // Folder names are compared exactly: this file system tells case apart.
+    if (openFiles != 0 && std::strcmp(indexDir.c_str(), path.c_str()) != 0)
         close(kIndexWhole);
     debugLog("Opening index in ", folder);
     indexDir = path;

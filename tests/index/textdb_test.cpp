@@ -72,6 +72,19 @@ TEST_F(IndexFolderTest, BadInputOpensAndWritesNothing)
     EXPECT_TRUE(hasLine(host, "    already open"));
 }
 
+TEST_F(IndexFolderTest, OpeningAnotherFolderReleasesTheFirst)
+{
+    IoTestDir other;
+    writeTestIndex(other.path());
+    TextDB db;
+    ASSERT_EQ(db.openIndex(folder.c_str(), 7, 0xF0), 0);
+    EXPECT_TRUE(isIndexAccessDenied(folder.c_str()));
+    ASSERT_EQ(db.openIndex(other.path().c_str(), 1, 0x40), 0);
+    EXPECT_FALSE(isIndexAccessDenied(folder.c_str()));
+    EXPECT_EQ(db.openFiles, 0x40u);
+    EXPECT_STREQ(db.indexDir.c_str(), other.path().c_str());
+}
+
 TEST_F(IndexFolderTest, SafeCastKnowsOnlyLiveOpenedIndexes)
 {
     FakeHost host;
