@@ -22,11 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     mkdir(folder.c_str(), 0700);
     writeFuzzScratch(folder + "/INDEX_I.IX", data, split);
     writeFuzzScratch(folder + "/INDEX_O.IX", data + split, size - split);
+    static const bool lockFile = writeFuzzScratch(folder + "/INDEX_U.IX",
+                                                  reinterpret_cast<const uint8_t *>("lock\n"), 5);
+    (void)lockFile;
+    // One attempt: a reader's retries would only wait.
     TextDB db;
-    if (db.openIndex(folder.c_str(), 1, 0x40) == 0) {
-        if (std::strlen(db.info.name) >= sizeof db.info.name || db.info.docCount < db.info.obsoleteCount)
+    db.indexDir = folder.c_str();
+    if (db.lockIndex2(0x401) == 0) {
+        if (std::strlen(db.info.name) >= sizeof db.info.name ||
+            std::strlen(db.info.docRoot) >= sizeof db.info.docRoot ||
+            db.info.docCount < db.info.obsoleteCount || db.pathBase.isEmpty())
             __builtin_trap();
+        db.unlockIndex();
     }
-    db.close(0xB8F0);
     return 0;
 }
