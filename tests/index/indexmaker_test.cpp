@@ -6,6 +6,7 @@
 #include "index/indexfixture.h"
 #include "index/indexlibrary.h"
 #include "index/textdb.h"
+#include "objects/messages/messagehandler.h"
 #include "objects/setup/workfilename.h"
 #include "trie/keyfile.h"
 
@@ -220,6 +221,36 @@ TEST_F(IndexMakerTest, AnIndexInUseIsNeitherReplacedNorDeleted)
     EXPECT_FALSE(exists(folder + "/History.ix"));
     EXPECT_TRUE(exists(folder + "/IXK4.IX"));    // copies are not index files here
     EXPECT_LT(indexLibrary().findName("Busy"), 0);
+}
+
+// The overwrite question comes after the lock is taken and before anything
+// is deleted: another process asked then finds the index locked.
+std::string heldFolder;
+int32_t askWhileMaking(void *, const char *)
+{
+    const int reader = inChild([] {
+        TextDB db;
+        db.indexDir = heldFolder.c_str();
+        return db.lockIndex2(0x401) == 0 ? 0 : 1;
+    });
+    return reader == 1 && isIndexAccessDenied(heldFolder.c_str()) ? 1 : 0;
+}
+
+TEST_F(IndexMakerTest, NobodyOpensAnIndexWhileItIsMade)
+{
+    heldFolder = dir.file("held");
+    ASSERT_EQ(make("Held", heldFolder), 0);
+    MessageCallbacks saved;
+    messageHandler.getCallbacks(saved);
+    MessageCallbacks asking = saved;
+    asking.askYesNo = &askWhileMaking;
+    messageHandler.setCallbacks(asking);
+    const int result = make("Held", heldFolder);    // a no to the question gives -1
+    messageHandler.setCallbacks(saved);
+    EXPECT_EQ(result, 0);
+    TextDB db;
+    ASSERT_EQ(db.openIndex(heldFolder.c_str(), 1, 0xF0), 0);
+    EXPECT_EQ(db.info.updateCount, 2);
 }
 
 TEST_F(IndexMakerTest, AFileThatCannotBeWrittenUndoesTheCreation)
