@@ -72,7 +72,9 @@ constexpr int32_t kIndexModeRead = 0x1;            // TextDB::open adds the shar
 constexpr int32_t kIndexModeReadWrite = 0x3;       // exclusive, creates nothing
 constexpr int32_t kIndexModeUpdate = 0x7;          // exclusive update
 constexpr int32_t kIndexModeSharedUpdate = 0x407;  // readers may go on reading
-// 0x403 would be a shared update that creates nothing; no caller uses it.
+// A shared update that creates nothing (no missing lock file or key-file
+// copy is made for it); the four above are the modes callers choose.
+constexpr int32_t kIndexModeSharedReadWrite = 0x403;
 
 constexpr const char *kIndexOptionsSection = "Textrova Index Options";
 constexpr const char *kIndexHistoryFile = "History.ix";
