@@ -30,6 +30,13 @@ void DocNameKey::setName(const char *name)
     strCopy(reinterpret_cast<char *>(bytes_ + kNameOffset), name, kMaxName + 1);
 }
 
+void DocNameKey::set(int32_t pathId, const char *name)
+{
+    clear();
+    setPathId(pathId);
+    setName(name != nullptr ? name : "");
+}
+
 const char *DocNameKey::getKey() const
 {
     const char *text = reinterpret_cast<const char *>(bytes_);

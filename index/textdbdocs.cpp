@@ -1,0 +1,239 @@
+// The document table of TextDB: records by document id, folder ids and
+// name keys in the key file, relative paths, renames, cancellation.
+//
+// Folder keys (type 2) are the folder part of a document's name (of its
+// container file for a member), relative to the path base when the index
+// stores relative paths; name keys (type 1) are the folder id and the short
+// name (import/docnamekey.h). Both keep the letter case of the path. A name
+// key whose value is -1 names no document (a renamed one's old name).
+#include "index/textdb.h"
+
+#include "import/containerfilename.h"
+#include "import/docinfo.h"
+#include "import/docnamekey.h"
+#include "objects/messages/debuglog.h"
+#include "objects/strings/dstring.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kKeyWords = 0;
+constexpr int32_t kKeyNames = 1;
+constexpr int32_t kKeyFolders = 2;
+constexpr int32_t kNoDocument = -1;
+
+// The file-name part of a document's name (a container member: its name).
+void shortNameOf(const char *fileName, XString &out)
+{
+    if (ContainerFilename::isContainerName(fileName)) {
+        ContainerFilename name(fileName);
+        name.getMemberName(out);
+        return;
+    }
+    XFilename name(fileName);
+    name.getName(out);
+}
+
+} // namespace
+
+void TextDB::makeRelative(XFilename &path) const
+{
+    if (info.relativePaths == 0 || path.isEmpty())
+        return;
+    if (ContainerFilename::isContainerName(path.c_str())) {
+        ContainerFilename member(path.c_str());
+        XString container;
+        member.getContainerFile(container);
+        XFilename relative;
+        if (relative.makeRelative(pathBase.c_str(), container.c_str()) != 0 ||
+            member.setContainerFile(relative.c_str()) != 0)
+            return;
+        path = member.c_str();
+        return;
+    }
+    XFilename relative;
+    if (relative.makeRelative(pathBase.c_str(), path.c_str()) == 0)
+        path = relative;
+}
+
+void TextDB::makeAbsolute(XFilename &path) const
+{
+    if (info.relativePaths == 0 || path.isEmpty())
+        return;
+    XFilename absolute;
+    if (absolute.makeAbsolute(pathBase.c_str(), path.c_str()) != 0)
+        return;
+    if (debugLogIsOn()) {
+        XString line(2048);
+        line << "TextDB::makeAbsolute: " << path.c_str() << " --> " << absolute.c_str();
+        debugLog(line.c_str());
+    }
+    path = absolute;
+}
+
+void TextDB::folderKeyOf(const char *fileName, XString &out) const
+{
+    out.clear();
+    XFilename name;
+    if (ContainerFilename::isContainerName(fileName)) {
+        ContainerFilename member(fileName);
+        XString container;
+        member.getContainerFile(container);
+        name = container.c_str();
+    } else {
+        name = fileName;
+    }
+    if (name.isEmpty())
+        return;
+    // Relative first, then the folder part: a document directly in the
+    // path base has the empty folder.
+    makeRelative(name);
+    if (name.find('/') < 0)
+        return;
+    name.getDirectory(out);
+    if (out.compare(".") == 0)
+        out.clear();
+    if (out.isBlank())
+        out.clear();
+}
+
+int32_t TextDB::getPathId(const char *fileName)
+{
+    if (fileName == nullptr || std::strchr(fileName, '/') == nullptr)
+        return 0;
+    XString folder(XFilename::kCapacity);
+    folderKeyOf(fileName, folder);
+    if (folder.isEmpty())
+        return 0;
+    if (!keyFile.isOpen())
+        return -1;
+    if (keyFile.find(kKeyFolders, folder.c_str()) == 0 && keyFile.getValue() > 0)
+        return keyFile.getValue();
+    if (!hasWriteAccess())
+        return -1;
+    const int32_t id = info.dirCount + 1;
+    if (keyFile.insert(kKeyFolders, folder.c_str(), id) != 0)
+        return -1;
+    info.dirCount = id;
+    return id;
+}
+
+int TextDB::getDocInfo(int32_t id, DocInfo &d, bool makeAbsoluteName)
+{
+    if (!docTable.isOpen() || id < 1 || id > info.docCount || d.read(docTable, id) != 0) {
+        d.clear();
+        return -1;
+    }
+    if (makeAbsoluteName) {
+        // The table stores a display name equal to the file name as empty.
+        const bool same = d.DisplayName.isEmpty() || d.FileName.compare(d.DisplayName.c_str()) == 0;
+        makeAbsolute(d.FileName);
+        if (same)
+            d.DisplayName = d.FileName;
+    }
+    d.isCancelled = d.CancelVer != 0 && d.CancelVer <= info.updateCount ? 1 : 0;
+    return 0;
+}
+
+int TextDB::putDocInfo(int32_t id, DocInfo &d, bool makeRelativeName)
+{
+    d.DocId = id;
+    if (makeRelativeName) {
+        const bool same = d.FileName.compare(d.DisplayName.c_str()) == 0;
+        makeRelative(d.FileName);
+        if (same)
+            d.DisplayName = d.FileName;
+    }
+    if (!docTable.isOpen() || d.write(docTable) != 0) {
+        debugLog("        TextDB::putDocInfo failed, file = ", d.FileName.c_str());
+        return -1;
+    }
+    XString line(2048);
+    line << "        TextDB::putDocInfo file = " << d.FileName.c_str() << " id = " << id
+         << " location = " << docTable.getRecordOffset();
+    debugLog(line.c_str());
+    return 0;
+}
+
+int TextDB::getDocInfoByName(DocInfo &d, const char *fileName)
+{
+    if (fileName == nullptr)
+        return -1;
+    d.FileName = fileName;
+    shortNameOf(fileName, d.ShortName);
+    d.PathId = getPathId(fileName);
+    if (d.PathId < 0 || !keyFile.isOpen())
+        return -1;
+    d.nameKey.set(d.PathId, d.ShortName.c_str());
+    if (keyFile.find(kKeyNames, d.nameKey.getKey()) != 0)
+        return -1;
+    const int32_t id = keyFile.getValue();
+    if (id == kNoDocument)
+        return -1;
+    d.DocId = id;
+    if (getDocInfo(id, d, true) != 0)
+        return -1;
+    return d.isCancelled ? -1 : 0;
+}
+
+int TextDB::putNameKey(DocInfo &d)
+{
+    d.nameKey.set(d.PathId, d.ShortName.c_str());
+    if (!keyFile.isOpen())
+        return -1;
+    return keyFile.insert(kKeyNames, d.nameKey.getKey(), d.DocId);
+}
+
+int TextDB::renameFile(const char *oldName, const char *newName)
+{
+    debugLog("TextDB::renameFile: old = ", oldName);
+    if (isBlank(newName) || !hasWriteAccess()) {
+        debugLog("TextDB::renameFile -- no new name or no write access");
+        return -1;
+    }
+    DocInfo d;
+    if (getDocInfoByName(d, oldName) != 0) {
+        debugLog("Not in index");
+        return -1;
+    }
+    const DocNameKey oldKey = d.nameKey;
+    const int32_t pathId = getPathId(newName);
+    if (pathId < 0)
+        return -1;
+    d.FileName = newName;
+    if (d.FileName.isEmpty())
+        return -1;
+    d.DisplayName = newName;
+    shortNameOf(newName, d.ShortName);
+    d.PathId = pathId;
+    if (putNameKey(d) != 0)
+        return -1;
+    // The old name no longer leads here.
+    if (std::strcmp(oldKey.getKey(), d.nameKey.getKey()) != 0)
+        keyFile.insert(kKeyNames, oldKey.getKey(), kNoDocument);
+    return putDocInfo(d.DocId, d, true);
+}
+
+int64_t TextDB::totalDocSize()
+{
+    const bool locked = lock.isLocked();
+    if (open(kIndexModeRead, kIndexFileI) != 0)
+        return 0;
+    const bool openedTable = !docTable.isOpen();
+    if (openedTable && open(kIndexModeRead, kIndexFileD) != 0) {
+        if (!locked)
+            close(kIndexWhole);
+        return 0;
+    }
+    int64_t total = 0;
+    DocInfo d;
+    for (int32_t id = 1; id <= info.docCount; ++id)
+        if (getDocInfo(id, d, true) == 0 && !d.isCancelled)
+            total += d.FileSize;
+    if (openedTable)
+        close(kIndexFileD);
+    if (!locked)
+        close(kIndexWhole);
+    return total;
+}
