@@ -328,7 +328,9 @@ int SearchResultsFile::sort(int32_t key, bool ascending)
         return -1;
     }
 
-    const int32_t mode = openMode_ & ~kWritingBits;
+    // Opened again for reading only; never with the bits that would empty
+    // the sorted file or refuse it for existing.
+    const int32_t mode = openMode_ & ~(kWritingBits | kOpenTruncate | kOpenCreateNew);
     close();
     if (renameFile(tempName.c_str(), name.c_str()) != 0) {
         debugLog("Unable to replace the results file by its sorted copy ", name.c_str());

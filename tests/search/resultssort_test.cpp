@@ -69,6 +69,22 @@ TEST_F(SortTest, EqualScoresGoByShortNameAndDocIdsFollowTheNewOrder)
     EXPECT_TRUE(noTemporary());
 }
 
+TEST_F(SortTest, FileMadeWithTheTruncatingModeIsReadableAfterItsSort)
+{
+    SearchResultsFile file;
+    ASSERT_EQ(file.open(path.c_str(), kModeCreateTruncate), 0);
+    RetrDocInfo doc;
+    for (const TestDoc &d : std::vector<TestDoc>{{"/d/a.txt", "a.txt", 1, {1}}, {"/d/b.txt", "b.txt", 9, {2}}}) {
+        fillDoc(doc, d);
+        ASSERT_EQ(doc.write(file), 0);
+    }
+    ASSERT_EQ(file.sort(16, false), 0);
+    ASSERT_EQ(file.first(), 0);
+    EXPECT_STREQ(file.item().ShortName.c_str(), "b.txt");
+    file.close();
+    EXPECT_EQ(shortNames(path), (std::vector<std::string>{"b.txt", "a.txt"}));
+}
+
 TEST_F(SortTest, ManyRecordsSortAsPythonSortsTheSameFields)
 {
     std::mt19937 random(3);
