@@ -142,6 +142,25 @@ TEST_F(ResultsFileTest, FileOfAnotherTypeOrWithOneBadTagIsRefused)
     EXPECT_EQ(file.open(dir.file("missing.srs").c_str(), kModeRead), -1);
 }
 
+TEST_F(ResultsFileTest, UnterminatedRequestIsReadWithinItsField)
+{
+    ASSERT_TRUE(writeResultsFile(path, {{"/d/a.txt", "a.txt", 5, {3}}}));
+    std::string bytes = dir.read("SRCH1.SRS");
+    bytes.replace(kUserAreaAt + 4, 256, std::string(256, 'x'));
+    bytes.replace(kUserAreaAt + 262, 508, std::string(508, 'y'));
+    dir.write("SRCH1.SRS", bytes);
+    SearchResultsFile file;
+    ASSERT_EQ(file.open(path.c_str(), kModeRead), 0);
+    EXPECT_EQ(std::string(file.header().request), std::string(255, 'x'));
+    char text[400];
+    EXPECT_EQ(file.getProperty(SearchResultsFile::kPropRequest, text, sizeof text), 0);
+    EXPECT_EQ(std::string(text), std::string(255, 'x'));
+    uint8_t block[804];
+    EXPECT_EQ(file.getProperty(SearchResultsFile::kPropHeader, block, 0), 0);
+    EXPECT_EQ(block[259], 0);
+    EXPECT_EQ(block[268 + 507], 0);
+}
+
 TEST_F(ResultsFileTest, RecordsReadBackInOrderWithProperties)
 {
     ASSERT_TRUE(writeResultsFile(path, {{"/d/a.txt", "a.txt", 5, {3, 9}}, {"/d/b.txt", "b.txt", 7, {1}}}));
