@@ -166,8 +166,11 @@ TEST_F(BestNTest, AnNBeyondTheHeapIsClampedAndStillKeepsTheBest)
     EXPECT_EQ(filter.keptCount(), 32765);
     filter.finish();
     ASSERT_EQ(table.count, 32765);
-    EXPECT_EQ(table.getItem(0)->Score, static_cast<uint32_t>(size));
-    EXPECT_EQ(table.getItem(32764)->Score, static_cast<uint32_t>(size - 32764));
+    // The records are packed: their fields are copied, not bound.
+    const uint32_t best = table.getItem(0)->Score;
+    const uint32_t lowest = table.getItem(32764)->Score;
+    EXPECT_EQ(best, static_cast<uint32_t>(size));
+    EXPECT_EQ(lowest, static_cast<uint32_t>(size - 32764));
 }
 
 TEST_F(BestNTest, UnusableTablesGiveAFilterThatIsNotOk)
