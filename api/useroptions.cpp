@@ -12,6 +12,7 @@
 #include "objects/setup/workfilename.h"
 #include "objects/setup/optionsbuf.h"
 #include "objects/text/searchchars.h"
+#include "search/resultsoptions.h"
 #include "search/searchsettings.h"
 #include "trvdll.h"
 
@@ -580,8 +581,25 @@ void UserIndexOptions::getNumberAfter(const char *key, int32_t &out) const
     userOptions().getNumberAfter(key, out);
 }
 
+namespace {
+
+// The results writer's view: the numbered results files' counter and count.
+class UserResultsOptions : public ResultsOptions {
+public:
+    int32_t resultsCount() const override { return userOptions().searchOptions.resultsCount; }
+    void setResultsCount(int32_t count) override
+    {
+        userOptions().searchOptions.resultsCount = static_cast<int16_t>(count);
+    }
+    int32_t resultsToKeep() const override { return userOptions().searchOptions.resultsToKeep; }
+};
+
+}  // namespace
+
 void installUserIndexOptions()
 {
     static UserIndexOptions options;
     setIndexOptions(&options);
+    static UserResultsOptions results;
+    setResultsOptions(&results);
 }

@@ -350,7 +350,9 @@ public:
     int16_t maxWordLength() const override;
     void getNumberAfter(const char *key, int32_t &out) const override;
 };
-// Installs a process-wide UserIndexOptions as the index code's options.
+// Installs the option set as what the lower subsystems read of it: the
+// index code's options (a process-wide UserIndexOptions) and the results
+// options of the search code (results counter and number kept).
 void installUserIndexOptions();
 
 #endif

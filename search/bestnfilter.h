@@ -1,0 +1,119 @@
+// Best-N filters: of all documents a search finds, keep the N that score
+// highest, at one heap operation per document. The heap's top is the
+// lowest score kept; a document gets in only when it scores strictly above
+// it, so among equal scores the documents found first stay. Two stores:
+// DiskBestNFilter keeps the documents in a temporary results file and
+// copies the kept ones, best first, into the final results file;
+// MemBestNFilter keeps them in the caller's results table and names them,
+// best first, in its sortOrder.
+#ifndef SEARCH_BESTNFILTER_H
+#define SEARCH_BESTNFILTER_H
+
+#include "h/heapasvector.h"
+#include "h/stackasarray.h"
+#include "objects/memory/safenew.h"
+#include "objects/strings/xfilename.h"
+#include "search/searchresultsfile.h"
+
+#include <cstdint>
+
+class RetrDocInfo;
+struct trvRetrievedFileTable;
+
+// A kept document: where the filter stored it and its score. The empty
+// element {-1, -1} is what a pop of an empty heap gives.
+struct FileScoreAndPtr {
+    int32_t handle;
+    int32_t score;
+};
+
+// Heap order: the empty element first, then the lower score; equal scores
+// are equal (which element of a tie is on top follows from the heap's
+// sifting: of equal lowest scores the one pushed last).
+struct FileScoreRank {
+    int operator()(const FileScoreAndPtr &a, const FileScoreAndPtr &b) const
+    {
+        if (a.score == -1)
+            return 1;
+        if (b.score == -1)
+            return -1;
+        return a.score < b.score ? 1 : a.score > b.score ? -1 : 0;
+    }
+};
+
+class BestNFilter : public SafeObject {
+public:
+    // The heap holds 32767 elements and the filter needs N + 2 of them.
+    static constexpr int32_t kMaxKept = HeapAsVector<FileScoreAndPtr, FileScoreRank>::kMaxCapacity - 2;
+
+    // N is clamped to 1..kMaxKept.
+    explicit BestNFilter(int32_t n);
+    virtual ~BestNFilter();
+    BestNFilter(const BestNFilter &) = delete;
+    BestNFilter &operator=(const BestNFilter &) = delete;
+
+    // Keeps the document when it is among the best N so far (a document the
+    // store cannot take is dropped).
+    void add(RetrDocInfo &doc);
+    bool isOk() const { return ok_ != 0; }
+    int32_t maxCount() const { return maxCount_; }
+    int32_t keptCount() const { return heap_.count(); }
+
+    // Stores the document; its handle, or -1 when it cannot be stored.
+    virtual int32_t store(RetrDocInfo &doc) = 0;
+    // Hands the kept documents on, best first; the heap is empty after it.
+    virtual void finish() = 0;
+    // The document of the handle is no longer kept.
+    virtual void release(int32_t handle) = 0;
+
+protected:
+    HeapAsVector<FileScoreAndPtr, FileScoreRank> heap_;
+    int32_t maxCount_;
+    int32_t minScore_ = -1;
+    int32_t ok_ = 0;
+};
+
+class DiskBestNFilter : public BestNFilter {
+public:
+    static constexpr const char *kTempName = "~TXRFL.TMP";
+
+    // Creates the temporary file (in the work folder, else beside the final
+    // file) under a fresh name; not ok when it cannot be created. `final`
+    // is not owned and must outlive the filter.
+    DiskBestNFilter(int32_t n, SearchResultsFile *final);
+    // Closes and deletes the temporary file.
+    ~DiskBestNFilter() override;
+
+    int32_t store(RetrDocInfo &doc) override;
+    // Appends the kept records, best first, to the final file.
+    void finish() override;
+    void release(int32_t handle) override;
+    const XFilename &tempName() const { return tempName_; }
+
+private:
+    SearchResultsFile temp_;
+    SearchResultsFile *final_;
+    XFilename tempName_;
+    bool created_ = false;
+};
+
+class MemBestNFilter : public BestNFilter {
+public:
+    // Over the caller's table (not owned), N its maxCount. Not ok for a
+    // table without both arrays or with maxCount below 1.
+    explicit MemBestNFilter(trvRetrievedFileTable *table);
+
+    int32_t store(RetrDocInfo &doc) override;
+    // Sets the table's count and sortOrder, best first.
+    void finish() override;
+    void release(int32_t handle) override;
+
+    // True for a table the filter can fill.
+    static bool isUsable(const trvRetrievedFileTable *table);
+
+private:
+    StackAsArray<int32_t> freeSlots_;
+    trvRetrievedFileTable *table_;
+};
+
+#endif
