@@ -220,7 +220,8 @@ bool UserThesaurus::eachWordListedOnce(XString &error) const
     for (int32_t s = 0; s < sets_.count(); ++s)
         listed[static_cast<size_t>(s)].assign(static_cast<size_t>(sets_[s]->count()), 0);
     for (int32_t i = 0; i < entries_.count(); ++i) {
-        char &seen = listed[static_cast<size_t>(entries_[i].set)][static_cast<size_t>(entries_[i].position)];
+        char &seen =
+            listed[static_cast<size_t>(entries_[i].set)][static_cast<size_t>(entries_[i].position)];
         if (seen) {
             error.clear();
             error << "Word listed twice at item # " << i;

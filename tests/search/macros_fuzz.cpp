@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     MacroTable table;
     const int loaded = table.loadFrom(path.c_str());
-    if ((loaded != 0 && loaded != -1) || table.count() < 0 || table.count() > MacroTable::kMaxMacros)
+    if ((loaded != 0 && loaded != -1) || table.count() < 0 ||
+        table.count() > MacroTable::kMaxMacros)
         std::abort();
     table.verify();
 

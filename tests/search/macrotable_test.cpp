@@ -173,6 +173,32 @@ TEST_F(MacroTableTest, CircularMacrosStopAtOnceWithMessage120)
     EXPECT_TRUE(host.messages().empty());
 }
 
+TEST_F(MacroTableTest, MacrosThatDoubleAtEveryLevelEndWithinTheRequest)
+{
+    // Forty levels, each naming the next twice: the blanks between the
+    // references stay in the request, so it fills up long before 2^40
+    // expansions.
+    MacroTable t;
+    auto name = [](int i) {
+        return std::string(1, static_cast<char>('a' + i / 26)) + static_cast<char>('a' + i % 26);
+    };
+    for (int i = 0; i < 40; ++i) {
+        const std::string next = "@" + name(i + 1);
+        t.add(MacroEntry(name(i).c_str(), i == 39 ? "" : (next + " " + next).c_str()));
+    }
+    EXPECT_EQ(t.verify(), 0);
+    int result = 0;
+    expanded(t, "@aa", &result);
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.last().text(), "$E 0135 Search request is too long.");
+
+    EXPECT_EQ(macroTable(), nullptr);
+    setMacroTable(&t);
+    EXPECT_EQ(macroTable(), &t);
+    setMacroTable(nullptr);
+}
+
 const char kGolden[] = "Textrova Macros\r\n"
                        "Count = 2\r\n"
                        "[0]\r\n"

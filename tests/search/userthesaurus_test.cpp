@@ -122,29 +122,28 @@ TEST_F(UserThesaurusTest, LoadsWhatOtherHandsWrote)
         bool rebuiltLogged;
     };
     const std::vector<std::string> carAuto{"auto", "car", "motor vehicle"};
+    const std::string h = "Textrova User Thesaurus\n";
     const Case cases[] = {
-        {"no entry lines", "Textrova User Thesaurus\ncar auto \"motor vehicle\"\n\n", 0, carAuto, false},
-        {"no blank line at all", "Textrova User Thesaurus\ncar auto \"motor vehicle\"\n", 0, carAuto, false},
-        {"CR LF lines, header with blanks", "Textrova User Thesaurus  \r\ncar auto\r\n\r\n0 1\r\n0 0\r\n\r\n",
-         0, {"auto", "car"}, false},
+        {"no entry lines", h + "car auto \"motor vehicle\"\n\n", 0, carAuto, false},
+        {"no blank line at all", h + "car auto \"motor vehicle\"\n", 0, carAuto, false},
+        {"CR LF lines, header with blanks",
+         h.substr(0, 23) + "  \r\ncar auto\r\n\r\n0 1\r\n0 0\r\n\r\n", 0, {"auto", "car"}, false},
         {"wrong header", "Textrova Thesaurus\ncar auto\n\n", -1, {"old"}, false},
         {"header in capitals", "TEXTROVA USER THESAURUS\ncar auto\n\n", -1, {"old"}, false},
         {"empty file", "", -1, {"old"}, false},
-        {"entries outside the sets skipped", "Textrova User Thesaurus\ncar auto\n\n0 1\n5 0\n0 9\nx y\n0 0\n\n",
+        {"entries outside the sets skipped", h + "car auto\n\n0 1\n5 0\n0 9\nx y\n0 0\n\n",
          0, {"auto", "car"}, false},
-        {"entries out of order rebuilt", "Textrova User Thesaurus\ncar auto\n\n0 0\n0 1\n\n", 0,
-         {"auto", "car"}, true},
-        {"missing entry rebuilt", "Textrova User Thesaurus\ncar auto\nboat ship\n\n0 1\n0 0\n\n", 0,
-         {"auto", "boat", "car", "ship"}, true},
-        {"equal word without its entry rebuilt", "Textrova User Thesaurus\ncar car\n\n0 0\n\n", 0,
-         {"car", "car"}, true},
-        {"entry listed twice rebuilt", "Textrova User Thesaurus\ncar auto\n\n0 1\n0 1\n0 0\n\n", 0,
-         {"auto", "car"}, true},
-        {"carriage return inside quotes", "Textrova User Thesaurus\n\"a\rb\" c\n\n", 0, {"a b", "c"}, false},
-        {"last set line without line feed unused", "Textrova User Thesaurus\ncar auto\nboat ship", 0,
-         {"auto", "car"}, false},
-        {"last entry line without line feed unused", "Textrova User Thesaurus\ncar auto\n\n0 1\n0 0", 0,
-         {"auto", "car"}, true},
+        {"entries out of order rebuilt", h + "car auto\n\n0 0\n0 1\n\n", 0, {"auto", "car"}, true},
+        {"missing entry rebuilt", h + "car auto\nboat ship\n\n0 1\n0 0\n\n",
+         0, {"auto", "boat", "car", "ship"}, true},
+        {"equal word without its entry rebuilt", h + "car car\n\n0 0\n\n", 0, {"car", "car"}, true},
+        {"entry listed twice rebuilt", h + "car auto\n\n0 1\n0 1\n0 0\n\n",
+         0, {"auto", "car"}, true},
+        {"carriage return inside quotes", h + "\"a\rb\" c\n\n", 0, {"a b", "c"}, false},
+        {"last set line without line feed unused", h + "car auto\nboat ship",
+         0, {"auto", "car"}, false},
+        {"last entry line without line feed unused", h + "car auto\n\n0 1\n0 0",
+         0, {"auto", "car"}, true},
     };
     for (const Case &c : cases) {
         host.clear();
@@ -180,13 +179,16 @@ TEST_F(UserThesaurusTest, GivesTheSetsThatMatchATerm)
     // of a word comes first; the first set holds car twice.
     const Case cases[] = {
         {"car", {"car: car railcar", "car: car auto motor vehicle", "car: car auto motor vehicle"}},
-        {"CAR&", {"car: car railcar", "car: car auto motor vehicle", "car: car auto motor vehicle"}},
+        {"CAR&",
+         {"car: car railcar", "car: car auto motor vehicle", "car: car auto motor vehicle"}},
         {"cart", {"cart: cart wagon"}},
-        {"car*", {"car: car railcar", "car: car auto motor vehicle", "car: car auto motor vehicle",
-                  "cart: cart wagon"}},
-        {"ca?", {"car: car railcar", "car: car auto motor vehicle", "car: car auto motor vehicle",
-                 "cat: cat feline"}},
-        {"boat", {}},   // sets written in capitals are never found
+        {"car*",
+         {"car: car railcar", "car: car auto motor vehicle", "car: car auto motor vehicle",
+          "cart: cart wagon"}},
+        {"ca?",
+         {"car: car railcar", "car: car auto motor vehicle", "car: car auto motor vehicle",
+          "cat: cat feline"}},
+        {"boat", {}},  // sets written in capitals are never found
         {"Boat", {}},
         {"bicycle", {}},
         {"motor vehicle", {"motor vehicle: car auto motor vehicle"}},
@@ -250,7 +252,8 @@ TEST_F(UserThesaurusTest, KeepsSetsAndEntriesInStep)
     t.removeSetOf(t.find("car"));
     t.clear();
     for (const UserThesaurus *c : {&copy, &assigned}) {
-        EXPECT_EQ(entryWords(*c), (std::vector<std::string>{"auto", "car", "cat", "feline", "line end"}));
+        EXPECT_EQ(entryWords(*c),
+                  (std::vector<std::string>{"auto", "car", "cat", "feline", "line end"}));
         EXPECT_EQ(c->verify(error), 0) << error.c_str();
         EXPECT_NE(c->entry(0).word, nullptr);
     }
@@ -258,7 +261,8 @@ TEST_F(UserThesaurusTest, KeepsSetsAndEntriesInStep)
     EXPECT_EQ(copy.removeSetOf(-1), -1);
     EXPECT_EQ(copy.removeSetOf(copy.entryCount()), -1);
     ASSERT_FALSE(host.messages().empty());
-    EXPECT_NE(host.last().text().find("(wordNum > -1) && (wordNum < getEntryCount())"), std::string::npos);
+    EXPECT_NE(host.last().text().find("(wordNum > -1) && (wordNum < getEntryCount())"),
+              std::string::npos);
 }
 
 TEST_F(UserThesaurusTest, VerifyNamesTheFirstProblem)
@@ -292,7 +296,8 @@ TEST_F(UserThesaurusTest, VerifyNamesTheFirstProblem)
 TEST_F(UserThesaurusTest, DamagedFilesEndInAResult)
 {
     const std::string golden = std::string(kGolden, sizeof kGolden - 1);
-    const std::string bigger = "Textrova User Thesaurus\ncar auto \"motor vehicle\"\nboat ship\n\n0 1\n1 0\n0 0\n0 2\n1 1\n\n";
+    const std::string bigger = "Textrova User Thesaurus\ncar auto \"motor vehicle\"\nboat "
+                               "ship\n\n0 1\n1 0\n0 0\n0 2\n1 1\n\n";
     for (const std::string &original : {golden, bigger})
         for (const damagedcopies::Copy &copy : damagedcopies::of(original, 2)) {
             writeFile(path, copy.bytes);

@@ -21,11 +21,12 @@ namespace {
 
 using namespace WordIteratorFlags;
 
-// Gives "car" (and any term beginning with it) the synonyms car, auto, automobile, machine and motorcar (no
-// such key), and the related word vehicle when asked for related words.
+// Gives "car" (and any term beginning with it) the synonyms car, auto, automobile, machine and
+// motorcar (no such key), and the related word vehicle when asked for related words.
 class WordNetStandIn : public ThesaurusInterface {
 public:
-    void addSynonyms(const char *term, SynonymIterator &iterator, Searcher *, int32_t related) override
+    void addSynonyms(const char *term, SynonymIterator &iterator, Searcher *,
+                     int32_t related) override
     {
         asked.emplace_back(term);
         relatedAsked = related;
@@ -61,8 +62,8 @@ protected:
     {
         ASSERT_EQ(keys.create(dir.file("INDEX_K.IX").c_str(), 512), 0);
         int32_t n = 0;
-        for (const char *w : {"!date1999", "!car", "auto", "automobile", "autos", "car", "cars", "cart",
-                              "machine", "vehicle", "wagonette"}) {
+        for (const char *w : {"!date1999", "!car", "auto", "automobile", "autos", "car", "cars",
+                              "cart", "machine", "vehicle", "wagonette"}) {
             const int32_t values[3] = {++n, 10 * n, 100 * n};
             int32_t previous[3];
             ASSERT_EQ(keys.insert(WordIterator::kWordKeyType, w, values, previous), 0);
@@ -108,29 +109,30 @@ TEST_F(WordIteratorTest, ListsTheTermsKeysAndItsSynonyms)
         int32_t flags;
         Words words;
     };
+    const int32_t once = kEachWordOnce;
+    const int32_t user = kUserSynonyms;
+    const int32_t net = kWordNetSynonyms;
     const Case cases[] = {
         // No synonym mark: the matching keys only, whatever the flags.
-        {"car", kUserSynonyms | kWordNetSynonyms | kWordNetRelated | kEachWordOnce, {"car"}},
+        {"car", user | net | kWordNetRelated | once, {"car"}},
         {"car*", 0, {"car", "cars", "cart"}},
         // The term, then every synonym's keys; motorcar has none.
-        {"car&", kWordNetSynonyms, {"car", "car", "auto", "automobile", "machine"}},
-        {"car&", kEachWordOnce | kWordNetSynonyms, {"car", "auto", "automobile", "machine"}},
-        {"car&", kEachWordOnce | kWordNetRelated, {"car", "auto", "automobile", "machine", "vehicle"}},
-        {"car&", kEachWordOnce | kUserSynonyms, {"car", "cart"}},
-        {"car&", kEachWordOnce | kUserSynonyms | kWordNetSynonyms,
-         {"car", "cart", "auto", "automobile", "machine"}},
+        {"car&", net, {"car", "car", "auto", "automobile", "machine"}},
+        {"car&", once | net, {"car", "auto", "automobile", "machine"}},
+        {"car&", once | kWordNetRelated, {"car", "auto", "automobile", "machine", "vehicle"}},
+        {"car&", once | user, {"car", "cart"}},
+        {"car&", once | user | net, {"car", "cart", "auto", "automobile", "machine"}},
         // A wildcard belongs to the term's text, so synonyms are searched
         // as they are written; the term's marks carry over: auto% finds autos.
-        {"car*&", kEachWordOnce | kWordNetSynonyms, {"car", "cars", "cart", "auto", "automobile", "machine"}},
-        {"car*&", kWordNetSynonyms, {"car", "cars", "cart", "car", "auto", "automobile", "machine"}},
-        {"car%&", kEachWordOnce | kWordNetSynonyms,
-         {"car", "cars", "cart", "auto", "autos", "automobile", "machine"}},
-        {"car&", kEachWordOnce, {"car"}},
+        {"car*&", once | net, {"car", "cars", "cart", "auto", "automobile", "machine"}},
+        {"car*&", net, {"car", "cars", "cart", "car", "auto", "automobile", "machine"}},
+        {"car%&", once | net, {"car", "cars", "cart", "auto", "autos", "automobile", "machine"}},
+        {"car&", once, {"car"}},
         {"*", kSkipAttributeWords,
          {"auto", "automobile", "autos", "car", "cars", "cart", "machine", "vehicle", "wagonette"}},
         {"!*", 0, {"!car", "!date1999"}},
         {"!*", kSkipAttributeWords, {}},
-        {"nothing&", kEachWordOnce | kUserSynonyms | kWordNetSynonyms, {}},
+        {"nothing&", once | user | net, {}},
         {"", 0, {}},
     };
     for (const Case &c : cases)
