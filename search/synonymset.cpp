@@ -1,0 +1,6 @@
+#include "search/synonymset.h"
+
+SynonymSet::SynonymSet()
+    : words(kWordListSize), relationSymbol(nullptr), label{}, partOfSpeech(' ')
+{
+}
