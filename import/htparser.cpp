@@ -194,13 +194,15 @@ void HtParser::readTextBlock(ViewerTextBlock &block)
     block.length = 0;
     if (block.buffer == nullptr || block.bufferSize < 2 || !isUsable())
         return;
-    if (sent_ > 0) {
+    const uint32_t bufferSize = block.bufferSize < kMaxBlock ? block.bufferSize : kMaxBlock;
+    const int32_t half = static_cast<int32_t>(bufferSize / 2);
+    // What is left of the RTF moves to the front only when little is left,
+    // so a small block never costs a move of much text.
+    if (sent_ > 0 && rtf_.length() - sent_ <= half) {
         rtf_.remove(0, sent_);
         sent_ = 0;
     }
-    const uint32_t bufferSize = block.bufferSize < kMaxBlock ? block.bufferSize : kMaxBlock;
-    const int32_t half = static_cast<int32_t>(bufferSize / 2);
-    while (rtf_.length() <= half && !input_.atEnd()) {
+    while (rtf_.length() - sent_ <= half && !input_.atEnd()) {
         const bool ended = readPiece();
         if (lineState_ == LineState::kStart) {
             if (line_.length() > 0 && line_.c_str()[0] == commandChar_) {
@@ -224,22 +226,25 @@ void HtParser::readTextBlock(ViewerTextBlock &block)
         }
     }
     const int32_t room = static_cast<int32_t>(bufferSize) - 1;
-    const int32_t n = rtf_.length() < room ? rtf_.length() : room;
+    const int32_t pending = rtf_.length() - sent_;
+    const int32_t n = pending < room ? pending : room;
     // The end of the document leaves the buffer as it was: the reader may
     // still seek back into the bytes of the last block.
     if (n > 0) {
-        std::memcpy(block.buffer, rtf_.c_str(), static_cast<size_t>(n));
+        std::memcpy(block.buffer, rtf_.c_str() + sent_, static_cast<size_t>(n));
         block.buffer[n] = '\0';
     }
     block.length = static_cast<uint32_t>(n);
     // What did not fit goes first into the next block.
-    if (n == rtf_.length())
+    sent_ += n;
+    if (sent_ == rtf_.length()) {
         rtf_.clear();
+        sent_ = 0;
+    }
+    if (rtf_.length() == 0 && input_.atEnd())
+        block.progress = 1000;
     else
-        sent_ = n;
-    const int32_t size = input_.reader().getSize();
-    block.progress = rtf_.length() == 0 && input_.atEnd() ? 1000u
-                                                         : static_cast<uint32_t>(scaledMulDiv(input_.tell(), size, 1000));
+        block.progress = static_cast<uint32_t>(scaledMulDiv(input_.tell(), input_.reader().getSize(), 1000));
 }
 
 // ------------------------------------------------------- registration ---
