@@ -183,7 +183,7 @@ TEST(HtParser, TitleLine)
         doc.parser->getFileInfo(info);
         EXPECT_STREQ(info.displayName, c.title.empty() ? "named.htx" : c.title.c_str()) << c.what;
         EXPECT_STREQ(info.title, c.title.c_str()) << c.what;
-        EXPECT_EQ(info.size, c.bytes.size()) << c.what;
+        EXPECT_EQ(+info.size, c.bytes.size()) << c.what;
         // The title search leaves the viewer at the start.
         EXPECT_EQ(doc.rtf().rfind(kHead, 0), 0u) << c.what;
     }
@@ -259,20 +259,20 @@ TEST(HtParser, Registration)
     trvViewerInfo info;
     makeHtViewerInfo(info);
     EXPECT_STREQ(info.name, "Textrova Hypertext");
-    EXPECT_EQ(info.typeId, 208);
-    EXPECT_EQ(info.sig.signatureOffset, 0u);
-    EXPECT_EQ(info.sig.signatureLength, 18);
+    EXPECT_EQ(+info.typeId, 208);
+    EXPECT_EQ(+info.sig.signatureOffset, 0u);
+    EXPECT_EQ(+info.sig.signatureLength, 18);
     EXPECT_EQ(std::string(info.sig.signature, 18), "TEXTROVA HYPERTEXT");
-    EXPECT_EQ(info.sig.signatureUpper, 1);
-    EXPECT_EQ(info.sig.signatureWild, 0);
-    EXPECT_EQ(info.sig.signatureConfidence, 100);
-    EXPECT_EQ(info.flags, static_cast<uint32_t>(trvViewerRTF));
-    EXPECT_EQ(info.blockSize, GenericViewer::kBlockSize);
-    EXPECT_EQ(info.makeViewer, &makeHtParser);
-    EXPECT_NE(info.readTextBlock, nullptr);
-    EXPECT_NE(info.gotoBookMark, nullptr);
-    EXPECT_NE(info.destroyViewer, nullptr);
-    EXPECT_NE(info.getFileInfo, nullptr);
+    EXPECT_EQ(+info.sig.signatureUpper, 1);
+    EXPECT_EQ(+info.sig.signatureWild, 0);
+    EXPECT_EQ(+info.sig.signatureConfidence, 100);
+    EXPECT_EQ(+info.flags, static_cast<uint32_t>(trvViewerRTF));
+    EXPECT_EQ(+info.blockSize, GenericViewer::kBlockSize);
+    EXPECT_EQ(+info.makeViewer, &makeHtParser);
+    EXPECT_NE(+info.readTextBlock, nullptr);
+    EXPECT_NE(+info.gotoBookMark, nullptr);
+    EXPECT_NE(+info.destroyViewer, nullptr);
+    EXPECT_NE(+info.getFileInfo, nullptr);
     EXPECT_EQ(makeHtParser(nullptr), nullptr);
 
     // The signature in any case; a document without it is plain text.
