@@ -370,7 +370,7 @@ bool readsToAnEnd(const std::string &bytes, int32_t maxLines)
 
 // Damaged copies of the fixture, a 1 MB line, a 1 MB target left open, a
 // 1 MB paragraph of words and 20,000 links each end in a result, with
-// memory well below the size of the input.
+// memory that does not grow with the input.
 TEST(HtParser, DamagedAndLargeDocumentsEndInAResult)
 {
     registerHypertext();
