@@ -252,6 +252,21 @@ TEST(HtParser, RewindReadsTheSameText)
     EXPECT_EQ(rawLines(file), lines);
     file.rewind();
     EXPECT_EQ(rawLines(file), lines);
+
+    // A document of many blocks, its RTF carried from block to block, the
+    // first block cached by the generic viewer: every line again, in order.
+    std::string many = kSignatureLine;
+    for (int i = 0; i < 3000; ++i)
+        many += "line " + std::to_string(i) + " @link {" + std::to_string(i) + "}@^target\\" + std::to_string(i)
+                + "^\r\n";
+    Memory manyMemory{reinterpret_cast<const uint8_t *>(many.data()), static_cast<int32_t>(many.size()), 0};
+    ImportFile blocks;
+    ASSERT_EQ(blocks.openInputSource(memorydoc::sourceOver(manyMemory, "many.htx")), 0);
+    const std::vector<std::string> manyLines = rawLines(blocks);
+    ASSERT_EQ(manyLines.size(), 3002u);
+    EXPECT_EQ(manyLines[2999 + 1], "line 2999 \x02link {2999}\x02\x03target\\2999\x03");
+    blocks.rewind();
+    EXPECT_EQ(rawLines(blocks), manyLines);
 }
 
 TEST(HtParser, Registration)
