@@ -14,13 +14,12 @@
 //     --filetypes=PATH   a file type table (FILETYPE.DAT) to load
 //
 // Bytes below 32 (other than in words) and from 127 up are shown as <hh>.
+#include "import/builtinviewers.h"
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
 #include "import/importfile.h"
-#include "import/importrtf.h"
 #include "import/indexfieldtable.h"
-#include "import/plaintextviewers.h"
 #include "import/textfieldtable.h"
 #include "import/textformat.h"
 #include "import/textline.h"
@@ -112,12 +111,7 @@ int main(int argc, char **argv)
     Alphabet::global().setStripAccents(true);
     Alphabet::global().setFoldUpper(true);
     TextFormat::setupAlphabet();
-    registerRtfViewer();
-    registerAnsiViewer();
-    registerAsciiViewer();
-    registerBinaryFilteredViewer();
-    registerBinarySkippedViewer();
-    registerAnsiFallbackViewer();
+    registerViewers();
     FileTypeTable &table = FileTypeTable::global();
     if (fileTypes != nullptr && table.loadFrom(fileTypes) != 0) {
         std::fprintf(stderr, "importdump: cannot read the file type table %s\n", fileTypes);

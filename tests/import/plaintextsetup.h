@@ -1,10 +1,10 @@
-// The engine's set-up of the built-in importers for the import tests: the
-// RTF reader and the five plain-text registrations in the built-in order,
-// once per process, and a temporary folder for documents written by the
-// tests.
+// The engine's set-up of the built-in importers for the import tests: all
+// of them in the built-in order, once per process, and a temporary folder
+// for documents written by the tests.
 #ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
 #define TESTS_IMPORT_PLAINTEXTSETUP_H
 
+#include "import/builtinviewers.h"
 #include "import/importfile.h"
 #include "import/importrtf.h"
 #include "import/plaintextviewers.h"
@@ -16,12 +16,7 @@
 inline void registerPlainTextViewers()
 {
     static const bool done = [] {
-        registerRtfViewer();
-        registerAnsiViewer();
-        registerAsciiViewer();
-        registerBinaryFilteredViewer();
-        registerBinarySkippedViewer();
-        registerAnsiFallbackViewer();
+        registerViewers();
         return true;
     }();
     (void)done;

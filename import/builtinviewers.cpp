@@ -1,0 +1,33 @@
+#include "import/builtinviewers.h"
+
+#include "import/engineservices.h"
+#include "import/htparser.h"
+#include "import/importami.h"
+#include "import/importmultimate.h"
+#include "import/importrtf.h"
+#include "import/plaintextviewers.h"
+#include "import/wordstarviewers.h"
+#include "objects/messages/debuglog.h"
+#include "objects/messages/stopwatch.h"
+
+void registerViewers()
+{
+    StopWatch watch;
+    watch.start();
+    registerRtfViewer();
+    registerAnsiViewer();
+    registerAsciiViewer();
+    registerBinaryFilteredViewer();
+    registerBinarySkippedViewer();
+    registerAmiProViewer();
+    registerMultimateViewer();
+    registerHtViewer();
+    registerWordStarViewer();
+    registerWordStarOldViewer();
+    registerWordStar2000Viewer();
+    importServices().registerSearchReportViewer();
+    registerAnsiFallbackViewer();
+    watch.stop();
+    char elapsed[32];
+    debugLog("Register viewers complete -- time = ", watch.format(elapsed, sizeof elapsed, 2));
+}

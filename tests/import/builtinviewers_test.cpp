@@ -1,0 +1,54 @@
+// Every built-in importer is registered by one call, in the order that
+// decides ties: each document of the fixtures goes to its own reader by
+// its content alone, and a text no reader claims to the last-resort one.
+#include "import/builtinviewers.h"
+
+#include "import/importfile.h"
+#include "import/typecodes.h"
+#include "plaintextsetup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(BuiltinViewersTest, EachFixtureGoesToItsOwnReader)
+{
+    registerPlainTextViewers();
+    struct Case {
+        const char *file;
+        const char *name;
+        int32_t code;
+    } cases[] = {
+        {"lo-features.rtf", "Microsoft RTF", TypeCode::kRtf},
+        {"abiword-rtf-named.doc", "Microsoft RTF", TypeCode::kRtf},
+        {"amipro.sam", "Ami Pro", TypeCode::kAmiPro},
+        {"multimate.dox", "Multimate", TypeCode::kMultimate},
+        {"multimate-v4.dox", "Multimate", TypeCode::kMultimate},
+        {"hypertext.htx", "Textrova Hypertext", TypeCode::kHypertext},
+        {"wordstar5.ws", "WordStar 5 or later", TypeCode::kWordStar5},
+        {"ws2000.ws2", "WordStar 2000", TypeCode::kWordStar2000},
+        // Older WordStar files have no signature: only a file type entry
+        // chooses their reader.
+        {"wordstar-old.ws", "Ansi", TypeCode::kAnsi},
+        {"text-cp1252-crlf.txt", "Ansi", TypeCode::kAnsi},
+    };
+    for (const Case &c : cases) {
+        ImportFile file;
+        ASSERT_EQ(file.openFile(testData(c.file).c_str()), 0) << c.file;
+        EXPECT_STREQ(file.getTypeName(), c.name) << c.file;
+        EXPECT_EQ(file.getTypeCode(), c.code) << c.file;
+    }
+}
+
+TEST(BuiltinViewersTest, ASecondRegistrationChangesNothing)
+{
+    registerPlainTextViewers();
+    registerViewers();
+    ImportFile file;
+    ASSERT_EQ(file.openFile(testData("amipro.sam").c_str()), 0);
+    EXPECT_STREQ(file.getTypeName(), "Ami Pro");
+}
+
+}  // namespace
