@@ -111,7 +111,7 @@ def wp6_features(damaged=False):
     # values to a 0, first, last, a 16-bit value, a byte count and pairs).
     pairs = bytes([1, 41])                        # byte 2 becomes (set 1, number 41): e acute
     pairs += bytes([4, 3])                        # byte 3 becomes (set 4, number 3): bullet
-    packet6 = u16(0) + u16(0) + u16(7) + u16(0) + u16(2) + u16(3) + u16(0) + bytes([len(pairs)]) + pairs
+    packet6 = u16(0) + u16(0) + u16(7) + u16(0) + u16(2) + u16(3) + u16(0) + u16(len(pairs)) + pairs
 
     # Sub-document packets (type 8): flags bit 1: a count, the 32-bit
     # offset of the text from the packet's position, then its length.
