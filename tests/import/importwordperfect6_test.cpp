@@ -318,7 +318,7 @@ TEST(ImportWordPerfect6Test, ExamplesAgainstTheOracle)
     EXPECT_STREQ(file.getTypeName(), "WordPerfect 6.x");
     EXPECT_EQ(file.getTypeCode(), TypeCode::kWordPerfect6);
     const Alphabet alphabet;
-    const std::vector<std::string> engine = wordrecall::engineWords(file, alphabet);
+    const std::vector<std::string> engine = wpdoracle::resplit(wordrecall::engineWords(file, alphabet));
     const std::vector<std::string> oracle =
         wordrecall::wordsOf(wpdoracle::text(wpdoracle::raw(wpdoracle::example("chars6.wp")), false));
     ASSERT_GT(oracle.size(), 100u);

@@ -7,6 +7,7 @@
 #define TESTS_IMPORT_WPDORACLE_H
 
 #include "import/wpcharmap.h"
+#include "wordrecall.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace wpdoracle {
@@ -146,6 +148,48 @@ inline std::string text(const std::string &rawOutput, bool withoutHeaders)
             out += static_cast<char>(byte);
         }
     }
+    return out;
+}
+
+// Base64 text decoded (characters outside the alphabet skipped).
+inline std::string base64(const std::string &text)
+{
+    std::string out;
+    uint32_t bits = 0;
+    int n = 0;
+    for (char c : text) {
+        int v = -1;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        if (v < 0)
+            continue;
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        n += 6;
+        if (n >= 8) {
+            n -= 8;
+            out += static_cast<char>((bits >> n) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// The engine's words split again by the oracle's own rule (runs of letters
+// and digits): the engine keeps a hyphen or an underscore inside a word
+// ("pseudo-", "x_1"), which the oracle's side splits at.
+inline std::vector<std::string> resplit(const std::vector<std::string> &words)
+{
+    std::vector<std::string> out;
+    for (const std::string &w : words)
+        for (std::string &part : wordrecall::wordsOf(w))
+            out.push_back(std::move(part));
     return out;
 }
 

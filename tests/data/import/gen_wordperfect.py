@@ -15,6 +15,13 @@ byte below says what it stands for:
                   functions, a hidden 0xF100..0xF101 region and bold.
   wp6-damaged.wp  WordPerfect 6 whose only function has a trailing length
                   that differs from its leading one.
+  wp5-notes.wp    WordPerfect 5.1: the header, a prefix index of two blocks
+                  naming a summary packet, then text with a footnote, an
+                  endnote, a comment, an extended character, bold and a
+                  page break.
+  wp5-damage624.wp, wp5-damage628.wp, wp5-damage648.wp
+                  WordPerfect 5.1 with one damaged function each: its end
+                  past the file, L of 2, a trailing length that differs.
 
 Run it from anywhere; it rewrites the files beside itself.
 """
@@ -160,11 +167,85 @@ def wp6_features(damaged=False):
     return out
 
 
+def wp5_header(text_position, minor=1):
+    h = b"\xffWPC"                                # signature
+    h += u32(text_position)                       # document text position
+    h += bytes([1, 10, 0, minor])                 # product 1, file type 10, major 0, minor
+    h += u16(0)                                   # encryption key: none
+    h += u16(0)                                   # reserved
+    return h
+
+
+def wp5_function(code, sub, data):
+    """A variable-length function: code, subcode, L, data, L, subcode,
+    code; L counts from after the first L to the end."""
+    length = len(data) + 4
+    return bytes([code, sub]) + u16(length) + data + u16(length) + bytes([sub, code])
+
+
+def wp5_summary_field(text, size):
+    return text.encode("cp1252").ljust(size, b"\x00")
+
+
+def wp5_document(text):
+    # Prefix index at 16: block 1 (header record and one record of an
+    # unused packet type) links to block 2 (header and the summary record).
+    sizes = [26, 68, 21, 161, 65, 65, 781, 161, 161]
+    values = ["", "A short description", "memo", "Quarterly figures", "Ann Author",
+              "Ty Pist", "Some comments here", "ACC-1", "alpha beta"]
+    summary = b"".join(wp5_summary_field(v, n) for v, n in zip(values, sizes))
+    block1 = 16
+    block2 = block1 + 20
+    summary_at = block2 + 20
+    text_at = summary_at + len(summary)
+    index = u16(0xFFFB) + u16(2) + u16(20) + u32(block2)         # block 1 header: next block 2
+    index += u16(0x55) + u32(0) + u32(0)                          # a packet of another type
+    index += u16(0xFFFB) + u16(2) + u16(20) + u32(0)              # block 2 header: no next block
+    index += u16(1) + u32(len(summary)) + u32(summary_at)         # packet 1: the summary
+    return wp5_header(text_at) + index + summary + text
+
+
+def wp5_notes():
+    t = b"Body text"
+    # Footnote 3, flags 0: flags, number, n = 0, then (0 + 1) * 2 + 9 bytes.
+    t += wp5_function(0xD6, 0, b"\x00" + u16(3) + b"\x00" + b"\x00" * 11 + b"the foot note")
+    t += b" continues."
+    t += b"\x0a"                                  # 0x0A: a new line
+    t += b"Then"
+    t += wp5_function(0xD6, 1, b"\x00" + u16(1) + b"\x00" * 4 + b"an end note")   # endnote 1: 7 bytes
+    t += b" and"
+    t += wp5_function(0xD9, 2, b"\x00\x00\x00" + b"a comment")   # comment: 3 bytes, the text
+    t += b"\x0a"
+    t += b"caf" + b"\xc0" + bytes([41, 1]) + b"\xc0"  # extended character (1, 41): e acute
+    t += b" " + b"\xc3\x0c\xc3" + b"bold" + b"\xc4\x0c\xc4"   # attribute 12 (bold) on, off
+    t += b"\x0d" + b"soft"                         # 0x0D: a blank
+    t += wp5_function(0xD4, 0, b"")                # page break
+    t += b"Last."
+    return wp5_document(t)
+
+
+def wp5_damaged(kind):
+    t = b"Good text "
+    if kind == 624:
+        t += b"\xd4\x01" + u16(0x7000) + b"abc"     # its end lies past the file
+    elif kind == 628:
+        t += b"\xd4\x01" + u16(2) + b"\xd4\x01"   # L of 2: too short for its trailer
+    else:
+        f = bytearray(wp5_function(0xD4, 1, b"abcd"))
+        f[-4] ^= 1                                # the trailing length differs
+        t += bytes(f)
+    t += b"never read"
+    return wp5_header(16, minor=0) + t
+
+
 def write(name, data):
     with open(os.path.join(HERE, name), "wb") as f:
         f.write(data)
 
 
 write("wp42-notes.wp", wp42_notes())
+write("wp5-notes.wp", wp5_notes())
+for code in (624, 628, 648):
+    write("wp5-damage%d.wp" % code, wp5_damaged(code))
 write("wp6-features.wp", wp6_features())
 write("wp6-damaged.wp", wp6_features(damaged=True))
