@@ -11,6 +11,7 @@
 #include "io/inputbuffer.h"
 #include "objects/messages/debuglog.h"
 #include "objects/strings/xstring.h"
+#include "platform/byteorder.h"
 
 #include <cstring>
 #include <set>
@@ -73,8 +74,6 @@ constexpr SummaryField kSummaryFields[] = {
     {781, "\nComments:      \n"}, {161, "\nAccount:       "}, {161, "\nKeywords:      "},
 };
 
-uint16_t u16At(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 bool isWordPerfect5(const uint8_t *h)
 {
     return std::memcmp(h, kSignature, kSignatureLength) == 0 && h[8] == 1 && h[9] == 10 && h[10] == 0 &&
@@ -122,7 +121,7 @@ bool ImportWordPerfect::headerIsValid() const
 {
     if (source_ == nullptr || !isWordPerfect5(header_))
         return false;
-    const int32_t text = static_cast<int32_t>(u16At(header_ + 4) | (static_cast<uint32_t>(u16At(header_ + 6)) << 16));
+    const int32_t text = getI32(header_ + 4, header_ + kHeaderSize);
     return text >= 0 && text < source_->getLength();
 }
 
@@ -171,7 +170,7 @@ void ImportWordPerfect::rewind()
     summaryShown_ = 0;
     if (header_[11] != 0)
         showSummary();
-    const int32_t text = static_cast<int32_t>(u16At(header_ + 4) | (static_cast<uint32_t>(u16At(header_ + 6)) << 16));
+    const int32_t text = getI32(header_ + 4, header_ + kHeaderSize);
     source_->seek(text >= 0 && text < source_->getLength() ? text : source_->getLength());
 }
 
@@ -373,8 +372,8 @@ void ImportWordPerfect::fixedFunction(uint8_t code)
             format_.requestCenter();
             break;
         }
-        const int16_t a = static_cast<int16_t>(u16At(d + 1));
-        const int16_t b = static_cast<int16_t>(u16At(d + 3));
+        const int16_t a = getI16(d + 1, d + sizeof d);
+        const int16_t b = getI16(d + 3, d + sizeof d);
         int32_t column = (a < kUnitsPerColumn ? b : a) / kUnitsPerColumn;
         if (column < 0)
             column = 0;
@@ -388,7 +387,7 @@ void ImportWordPerfect::fixedFunction(uint8_t code)
         uint8_t d[10];
         for (uint8_t &b : d)
             b = byte();
-        int32_t column = static_cast<int16_t>(u16At(d + 5)) / kUnitsPerColumn;
+        int32_t column = getI16(d + 5, d + sizeof d) / kUnitsPerColumn;
         if (column < 0)
             column = 0;
         if (column > 50)
@@ -434,7 +433,7 @@ void ImportWordPerfect::graphicsBox()
     uint8_t d[kBoxData];
     for (uint8_t &b : d)
         b = byte();
-    const int32_t box = u16At(d + 109);
+    const int32_t box = getU16(d + 109, d + sizeof d);
     const uint8_t type = d[48];
     if (box >= boxCount_ || boxLengths_[static_cast<size_t>(box)] == 0) {
         skipFunction();
@@ -550,7 +549,7 @@ void ImportWordPerfect::variableFunction(uint8_t code)
             uint8_t d[7];
             for (uint8_t &b : d)
                 b = byte();
-            noteHeader("End", d[0], u16At(d + 1));
+            noteHeader("End", d[0], getU16(d + 1, d + sizeof d));
             return;
         }
         break;

@@ -5,6 +5,7 @@
 #include "io/inputbuffer.h"
 #include "objects/memory/trvinputsourcereader.h"
 #include "objects/messages/datetime.h"
+#include "platform/byteorder.h"
 #include "trvdll.h"
 
 #include <cstring>
@@ -63,8 +64,6 @@ constexpr SingleTable kSingle;
 
 // Total lengths of the fixed-length functions 0xF0..0xFE.
 constexpr uint8_t kFixedLength[15] = {4, 5, 3, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 8, 8};
-
-uint16_t u16At(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // The character of a 0xD0 function's subfunction.
 uint8_t lineCharacter(uint8_t sub)
@@ -180,8 +179,7 @@ void WP6_File::open()
     const uint8_t major = header_[10];
     const uint8_t minor = header_[11];
     version_ = major == 0 ? 50 + minor : (major == 2 ? 60 + minor : 0);
-    textPosition_ = static_cast<uint32_t>(header_[4] | (header_[5] << 8) | (header_[6] << 16)) |
-                    (static_cast<uint32_t>(header_[7]) << 24);
+    textPosition_ = getU32(header_ + 4, header_ + kHeaderSize);
     if (version_ < 60)
         return;
     readIndex();
@@ -205,7 +203,7 @@ void WP6_File::open()
 
 void WP6_File::readIndex()
 {
-    int64_t start = u16At(header_ + 14);
+    int64_t start = getU16(header_ + 14, header_ + kHeaderSize);
     if (start < kHeaderSize)
         start = kHeaderSize;
     if (start + kEntrySize > fileLength_ || source_->seek(static_cast<int32_t>(start)) != 0)
@@ -381,7 +379,7 @@ bool WP6_File::nextSummaryField()
         for (int32_t i = 0; i < kDateSize && source_->position() < end; ++i)
             date[i] = static_cast<uint8_t>(readByte());
         DateTime value;
-        value.year = static_cast<int16_t>(u16At(date));
+        value.year = static_cast<int16_t>(getU16(date, date + kDateSize));
         value.month = static_cast<int8_t>(date[2]);
         value.day = static_cast<int8_t>(date[3]);
         value.hour = static_cast<int8_t>(date[4]);
@@ -412,12 +410,13 @@ void WP6_File::damaged() { throw ImportFileException(source_ != nullptr ? source
 void WP6_File::decodeTabs()
 {
     const uint8_t *d = function_.data;
+    const uint8_t *end = d + kMaxData;
     const int32_t n = function_.dataLength - kTrailer;
     function_.tabCount = 0;
     if (n < 3 + 4)
         return;
     const uint8_t type = d[3];
-    int32_t base = u16At(d + 4);
+    int32_t base = getU16(d + 4, end);
     int32_t count = d[6];
     if (count > kMaxTabs)
         count = kMaxTabs;
@@ -429,7 +428,7 @@ void WP6_File::decodeTabs()
         if (at + 3 > n)
             break;
         const uint8_t t = d[at];
-        const int32_t position = u16At(d + at + 1);
+        const int32_t position = getU16(d + at + 1, end);
         if (!(t & 0x80)) {
             previous = position + base;
             function_.tabs[function_.tabCount++] = previous;
@@ -467,7 +466,7 @@ void WP6_File::decodeValues()
     case 0xD30B:
     case 0xD30C:
     case 0xD30D:
-        f.value = n >= 5 ? u16At(f.data + 3) : 0;
+        f.value = n >= 5 ? getU16(f.data + 3, f.data + kMaxData) : 0;
         break;
     case 0xD304:
         decodeTabs();
@@ -556,14 +555,14 @@ int WP6_File::decode(uint8_t b)
         f.dataLength = n;
         if (f.length > kMaxData) {
             source_->seek(static_cast<int32_t>(f.position + f.length));
-        } else if (u16At(f.data + n - kTrailer) != f.length || f.data[n - 1] != b) {
+        } else if (getU16(f.data + n - kTrailer, f.data + kMaxData) != f.length || f.data[n - 1] != b) {
             damaged();
         }
         f.flags = f.data[0];
         if (f.flags & 0x80) {
             const int32_t count = f.data[1];
             for (int32_t i = 0; i < count && f.prefixCount < kMaxPrefixIds && 2 + 4 * i + 2 <= n - kTrailer; ++i)
-                f.prefixIds[f.prefixCount++] = u16At(f.data + 2 + 4 * i);
+                f.prefixIds[f.prefixCount++] = getU16(f.data + 2 + 4 * i, f.data + kMaxData);
         }
         f.code = static_cast<uint16_t>((b << 8) | f.subfunction);
     } else if (b >= 0xF0 && b <= 0xFE) {

@@ -3,6 +3,7 @@
 #include "io/iofile.h"
 #include "objects/messages/debuglog.h"
 #include "objects/setup/workfilename.h"
+#include "platform/byteorder.h"
 
 #include <cstring>
 
@@ -109,7 +110,7 @@ int WPCharMap::read(const char *path)
     file.close();
     if (got != kFileSize || std::memcmp(bytes, kHeader, kHeaderSize) != 0)
         return -1;
-    codePage_ = static_cast<uint16_t>(bytes[kHeaderSize] | (bytes[kHeaderSize + 1] << 8));
+    codePage_ = getU16(bytes + kHeaderSize, bytes + kFileSize);
     std::memcpy(table_, bytes + kHeaderSize + 2, sizeof table_);
     return 0;
 }
