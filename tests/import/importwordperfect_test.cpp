@@ -2,6 +2,7 @@
 
 #include "import/engineservices.h"
 #include "import/importfile.h"
+#include "import/importposition.h"
 #include "import/importwordperfect6.h"
 #include "import/textline.h"
 #include "import/typecodes.h"
@@ -329,6 +330,42 @@ TEST(ImportWordPerfectTest, BoxTypeTextIsLettersAndDigits)
     const size_t at = text.find("*G");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_NE(text.find("*Gdoc.wp\x1f" "2a\x1f" "4\x1f" "b "), std::string::npos) << text;
+}
+
+// A position taken between lines resumes the reading there: the lines read
+// after it come again, the same.
+TEST(ImportWordPerfectTest, PositionsResumeTheReading)
+{
+    Document doc(wpdoracle::fileBytes(testData("wp5-notes.wp")));
+    ASSERT_EQ(doc.importer->checkHeader(), 0);
+    ImportPosition saved;
+    bool have = false;
+    std::vector<std::string> after;
+    TextLine line;
+    for (int i = 0; i < 1000; ++i) {
+        ImportPosition here;
+        if (!have && i > 0 && doc.importer->getPosition(here) == 0 && here.pointer != 0) {
+            saved = here;
+            have = true;
+        }
+        const int r = doc.importer->readLine();
+        doc.importer->getLine(line);
+        if (have)
+            after.push_back(std::string(line.getTextPointer(), static_cast<size_t>(line.length)));
+        if (r != 0)
+            break;
+    }
+    ASSERT_TRUE(have);
+    doc.importer->setPosition(saved);
+    std::vector<std::string> again;
+    for (size_t i = 0; i < after.size() + 5; ++i) {
+        const int r = doc.importer->readLine();
+        doc.importer->getLine(line);
+        again.push_back(std::string(line.getTextPointer(), static_cast<size_t>(line.length)));
+        if (r != 0)
+            break;
+    }
+    EXPECT_EQ(again, after);
 }
 
 } // namespace

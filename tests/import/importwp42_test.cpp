@@ -2,6 +2,7 @@
 
 #include "import/filetypetable.h"
 #include "import/importfile.h"
+#include "import/importposition.h"
 #include "import/textline.h"
 #include "import/typecodes.h"
 #include "damagedcopies.h"
@@ -232,5 +233,52 @@ TEST(ImportWP42Test, DamagedDocumentsEndInAResult)
         }
     }
 }
+
+std::string squeezed(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out += c;
+    return out;
+}
+
+// A position taken between lines resumes the reading there: the lines read
+// after it come again, the same (blank runs aside: the stored format does
+// not carry the default tab stops, whose table begins with a stop at 0).
+TEST(ImportWP42Test, PositionsResumeTheReading)
+{
+    Document doc(wpdoracle::fileBytes(testData("wp42-notes.wp")));
+    ASSERT_EQ(doc.importer->checkHeader(), 0);
+    ImportPosition saved;
+    bool have = false;
+    std::vector<std::string> after;
+    TextLine line;
+    for (int i = 0; i < 1000; ++i) {
+        ImportPosition here;
+        if (!have && i > 0 && doc.importer->getPosition(here) == 0 && here.pointer != 0) {
+            saved = here;
+            have = true;
+        }
+        const int r = doc.importer->readLine();
+        doc.importer->getLine(line);
+        if (have)
+            after.push_back(squeezed(std::string(line.getTextPointer(), static_cast<size_t>(line.length))));
+        if (r != 0)
+            break;
+    }
+    ASSERT_TRUE(have);
+    doc.importer->setPosition(saved);
+    std::vector<std::string> again;
+    for (size_t i = 0; i < after.size() + 5; ++i) {
+        const int r = doc.importer->readLine();
+        doc.importer->getLine(line);
+        again.push_back(squeezed(std::string(line.getTextPointer(), static_cast<size_t>(line.length))));
+        if (r != 0)
+            break;
+    }
+    EXPECT_EQ(again, after);
+}
+
 
 } // namespace
