@@ -5,6 +5,7 @@
 #include "io/inputbuffer.h"
 #include "objects/memory/trvinputsourcereader.h"
 #include "objects/messages/datetime.h"
+#include "objects/setup/win32country.h"
 #include "platform/byteorder.h"
 #include "trvdll.h"
 
@@ -386,7 +387,10 @@ bool WP6_File::nextSummaryField()
         value.minute = static_cast<int8_t>(date[5]);
         value.second = static_cast<int8_t>(date[6]);
         char text[64];
-        value.toText(text, sizeof text);
+        nationalFormats().formatDate(text, sizeof text, value);
+        line.insert(line.end(), text, text + std::strlen(text));
+        line.push_back(' ');
+        nationalFormats().formatTime(text, sizeof text, value);
         line.insert(line.end(), text, text + std::strlen(text));
     } else {
         readChars(line, end, (flags & 1) ? kMaxShortValue : kMaxValue);

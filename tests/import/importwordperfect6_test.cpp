@@ -181,7 +181,7 @@ TEST(ImportWordPerfect6Test, NotesHeadersSummaryAndCharacters)
     b.text() = "see" + function(0xD7, 0, "", {static_cast<uint16_t>(foot)}) + "after\xcc" + "x" +
                function(0xD6, 0, "", {static_cast<uint16_t>(head)}) + "y";
     const std::string text = readText(b.bytes());
-    EXPECT_EQ(text, "Author:             Ann|Creation Date:      03/14/1995 10:30:05|see|[Footnote:  note text]|after|x|"
+    EXPECT_EQ(text, "Author:             Ann|Creation Date:      3/14/1995 10:30:05 AM|see|[Footnote:  note text]|after|x|"
                     "[Header A:  head]|y|");
 
     // A packet 6 replaces default characters: bytes 2 and 3 become (1, 41)
