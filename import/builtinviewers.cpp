@@ -5,6 +5,9 @@
 #include "import/importami.h"
 #include "import/importmultimate.h"
 #include "import/importrtf.h"
+#include "import/importwordperfect.h"
+#include "import/importwordperfect6.h"
+#include "import/importwp42.h"
 #include "import/plaintextviewers.h"
 #include "import/wordstarviewers.h"
 #include "objects/messages/debuglog.h"
@@ -15,6 +18,9 @@ void registerViewers()
     StopWatch watch;
     watch.start();
     registerRtfViewer();
+    registerWordPerfect5Viewer();
+    registerWordPerfect6Viewer();
+    registerWP42Viewer();
     registerAnsiViewer();
     registerAsciiViewer();
     registerBinaryFilteredViewer();

@@ -15,6 +15,7 @@
 //
 // Bytes below 32 (other than in words) and from 127 up are shown as <hh>.
 #include "import/builtinviewers.h"
+#include "import/wpcharmap.h"
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     Alphabet::global().setStripAccents(true);
     Alphabet::global().setFoldUpper(true);
     TextFormat::setupAlphabet();
+    setupWPCharMap();
     registerViewers();
     FileTypeTable &table = FileTypeTable::global();
     if (fileTypes != nullptr && table.loadFrom(fileTypes) != 0) {

@@ -28,6 +28,11 @@ TEST(BuiltinViewersTest, EachFixtureGoesToItsOwnReader)
         {"multimate-v4.dox", "Multimate", TypeCode::kMultimate},
         {"hypertext.htx", "Textrova Hypertext", TypeCode::kHypertext},
         {"wordstar5.ws", "WordStar 5 or later", TypeCode::kWordStar5},
+        {"wp5-notes.wp", "WordPerfect 5.x", TypeCode::kWordPerfect5},
+        {"wp6-features.wp", "WordPerfect 6.x", TypeCode::kWordPerfect6},
+        // Like older WordStar files, WordPerfect 4.2 ones are chosen only
+        // through a file type entry.
+        {"wp42-notes.wp", "Ansi", TypeCode::kAnsi},
         {"ws2000.ws2", "WordStar 2000", TypeCode::kWordStar2000},
         // Older WordStar files have no signature: only a file type entry
         // chooses their reader.

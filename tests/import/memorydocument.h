@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,13 +102,13 @@ inline Outcome readToEnd(void *(*make)(trvInputSource *), const std::string &byt
 {
     Memory memory{reinterpret_cast<const uint8_t *>(bytes.data()), static_cast<int32_t>(bytes.size()), 0};
     trvInputSource source = sourceOver(memory);
-    ImportBase *importer = static_cast<ImportBase *>(make(&source));
+    // Owned so that an ImportFileException thrown by a reader of damaged
+    // documents reaches the caller without a leak.
+    std::unique_ptr<ImportBase> importer(static_cast<ImportBase *>(make(&source)));
     if (importer == nullptr)
         return Outcome::kRefused;
-    if (importer->checkHeader() != 0) {
-        delete importer;
+    if (importer->checkHeader() != 0)
         return Outcome::kRefused;
-    }
     bool ended = false;
     WordBuffer words;
     ImportPosition saved;
@@ -134,7 +135,6 @@ inline Outcome readToEnd(void *(*make)(trvInputSource *), const std::string &byt
     ended = readAll() && ended;
     importer->rewind();
     ended = readAll() && ended;
-    delete importer;
     return ended ? Outcome::kEnded : Outcome::kRunaway;
 }
 
