@@ -43,7 +43,12 @@ int32_t InputFromViewer::refill()
     block_.length = length;
     blockProgress_ = static_cast<int32_t>(block_.progress);
     if (length == 0) {
+        // The viewer may have used its buffer for this call: the last
+        // block is no longer held, so going back into it asks the viewer
+        // to start again.
         ended_ = true;
+        blockStart_ = start;
+        readPos_ = 0;
         count_ = 0;
         flags_ |= kEnd;
         return -1;
