@@ -17,6 +17,7 @@
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
+#include "import/htmlreader.h"
 #include "import/importfile.h"
 #include "import/importrtf.h"
 #include "import/indexfieldtable.h"
@@ -112,6 +113,7 @@ int main(int argc, char **argv)
     Alphabet::global().setStripAccents(true);
     Alphabet::global().setFoldUpper(true);
     TextFormat::setupAlphabet();
+    registerHtmlViewer();
     registerRtfViewer();
     registerAnsiViewer();
     registerAsciiViewer();

@@ -1,10 +1,12 @@
 // The engine's set-up of the built-in importers for the import tests: the
-// RTF reader and the five plain-text registrations in the built-in order,
+// HTML reader, the RTF reader and the five plain-text registrations in the
+// built-in order,
 // once per process, and a temporary folder for documents written by the
 // tests.
 #ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
 #define TESTS_IMPORT_PLAINTEXTSETUP_H
 
+#include "import/htmlreader.h"
 #include "import/importfile.h"
 #include "import/importrtf.h"
 #include "import/plaintextviewers.h"
@@ -16,6 +18,7 @@
 inline void registerPlainTextViewers()
 {
     static const bool done = [] {
+        registerHtmlViewer();
         registerRtfViewer();
         registerAnsiViewer();
         registerAsciiViewer();
