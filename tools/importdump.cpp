@@ -14,6 +14,7 @@
 //     --filetypes=PATH   a file type table (FILETYPE.DAT) to load
 //
 // Bytes below 32 (other than in words) and from 127 up are shown as <hh>.
+#include "import/cryptfilereader.h"
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
@@ -120,6 +121,7 @@ int main(int argc, char **argv)
     registerBinaryFilteredViewer();
     registerBinarySkippedViewer();
     registerAnsiFallbackViewer();
+    registerXhtmlViewer();
     FileTypeTable &table = FileTypeTable::global();
     if (fileTypes != nullptr && table.loadFrom(fileTypes) != 0) {
         std::fprintf(stderr, "importdump: cannot read the file type table %s\n", fileTypes);

@@ -1,11 +1,12 @@
 // The engine's set-up of the built-in importers for the import tests: the
-// HTML reader, the RTF reader and the five plain-text registrations in the
-// built-in order,
+// HTML reader, the RTF reader, the five plain-text registrations and the
+// scrambled-HTML viewer in the built-in order,
 // once per process, and a temporary folder for documents written by the
 // tests.
 #ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
 #define TESTS_IMPORT_PLAINTEXTSETUP_H
 
+#include "import/cryptfilereader.h"
 #include "import/htmlreader.h"
 #include "import/importfile.h"
 #include "import/importrtf.h"
@@ -25,6 +26,7 @@ inline void registerPlainTextViewers()
         registerBinaryFilteredViewer();
         registerBinarySkippedViewer();
         registerAnsiFallbackViewer();
+        registerXhtmlViewer();
         return true;
     }();
     (void)done;
