@@ -169,7 +169,7 @@ TEST_P(XhtmlCorpus, ReadsAsThePlainFile)
     EXPECT_STREQ("XHTML", b.getTypeName());
     EXPECT_EQ(226, b.getTypeCode());
     EXPECT_STREQ(a.fileInfo()->displayName, b.fileInfo()->displayName);
-    EXPECT_EQ(plain.size() + 8, b.fileInfo()->size);
+    EXPECT_EQ(plain.size() + 8, +b.fileInfo()->size);
     TextLine la, lb;
     for (int n = 0; n < 10000; ++n) {
         const int ra = a.getLine(la), rb = b.getLine(lb);

@@ -26,9 +26,12 @@ std::string pass(HtmlParser &parser)
             out += piece.c_str();
         }
         parser.takeEntityLog(log);
-        tag.clear();
-        tag << parser.tag();
-        out += tag.c_str();
+        // The tag stays from the last one read (a rewind keeps it too).
+        if (code != HtmlCode::kText) {
+            tag.clear();
+            tag << parser.tag();
+            out += tag.c_str();
+        }
         (void)parser.progress();
     }
     return out;

@@ -64,8 +64,8 @@ public:
             block.buffer = buffer.data();
             block.bufferSize = size;
             reader_->readTextBlock(block);
-            EXPECT_LT(block.length, size);
-            EXPECT_LE(block.progress, 1000u);
+            EXPECT_LT(+block.length, size);
+            EXPECT_LE(+block.progress, 1000u);
             if (block.length == 0)
                 return out;
             out.emplace_back(buffer.data(), block.length);
@@ -295,9 +295,9 @@ TEST(HtmlReader, Recognition)
     trvViewerInfo info;
     makeHtmlViewerInfo(info);
     EXPECT_STREQ("HTML", info.name);
-    EXPECT_EQ(226, info.typeId);
-    EXPECT_EQ(0x12u, info.flags);
-    EXPECT_EQ(32000u, info.blockSize);
+    EXPECT_EQ(226, +info.typeId);
+    EXPECT_EQ(0x12u, +info.flags);
+    EXPECT_EQ(32000u, +info.blockSize);
     EXPECT_EQ(&recognizeHtml, info.recognize);
     EXPECT_EQ(&makeHtmlReader, info.makeViewer);
 }

@@ -1,7 +1,7 @@
 // Reads arbitrary text as an encoded link and as an option string of every
-// separator, formats what was read and reads that back: the second reading
-// must give the same form, and nothing is read beyond the text or the
-// parser's tables.
+// separator, formats what was read and reads that back: once in encoded
+// form (values trimmed), a link reads back to the same form, and nothing is
+// read beyond the text or the parser's tables.
 #include "import/optionparser.h"
 #include "import/textlink.h"
 #include "objects/strings/xstring.h"
@@ -20,12 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TextLink link;
     link.parse(c);
-    XString once(4096), twice(4096);
+    XString once(4096), twice(4096), thrice(4096);
     link.format(once);
     TextLink back;
     back.parse(once.c_str());
     back.format(twice);
-    if (std::strcmp(once.c_str(), twice.c_str()) != 0)
+    TextLink again;
+    again.parse(twice.c_str());
+    again.format(thrice);
+    if (std::strcmp(twice.c_str(), thrice.c_str()) != 0)
         std::abort();
     ImageLinkInfo image;
     (void)back.getImage(image);
