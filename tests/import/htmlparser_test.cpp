@@ -98,6 +98,7 @@ TEST(HtmlParser, TokensOfTheEdgeCases)
         {"R&D</td>", "T(R&D) </TD:31> END"},
         {"&#233<b>x", "T(\xe9) <B:2> T(x) END"},
         {"<none>t", "T() T(t) END"},
+        {"<!-- a > b -->", "<!--:-1> T( b -->) END"}, // a '>' ends the comment's tag
         {"<p", "<P:27> END"},
         {"text<", "T(text) <:-1> END"},
         {"<BR>\x00z", "<BR:4> T() T(z) END"},
