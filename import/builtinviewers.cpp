@@ -1,6 +1,8 @@
 #include "import/builtinviewers.h"
 
+#include "import/cryptfilereader.h"
 #include "import/engineservices.h"
+#include "import/htmlreader.h"
 #include "import/htparser.h"
 #include "import/importami.h"
 #include "import/importmultimate.h"
@@ -17,6 +19,7 @@ void registerViewers()
 {
     StopWatch watch;
     watch.start();
+    registerHtmlViewer();
     registerRtfViewer();
     registerWordPerfect5Viewer();
     registerWordPerfect6Viewer();
@@ -33,6 +36,7 @@ void registerViewers()
     registerWordStar2000Viewer();
     importServices().registerSearchReportViewer();
     registerAnsiFallbackViewer();
+    registerXhtmlViewer();
     watch.stop();
     char elapsed[32];
     debugLog("Register viewers complete -- time = ", watch.format(elapsed, sizeof elapsed, 2));

@@ -9,6 +9,7 @@
 #include "import/importposition.h"
 #include "import/inputsourceex.h"
 #include "import/textline.h"
+#include "import/textlink.h"
 #include "import/typecodes.h"
 #include "import/viewertable.h"
 #include "objects/strings/cstrings.h"
@@ -135,6 +136,31 @@ ImportFile *ImportFile::openItem(const char *fileName, const CiteTable *hits, XS
     if (file == nullptr)
         return nullptr;
     if (file->openLinked(fileName, hits) != 0) {
+        errorText = file->errorText();
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+int ImportFile::open(const TextLink &link)
+{
+    return openLinked(link.fileName().c_str(), link.hasPosition() ? &link.hits() : nullptr);
+}
+
+ImportFile *ImportFile::openItem(ImportFile *parent, const TextLink &link, XString &errorText)
+{
+    if (link.hasItemNumber()) {
+        if (parent == nullptr) {
+            errorText = "Unable to extract file";
+            return nullptr;
+        }
+        return openMember(*parent, link.getItemNumber(), errorText);
+    }
+    auto *file = new (std::nothrow) ImportFile;
+    if (file == nullptr)
+        return nullptr;
+    if (file->open(link) != 0) {
         errorText = file->errorText();
         delete file;
         return nullptr;

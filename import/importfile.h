@@ -31,6 +31,7 @@ class ImportPosition;
 class ImportWordSink;
 class InputSourceEx;
 class TextLine;
+class TextLink;
 
 // Container paths and member extraction. The defaults are the engine's own
 // (import/extractor.h, import/importfromcontainer.h): a name is a container
@@ -82,6 +83,9 @@ public:
     // Opens the document a link names (the text link supplies its fields):
     // with hits, they are copied in and marked while the lines are read.
     int openLinked(const char *fileName, const CiteTable *hits);
+    // Opens the document the link names; a link to word positions brings
+    // its hit list, which is marked while the lines are read. 0 or -1.
+    int open(const TextLink &link);
     // A new ImportFile over member `index` of the container open in
     // `parent`, its display name the container path "parent -> member", its
     // name the path in internal form (when the member's name holds no '>'); null
@@ -96,6 +100,12 @@ public:
     // A new ImportFile over a plain document with its hits; null with the
     // reason in errorText.
     static ImportFile *openItem(const char *fileName, const CiteTable *hits, XString &errorText);
+    // A new ImportFile over what the link names: a member of the container
+    // open in `parent` when the link carries a member number (as
+    // openMember; "Unable to extract file" when parent is null), else the
+    // document through open(link). Null with the reason in errorText;
+    // nothing is left allocated.
+    static ImportFile *openItem(ImportFile *parent, const TextLink &link, XString &errorText);
     virtual void close();
     bool isOpen() const { return (flags_ & kOpen) != 0; }
     bool atEnd() const { return (flags_ & kAtEnd) != 0; }

@@ -2,6 +2,7 @@
 
 #include "import/containerreader.h"
 #include "import/textline.h"
+#include "import/textlink.h"
 #include "import/viewertable.h"
 #include "objects/messages/datetime.h"
 #include "objects/strings/xstring.h"
@@ -51,12 +52,6 @@ int ImportFromContainer::readLine()
 
 void ImportFromContainer::markHits(HitCursor &) {}
 
-void formatMemberLink(int32_t number, XString &out)
-{
-    out.clear();
-    out << "*X" << number << ' ';
-}
-
 int32_t ImportFromContainer::getLine(TextLine &line)
 {
     line.clear();
@@ -84,8 +79,10 @@ int32_t ImportFromContainer::getLine(TextLine &line)
     text << info.size;
     text.setThousands(false);
     const int32_t hidden = text.length() + 1;
+    TextLink target;
+    target.setItemNumber(static_cast<int32_t>(item_.itemNumber));
     XString link;
-    formatMemberLink(static_cast<int32_t>(item_.itemNumber), link);
+    target.format(link);
     text << static_cast<char>(TextCode::kLink) << static_cast<char>(TextCode::kHidden) << link
          << static_cast<char>(TextCode::kHidden);
 

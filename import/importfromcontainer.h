@@ -54,8 +54,4 @@ ImportFromContainer *asContainerImporter(ImportBase *importer);
 // when no importer can be had.
 ImportBase *makeContainerImport(ViewerNode *node, trvViewerHandle handle, const trvInputSource *source);
 
-// The hidden target of a member's link line: "*X", the member's number and
-// a blank, replacing out.
-void formatMemberLink(int32_t number, XString &out);
-
 #endif

@@ -80,20 +80,6 @@ bool isWordPerfect5(const uint8_t *h)
            h[12] == 0 && h[13] == 0;
 }
 
-// The image link of a graphics box, handed to the formatter. The text-link
-// module's image link is the same target; this one function is where it is
-// made.
-void putBoxImageLink(const ImageLinkInfo &info, TextFormat &format)
-{
-    XString target(TextLine::kTextSize);
-    target << "*G" << info.fileName.c_str() << '\x1f';
-    target.appendf("%x", static_cast<uint32_t>(info.offset));
-    target << '\x1f';
-    target.appendf("%x", static_cast<uint32_t>(info.length));
-    target << '\x1f' << info.type << ' ';
-    format.putImageLink(target.c_str());
-}
-
 bool isAlnum(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 } // namespace
@@ -469,7 +455,7 @@ void ImportWordPerfect::graphicsBox()
                     info.type[n++] = static_cast<char>(d[i]);
         info.type[n] = '\0';
     }
-    putBoxImageLink(info, format_);
+    makeImageLink(info, format_);
     skipFunction();
 }
 

@@ -32,6 +32,7 @@
 #define IMPORT_IMPORTWORDPERFECT_H
 
 #include "import/importtext.h"
+#include "import/textlink.h"
 #include "objects/strings/charstack.h"
 #include "objects/strings/xfilename.h"
 #include "trvdll.h"
@@ -54,16 +55,6 @@ public:
 private:
     int32_t position_;
     InputBuffer *source_;
-};
-
-// One graphics box for an image link: the document that holds the image,
-// where its data lies and its type ("WPG-5", "TIF" ...; letters, digits and
-// '-' only, at most 7 characters).
-struct ImageLinkInfo {
-    XFilename fileName;
-    int32_t offset = 0;
-    int32_t length = 0;
-    char type[8] = {};
 };
 
 class ImportWordPerfect : public ImportText {

@@ -217,7 +217,4 @@ TEST_F(ImportFromContainerTest, TheDefaultHooksAreTheContainerImporters)
     EXPECT_NE(nullptr, ImportFile::hooks().extractMember);
     EXPECT_NE(nullptr, ImportFile::hooks().isContainerName);
     EXPECT_NE(nullptr, ImportFile::hooks().displayName);
-    XString link;
-    formatMemberLink(42, link);
-    EXPECT_STREQ("*X42 ", link.c_str());
 }
