@@ -5,6 +5,7 @@
 #include "io/fileops.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
+#include "io/replacementfile.h"
 #include "objects/strings/cstrings.h"
 #include "objects/messages/debuglog.h"
 #include "objects/strings/dstring.h"
@@ -27,7 +28,6 @@ constexpr int32_t kPathChars = IndexLibraryEntry::kPathSize - 1;
 // separators and trailing blanks; a longer line is damaged.
 constexpr int32_t kLineCapacity = 2048;
 constexpr int32_t kSelectionLineChars = 79;
-constexpr int32_t kTempNameTries = 5;
 
 bool isSpace(char c)
 {
@@ -424,22 +424,12 @@ int IndexLibrary::save()
     makeFileName(path, fileName_.c_str());
     if (path.isEmpty())
         return -1;
-    // The new text goes to a file of its own beside the library, made with
-    // O_EXCL, and replaces the library in one rename: a failure anywhere
+    // The new text replaces the library in one rename: a failure anywhere
     // leaves the old file whole.
-    XFilename temp(path);
-    if (temp.setExtension("IL~") != 0)
+    ReplacementFile replacement;
+    if (replacement.open(path.c_str(), "IL~") != 0)
         return -1;
-    IOFile out;
-    int opened = -1;
-    for (int32_t attempt = 0; attempt < kTempNameTries && opened != 0; ++attempt) {
-        opened = out.open(temp.c_str(), kModeCreateExclusive | kOpenCreateNew);
-        // A name left by an earlier, broken save is passed over, not reused.
-        if (opened != 0 && (fileSize(temp.c_str()) < 0 || temp.makeUnique() != 0))
-            return -1;
-    }
-    if (opened != 0)
-        return -1;
+    IOFile &out = replacement.file();
     int32_t kept = 0;
     for (int32_t i = 0; i < count_; ++i)
         kept += entries_[i].kind == kKept ? 1 : 0;
@@ -454,12 +444,8 @@ int IndexLibrary::save()
         line << '"' << entries_[i].name << "\", \"" << entries_[i].path << '"';
         ok = out.writeLine(line.c_str()) == 0;
     }
-    ok = ok && out.flush() == 0 && out.save() == 0;
-    ok = out.close() == 0 && ok;
-    if (!ok || renameFile(temp.c_str(), path.c_str()) != 0) {
-        deleteFile(temp.c_str());
+    if (!ok || replacement.commit() != 0)
         return -1;
-    }
     dirty_ = 0;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "io/iofile.h"
 #include "io/openmode.h"
+#include "io/replacementfile.h"
 #include "objects/containers/stringset.h"
 #include "objects/messages/debuglog.h"
 #include "objects/strings/xstring.h"
@@ -296,9 +297,12 @@ int UserThesaurus::load(const char *fileName)
 
 int UserThesaurus::write(const char *fileName) const
 {
-    IOFile file;
-    if (fileName == nullptr || file.open(fileName, kModeCreateTruncate) != 0)
+    // The new text replaces the file in one rename, so a failed write
+    // leaves the old thesaurus whole.
+    ReplacementFile replacement;
+    if (fileName == nullptr || replacement.open(fileName) != 0)
         return -1;
+    IOFile &file = replacement.file();
     XString line(kLineLength + 2);
     file.writeString(kHeader);
     file.writeString("\n");
@@ -314,8 +318,9 @@ int UserThesaurus::write(const char *fileName) const
         file.writeString(line.c_str());
     }
     file.writeString("\n");
-    const bool failed = file.writeFailed();
-    return (file.close() != 0 || failed) ? -1 : 0;
+    if (file.writeFailed())
+        return -1;
+    return replacement.commit();
 }
 
 void UserThesaurus::addSynonyms(const char *term, SynonymIterator &iterator, Searcher *,
