@@ -25,13 +25,6 @@ void upperAscii(std::string &text)
             c = static_cast<char>(c - 'a' + 'A');
 }
 
-int hexValue(int c)
-{
-    if (isAsciiDigit(c))
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
 // The byte a numeric character reference stands for. Values 128 to 159
 // stay those bytes, as browsers read them; above 255 the Windows-1252
 // character, or the code page's fallback. Control codes other than tab and
@@ -60,7 +53,7 @@ uint32_t referenceValue(const std::string &digits)
         i = 1;
     for (; i < digits.size(); ++i) {
         const int c = static_cast<unsigned char>(digits[i]);
-        value = hex ? value * 16 + static_cast<uint32_t>(hexValue(c)) : value * 10 + static_cast<uint32_t>(c - '0');
+        value = hex ? value * 16 + static_cast<uint32_t>(hexDigitValue(c)) : value * 10 + static_cast<uint32_t>(c - '0');
         if (value > 0x110000)
             value = 0x110000;
     }

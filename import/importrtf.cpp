@@ -156,17 +156,6 @@ bool isWordEnd(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '}' || c == '{' || c == '\\' || c == 26 || c == '_' || c == 0;
 }
 
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int16_t columns(int32_t twips)
 {
     int32_t n = twips / ImportRTF::kTwipsPerColumn;
@@ -336,7 +325,7 @@ void ImportRTF::hexCharacter()
     int32_t value = 0;
     for (int32_t digits = 0; digits < 2; ++digits) {
         const int c = sourceByte();
-        const int d = hexValue(c);
+        const int d = hexDigitValue(c);
         if (d < 0) {
             // A short escape ends at this byte; it is text of its own.
             pushBack(static_cast<uint8_t>(c));

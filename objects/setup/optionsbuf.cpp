@@ -16,14 +16,6 @@ namespace {
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 OptionsBuf::OptionsBuf(const char *blockName) : OptionsBuf(kDefaultCapacity, blockName) {}
@@ -345,8 +337,8 @@ int32_t OptionsBuf::getHex(const char *name, uint8_t *bytes, int32_t count) cons
             ++p;
         if (p + 1 >= textEnd || *p == ')')
             break;
-        const int high = hexDigit(p[0]);
-        const int low = hexDigit(p[1]);
+        const int high = hexDigitValue(p[0]);
+        const int low = hexDigitValue(p[1]);
         if (high < 0 || low < 0)
             break;
         if (bytes != nullptr)

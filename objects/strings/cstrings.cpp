@@ -446,6 +446,17 @@ uint32_t hexToLong(const char *text)
     return value;
 }
 
+int hexDigitValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 char *longToHex(char *buffer, uint32_t value)
 {
     if (buffer != nullptr)

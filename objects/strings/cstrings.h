@@ -88,6 +88,10 @@ char *formatNumber(int32_t number, char *buffer, int32_t width);
 // than 8 digits keep the low 32 bits.
 uint32_t hexToLong(const char *text);
 // Size of the buffer longToHex expects.
+// The value of a hexadecimal digit of either case; -1 for any other
+// character.
+int hexDigitValue(int c);
+
 constexpr int32_t kLongToHexSize = 9;
 // Writes value as upper-case hex ("%lX" of a 32-bit value) into buffer
 // (kLongToHexSize bytes); returns buffer.

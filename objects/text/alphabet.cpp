@@ -1,5 +1,7 @@
 #include "objects/text/alphabet.h"
 
+#include "objects/strings/cstrings.h"
+
 #include "io/iobuffer.h"
 #include "objects/strings/casetable.h"
 #include "objects/messages/debuglog.h"
@@ -50,17 +52,6 @@ bool startsNoCase(const std::string &line, const char *head)
 bool equalsNoCase(const std::string &line, const char *text)
 {
     return line.size() == std::strlen(text) && startsNoCase(line, text);
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -418,8 +409,8 @@ std::string Alphabet::unescape(const char *text)
     std::string out;
     for (const char *p = text; p != nullptr && *p != '\0'; ++p) {
         if (*p == '\\' && p[1] != '\0' && p[2] != '\0') {
-            const int high = hexDigit(p[1]);
-            const int low = hexDigit(p[2]);
+            const int high = hexDigitValue(p[1]);
+            const int low = hexDigitValue(p[2]);
             if (high >= 0 && low >= 0) {
                 if (high != 0 || low != 0)
                     out += static_cast<char>(high * 16 + low);

@@ -1,5 +1,7 @@
 #include "objects/text/regularexpression.h"
 
+#include "objects/strings/cstrings.h"
+
 #include "objects/memory/enginealloc.h"
 
 #include <cstring>
@@ -32,14 +34,6 @@ static_assert(1 + kClassBytes <= 2 * kCountedClassBytes, "a stored class outgrow
 
 bool isPatternEnd(char c) { return c == '\0' || c == '\n'; }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Reads the character at p, escapes resolved; p moves behind it.
 // REQUIRES: *p is not a pattern end.
 unsigned char readChar(const char *&p)
@@ -60,8 +54,8 @@ unsigned char readChar(const char *&p)
     case 't': case 'T': return 9;
     case 'x': case 'X': {
         int value = 0;
-        for (int i = 0; i < 3 && hexValue(*p) >= 0; ++i)
-            value = value * 16 + hexValue(*p++);
+        for (int i = 0; i < 3 && hexDigitValue(*p) >= 0; ++i)
+            value = value * 16 + hexDigitValue(*p++);
         return static_cast<unsigned char>(value & 0xFF);
     }
     case '^': {
