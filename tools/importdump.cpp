@@ -21,6 +21,7 @@
 #include "import/importrtf.h"
 #include "import/indexfieldtable.h"
 #include "import/plaintextviewers.h"
+#include "import/psviewer.h"
 #include "import/textfieldtable.h"
 #include "import/textformat.h"
 #include "import/textline.h"
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
     registerBinaryFilteredViewer();
     registerBinarySkippedViewer();
     registerAnsiFallbackViewer();
+    registerPropertiesViewer();
     FileTypeTable &table = FileTypeTable::global();
     if (fileTypes != nullptr && table.loadFrom(fileTypes) != 0) {
         std::fprintf(stderr, "importdump: cannot read the file type table %s\n", fileTypes);

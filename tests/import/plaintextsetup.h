@@ -1,13 +1,14 @@
 // The engine's set-up of the built-in importers for the import tests: the
-// RTF reader and the five plain-text registrations in the built-in order,
-// once per process, and a temporary folder for documents written by the
-// tests.
+// RTF reader, the five plain-text registrations and the property viewer in
+// the built-in order, once per process, and a temporary folder for
+// documents written by the tests.
 #ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
 #define TESTS_IMPORT_PLAINTEXTSETUP_H
 
 #include "import/importfile.h"
 #include "import/importrtf.h"
 #include "import/plaintextviewers.h"
+#include "import/psviewer.h"
 #include "import/typecodes.h"
 #include "io/iotestdir.h"
 
@@ -22,6 +23,7 @@ inline void registerPlainTextViewers()
         registerBinaryFilteredViewer();
         registerBinarySkippedViewer();
         registerAnsiFallbackViewer();
+        registerPropertiesViewer();
         return true;
     }();
     (void)done;
