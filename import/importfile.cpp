@@ -201,7 +201,15 @@ int ImportFile::openInputSource(const trvInputSource &source)
 
 int ImportFile::buildImporter(bool member)
 {
-    importer_ = ViewerTable::global().findViewer(reader_.getSource());
+    try {
+        importer_ = ViewerTable::global().findViewer(reader_.getSource());
+    } catch (...) {
+        // A damaged document (ImportFileException) leaves this closed.
+        importer_ = nullptr;
+        delete inputSource_;
+        inputSource_ = nullptr;
+        throw;
+    }
     if (importer_ == nullptr) {
         errorText_ = "Unable to create viewer";
         delete inputSource_;

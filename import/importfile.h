@@ -9,7 +9,8 @@
 // Failures are results: open functions return -1 with the reason in
 // errorText() ("Unable to extract file", the system's text for a file that
 // does not open, "Unable to create viewer"). ImportFileException from a
-// damaged document passes through getLine and getWords to the caller.
+// damaged document passes through the open functions (which leave the
+// object closed, the source freed), getLine and getWords to the caller.
 #ifndef IMPORT_IMPORTFILE_H
 #define IMPORT_IMPORTFILE_H
 

@@ -17,6 +17,7 @@
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
+#include "import/importcf.h"
 #include "import/importfile.h"
 #include "import/importrtf.h"
 #include "import/indexfieldtable.h"
@@ -119,6 +120,7 @@ int main(int argc, char **argv)
     registerBinaryFilteredViewer();
     registerBinarySkippedViewer();
     registerAnsiFallbackViewer();
+    registerCompoundDocViewer();
     registerPropertiesViewer();
     FileTypeTable &table = FileTypeTable::global();
     if (fileTypes != nullptr && table.loadFrom(fileTypes) != 0) {

@@ -1,10 +1,11 @@
 // The engine's set-up of the built-in importers for the import tests: the
-// RTF reader, the five plain-text registrations and the property viewer in
-// the built-in order, once per process, and a temporary folder for
-// documents written by the tests.
+// RTF reader, the five plain-text registrations, the compound-document
+// importer and the property viewer in the built-in order, once per
+// process, and a temporary folder for documents written by the tests.
 #ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
 #define TESTS_IMPORT_PLAINTEXTSETUP_H
 
+#include "import/importcf.h"
 #include "import/importfile.h"
 #include "import/importrtf.h"
 #include "import/plaintextviewers.h"
@@ -23,6 +24,7 @@ inline void registerPlainTextViewers()
         registerBinaryFilteredViewer();
         registerBinarySkippedViewer();
         registerAnsiFallbackViewer();
+        registerCompoundDocViewer();
         registerPropertiesViewer();
         return true;
     }();

@@ -17,6 +17,8 @@
 #include "objects/text/alphabet.h"
 #include "import/wordrecall.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -138,6 +140,21 @@ inline std::string packedText(const std::vector<std::string> &lines)
 }
 
 inline std::string packed(const std::string &text) { return packedText({text}); }
+
+// Each property's value is in the lines (wrapped lines joined) and its
+// words, in order, carry the field of its name.
+inline void expectProperties(const Listing &got, const std::map<std::string, std::string> &expected)
+{
+    const std::string text = packedText(got.lines);
+    for (const auto &field : expected) {
+        SCOPED_TRACE(field.first);
+        EXPECT_NE(text.find(packed(field.second)), std::string::npos) << text;
+        const auto words = got.fields.find(upper(field.first));
+        ASSERT_NE(words, got.fields.end());
+        const wordrecall::Recall r = wordrecall::recall(wordrecall::wordsOf(field.second), words->second);
+        EXPECT_TRUE(r.complete()) << r.firstMissing;
+    }
+}
 
 }  // namespace proplisting
 

@@ -53,19 +53,6 @@ struct Opened {
     }
 };
 
-void expectProperties(const proplisting::Listing &got, const std::map<std::string, std::string> &expected)
-{
-    const std::string text = proplisting::packedText(got.lines);
-    for (const auto &field : expected) {
-        SCOPED_TRACE(field.first);
-        EXPECT_NE(text.find(proplisting::packed(field.second)), std::string::npos) << text;
-        const auto words = got.fields.find(proplisting::upper(field.first));
-        ASSERT_NE(words, got.fields.end());
-        const wordrecall::Recall r = wordrecall::recall(wordrecall::wordsOf(field.second), words->second);
-        EXPECT_TRUE(r.complete()) << r.firstMissing;
-    }
-}
-
 TEST(PSViewer, CorpusSummaryStreamsShowEveryTextProperty)
 {
     const char *files[] = {"word97-features.doc", "word97-long.doc", "word97-properties.doc", "word97-template.dot",
@@ -89,7 +76,7 @@ TEST(PSViewer, CorpusSummaryStreamsShowEveryTextProperty)
         const std::string base = std::string(name).substr(0, std::string(name).rfind('.'));
         const auto expected = proplisting::expectedFields(testData(base + ".properties.txt"));
         ASSERT_FALSE(expected.empty());
-        expectProperties(all, expected);
+        proplisting::expectProperties(all, expected);
         // Dates and counts are no text properties.
         EXPECT_EQ(all.fields.count("CREATED"), 0u);
         EXPECT_EQ(all.fields.count("LAST_SAVED"), 0u);
@@ -110,7 +97,7 @@ TEST(PSViewer, StreamOfAnySizeIsReadWholeOverManyBlocks)
     Opened opened(bytes, "\x05SummaryInformation");
     ASSERT_EQ(opened.result, 0);
     const proplisting::Listing got = proplisting::listingOf(opened.file);
-    expectProperties(got, {{"Title", title}, {"Author", "Author tail"}});
+    proplisting::expectProperties(got, {{"Title", title}, {"Author", "Author tail"}});
     EXPECT_EQ(got.fields.count("THUMBNAIL"), 0u);
 
     // The RTF is many blocks of the record's 2,048 bytes.
