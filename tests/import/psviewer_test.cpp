@@ -110,14 +110,18 @@ TEST(PSViewer, StreamOfAnySizeIsReadWholeOverManyBlocks)
     std::string delivered;
     int blocks = 0;
     for (viewer.readTextBlock(block); block.length > 0 && blocks < 1000; viewer.readTextBlock(block)) {
-        ASSERT_LE(block.length, 2047u);
-        EXPECT_EQ(block.buffer[block.length], '\0');
-        EXPECT_EQ(block.bookMark.position, delivered.size());
+        // Copies: the packed record's fields are not aligned for references.
+        const uint32_t length = block.length;
+        const uint32_t position = block.bookMark.position;
+        ASSERT_LE(length, 2047u);
+        EXPECT_EQ(block.buffer[length], '\0');
+        EXPECT_EQ(position, delivered.size());
         delivered.append(block.buffer, block.length);
         ++blocks;
     }
     EXPECT_GT(blocks, 2);
-    EXPECT_EQ(block.progress, 1000u);
+    const uint32_t progress = block.progress;
+    EXPECT_EQ(progress, 1000u);
     EXPECT_EQ(delivered, std::string(viewer.text().c_str(), static_cast<size_t>(viewer.text().length())));
     ViewerBookMark start;
     viewer.rewind(start);
