@@ -275,6 +275,9 @@ TEST(ImportCF, ADamagedHeaderLeavesTheDocumentClosedAndItsSourceFreed)
         EXPECT_EQ(std::string(e.message()).rfind("[e3] Compound file \"", 0), 0u) << e.message();
     }
     EXPECT_FALSE(document.isOpen());
+    // Opened as an item, the exception leaves nothing behind either.
+    XString error;
+    EXPECT_THROW(ImportFile::openItem(path.c_str(), nullptr, error), ImportFileException);
     // The object opens another document after it.
     EXPECT_EQ(document.openFile(testData("word97-properties.doc").c_str()), 0);
 }
