@@ -88,6 +88,7 @@ public:
     // name the path in internal form (when the member's name holds no '>'); null
     // with "Unable to extract file" in errorText when the member cannot be
     // had, or with the new object's error text when it cannot be opened.
+    // ImportFileException from a damaged member passes, nothing kept.
     static ImportFile *openMember(ImportFile &parent, int32_t index, XString &errorText);
     // Takes the source of an extracted member (owned from now on, deleted
     // also on failure) and builds its importer as a member's: the display
@@ -95,7 +96,7 @@ public:
     // REQUIRES: not open.
     int attachSource(InputSourceEx *source, const char *name);
     // A new ImportFile over a plain document with its hits; null with the
-    // reason in errorText.
+    // reason in errorText. ImportFileException passes, nothing kept.
     static ImportFile *openItem(const char *fileName, const CiteTable *hits, XString &errorText);
     virtual void close();
     bool isOpen() const { return (flags_ & kOpen) != 0; }
