@@ -4,6 +4,7 @@
 #include "import/engineservices.h"
 #include "import/htmlreader.h"
 #include "import/htparser.h"
+#include "import/importcf.h"
 #include "import/importami.h"
 #include "import/importmultimate.h"
 #include "import/importrtf.h"
@@ -11,6 +12,7 @@
 #include "import/importwordperfect6.h"
 #include "import/importwp42.h"
 #include "import/plaintextviewers.h"
+#include "import/psviewer.h"
 #include "import/wordstarviewers.h"
 #include "objects/messages/debuglog.h"
 #include "objects/messages/stopwatch.h"
@@ -36,6 +38,8 @@ void registerViewers()
     registerWordStar2000Viewer();
     importServices().registerSearchReportViewer();
     registerAnsiFallbackViewer();
+    registerCompoundDocViewer();
+    registerPropertiesViewer();
     registerXhtmlViewer();
     watch.stop();
     char elapsed[32];

@@ -135,7 +135,14 @@ ImportFile *ImportFile::openItem(const char *fileName, const CiteTable *hits, XS
     auto *file = new (std::nothrow) ImportFile;
     if (file == nullptr)
         return nullptr;
-    if (file->openLinked(fileName, hits) != 0) {
+    int opened;
+    try {
+        opened = file->openLinked(fileName, hits);
+    } catch (...) {
+        delete file;
+        throw;
+    }
+    if (opened != 0) {
         errorText = file->errorText();
         delete file;
         return nullptr;
@@ -191,7 +198,14 @@ ImportFile *ImportFile::openMember(ImportFile &parent, int32_t index, XString &e
     ContainerFilename path(parent.name_);
     const bool named = std::strchr(memberName.c_str(), '>') == nullptr &&
                        path.appendLevel(static_cast<uint32_t>(index), memberName.c_str()) == 0;
-    if (file->attachSource(source, named ? path.c_str() : display.c_str()) != 0) {
+    int attached;
+    try {
+        attached = file->attachSource(source, named ? path.c_str() : display.c_str());
+    } catch (...) {
+        delete file;
+        throw;
+    }
+    if (attached != 0) {
         errorText = file->errorText();
         delete file;
         return nullptr;
@@ -227,7 +241,15 @@ int ImportFile::openInputSource(const trvInputSource &source)
 
 int ImportFile::buildImporter(bool member)
 {
-    importer_ = ViewerTable::global().findViewer(reader_.getSource());
+    try {
+        importer_ = ViewerTable::global().findViewer(reader_.getSource());
+    } catch (...) {
+        // A damaged document (ImportFileException) leaves this closed.
+        importer_ = nullptr;
+        delete inputSource_;
+        inputSource_ = nullptr;
+        throw;
+    }
     if (importer_ == nullptr) {
         errorText_ = "Unable to create viewer";
         delete inputSource_;

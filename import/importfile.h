@@ -9,7 +9,8 @@
 // Failures are results: open functions return -1 with the reason in
 // errorText() ("Unable to extract file", the system's text for a file that
 // does not open, "Unable to create viewer"). ImportFileException from a
-// damaged document passes through getLine and getWords to the caller.
+// damaged document passes through the open functions (which leave the
+// object closed, the source freed), getLine and getWords to the caller.
 #ifndef IMPORT_IMPORTFILE_H
 #define IMPORT_IMPORTFILE_H
 
@@ -91,6 +92,7 @@ public:
     // name the path in internal form (when the member's name holds no '>'); null
     // with "Unable to extract file" in errorText when the member cannot be
     // had, or with the new object's error text when it cannot be opened.
+    // ImportFileException from a damaged member passes, nothing kept.
     static ImportFile *openMember(ImportFile &parent, int32_t index, XString &errorText);
     // Takes the source of an extracted member (owned from now on, deleted
     // also on failure) and builds its importer as a member's: the display
@@ -98,7 +100,7 @@ public:
     // REQUIRES: not open.
     int attachSource(InputSourceEx *source, const char *name);
     // A new ImportFile over a plain document with its hits; null with the
-    // reason in errorText.
+    // reason in errorText. ImportFileException passes, nothing kept.
     static ImportFile *openItem(const char *fileName, const CiteTable *hits, XString &errorText);
     // A new ImportFile over what the link names: a member of the container
     // open in `parent` when the link carries a member number (as

@@ -1,11 +1,18 @@
 #include "import/inputfromisource.h"
 
+#include "io/openmode.h"
+
 #include <cstring>
 
 InputFromISource::InputFromISource(const trvInputSource &source, int32_t bufferSize)
     : IOBuffer(bufferSize > 0 ? bufferSize : kBufferSize), reader_(source)
 {
     length_ = reader_.getSize() > 0 ? reader_.getSize() : 0;
+    // Open for reading from the start: readers that check a source's mode
+    // before reading (the compound-file reader) take it as they take a
+    // file. An invalid record stays closed.
+    if (reader_.getSource()->read != nullptr)
+        mode_ = kModeRead;
 }
 
 InputFromISource::~InputFromISource() = default;

@@ -15,7 +15,8 @@ class InputFromISource : public IOBuffer, public SafeObject {
 public:
     static constexpr int32_t kBufferSize = 512;
 
-    // Attaches a copy of the record (an invalid record reads as empty).
+    // Attaches a copy of the record (an invalid record reads as empty). The
+    // buffer is open for reading (getMode() kModeRead) over a valid record.
     explicit InputFromISource(const trvInputSource &source, int32_t bufferSize = kBufferSize);
     ~InputFromISource() override;
 

@@ -1,5 +1,6 @@
 #include "import/propertyset.h"
 
+#include "import/rtfmaker.h"
 #include "objects/memory/enginealloc.h"
 #include "platform/byteorder.h"
 #include "platform/codepage.h"
@@ -323,4 +324,27 @@ int32_t PropertySet::visitTextFields(PropertyVisitor &visitor) const
         }
     }
     return visited;
+}
+
+namespace {
+
+class FieldWriter : public PropertyVisitor {
+public:
+    explicit FieldWriter(RtfMaker &rtf) : rtf_(rtf) {}
+    void visit(const char *name, int32_t, const char *text) override { rtf_.putLabeledField(name, text); }
+
+private:
+    RtfMaker &rtf_;
+};
+
+} // namespace
+
+int32_t PropertySet::writeFields(RtfMaker &rtf) const
+{
+    if (!valid_) {
+        rtf.clear();
+        return 0;
+    }
+    FieldWriter writer(rtf);
+    return visitTextFields(writer);
 }

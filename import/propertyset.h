@@ -4,7 +4,7 @@
 // a section: the section's own dictionary, or for the summary-information
 // section the built-in names ("Title", "Author", ...). The compound-document
 // importer shows every named text property as a labelled field through
-// visitTextFields().
+// writeFields() (built on visitTextFields()).
 //
 // Layout (little-endian; offsets from the start of the stream):
 //   0x00 u16 byte-order mark 0xFFFE   0x02 u16 format version 0
@@ -30,6 +30,8 @@
 #include "objects/strings/xstring.h"
 
 #include <cstdint>
+
+class RtfMaker;
 
 // A section's format id: 16 bytes as stored, compared bytewise.
 struct FormatId {
@@ -144,6 +146,10 @@ public:
     // wide text and other types skipped); returns how many were visited,
     // 0 for a set that is not valid.
     int32_t visitTextFields(PropertyVisitor &visitor) const;
+    // Appends each property visitTextFields() visits to the writer as a
+    // labelled field (its name the label and the field); a set that is not
+    // valid empties the writer's text instead. Returns the fields written.
+    int32_t writeFields(RtfMaker &rtf) const;
 
 private:
     bool checkSection(int32_t index) const;

@@ -1,6 +1,6 @@
 // The developer tool tools/importdump, run as a program: the importer it
-// reports and the words it prints for the three kinds of plain document
-// and for RTF.
+// reports and the words it prints for the three kinds of plain document,
+// for RTF and for compound documents.
 #include "plaintextsetup.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +113,26 @@ TEST(ImportDumpTest, FieldsHyphensAndErrors)
     EXPECT_TRUE(has(out, "stored fields:\n  Subject = Subject: the data-\n"));
     EXPECT_TRUE(has(run("'" + dir.file("missing.txt") + "'"), "importdump: "));
     EXPECT_TRUE(has(run("--no-such-option x"), "usage: importdump"));
+}
+
+TEST(ImportDumpTest, CompoundDocumentsAreTypedByTheirStreamsAndListTheirProperties)
+{
+    const struct {
+        const char *file;
+        const char *type;
+    } cases[] = {
+        {"word97-properties.doc", "importer: Microsoft Word\ntype code: 228\n"},
+        {"lo-slides.ppt", "importer: Microsoft PowerPoint\ntype code: 230\n"},
+        {"gnumeric-dual.xls", "importer: Microsoft Excel\ntype code: 225\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string out = run("'" + testData(c.file) + "'");
+        EXPECT_TRUE(has(out, c.type)) << out;
+        EXPECT_TRUE(has(out, "|<07>Document Properties<0f>|\n")) << out;
+    }
+    const std::string doc = run("'" + testData("word97-properties.doc") + "'");
+    EXPECT_TRUE(has(doc, "|<07>Title:  <0f>Wisdom and Length of Days|\n")) << doc;
+    EXPECT_TRUE(has(doc, " WISDOM<04>1\n")) << doc;
 }
 
 } // namespace

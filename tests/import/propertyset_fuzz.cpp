@@ -1,6 +1,10 @@
 // Parses arbitrary bytes as a property-set stream, visits its named text
-// properties and asks every section for every property.
+// properties, writes them as RTF fields and reads that RTF back line by
+// line, and asks every section for every property.
 #include "import/propertyset.h"
+
+#include "import/rtfmaker.h"
+#include "import/rtftestsource.h"
 
 #include <cstdint>
 
@@ -24,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PropertySet set(data, static_cast<int32_t>(size));
     Sink sink;
     set.visitTextFields(sink);
+    RtfMaker rtf;
+    rtf.begin();
+    const int32_t fields = set.writeFields(rtf);
+    if (fields > 0) {
+        rtf.append("}");
+        rtftest::RtfText reader(std::string(rtf.c_str(), static_cast<size_t>(rtf.length())));
+        rtftest::readLines(reader.importer(), 10000);
+    }
     PropertySection section;
     XString text;
     for (int32_t s = 0; s < set.getSectionCount() && s < 64; ++s) {

@@ -7,6 +7,9 @@
 #include "import/inputfromcf.h"
 
 #include "import/damagedcopies.h"
+#include "import/propertysetbytes.h"
+#include "import/rtfmaker.h"
+#include "import/rtftestsource.h"
 #include "wordrecall.h"
 
 #include <gtest/gtest.h>
@@ -119,68 +122,7 @@ TEST(PropertySet, CorpusTextPropertiesEqualWhatGsfReads)
 
 // ---- made-up property sets ------------------------------------------------------
 
-std::string u32(uint32_t v)
-{
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 24)};
-}
-std::string u16(uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string pad4(std::string s) { return s.append((4 - s.size() % 4) % 4, '\0'); }
-
-std::string utf16(const char16_t *text, bool zero = true)
-{
-    std::string out;
-    for (; *text != 0; ++text)
-        out += u16(*text);
-    return zero ? out + u16(0) : out;
-}
-
-struct Prop {
-    int32_t id;
-    std::string value;   // from the type field on
-};
-
-Prop text(int32_t id, const std::string &bytes, uint32_t type = 0x1E)
-{
-    return {id, u32(type) + u32(static_cast<uint32_t>(bytes.size() + 1)) + pad4(bytes + '\0')};
-}
-Prop codePage(uint16_t page) { return {1, u32(2) + pad4(u16(page))}; }
-Prop dictionary(const std::vector<std::pair<int32_t, std::string>> &entries)
-{
-    std::string v = u32(static_cast<uint32_t>(entries.size()));
-    for (const auto &e : entries)
-        v += u32(static_cast<uint32_t>(e.first)) + u32(static_cast<uint32_t>(e.second.size() + 1)) + e.second + '\0';
-    return {0, pad4(v)};
-}
-
-std::string section(const std::vector<Prop> &props)
-{
-    std::string values;
-    std::string pairs;
-    const uint32_t first = 8 + 8 * static_cast<uint32_t>(props.size());
-    for (const Prop &p : props) {
-        pairs += u32(static_cast<uint32_t>(p.id)) + u32(first + static_cast<uint32_t>(values.size()));
-        values += p.value;
-    }
-    return u32(first + static_cast<uint32_t>(values.size())) + u32(static_cast<uint32_t>(props.size())) + pairs + values;
-}
-
-const std::string kSummaryId(reinterpret_cast<const char *>(FormatId::kSummaryInformation.bytes), 16);
-const std::string kUserId("\x05\xD5\xCD\xD5\x9C\x2E\x1B\x10\x93\x97\x08\x00\x2B\x2C\xF9\xAE", 16);
-
-std::string propertySet(const std::vector<std::pair<std::string, std::string>> &sections, uint16_t bom = 0xFFFE,
-                        uint16_t version = 0)
-{
-    std::string out = u16(bom) + u16(version) + u32(0x20006) + std::string(16, '\0') +
-                      u32(static_cast<uint32_t>(sections.size()));
-    uint32_t offset = 0x1C + 20 * static_cast<uint32_t>(sections.size());
-    std::string body;
-    for (const auto &s : sections) {
-        out += s.first + u32(offset + static_cast<uint32_t>(body.size()));
-        body += s.second;
-    }
-    return out + body;
-}
+using namespace propsetbytes;
 
 TEST(PropertySet, MadeUpSetsFollowTheChecksAndCodePages)
 {
@@ -289,6 +231,42 @@ TEST(PropertySet, SectionsAnswerForTheirProperties)
     PropertySet empty(nullptr, 0);
     EXPECT_FALSE(empty.isValid());
     EXPECT_EQ(empty.getSectionCount(), 0);
+}
+
+TEST(PropertySet, WriteFieldsLabelsEachNamedTextAndReadsBack)
+{
+    const std::string bytes = propertySet(
+        {{kSummaryId, section({codePage(1252), text(2, "Wisdom {and} days"), text(3, "   "), text(4, "\xC9mile"),
+                               text(5, "wide", 0x1F)})},
+         {kUserId, section({dictionary({{2, "Reviewed by"}}), text(2, "Zo\xEB")})}});
+    PropertySet set(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ASSERT_TRUE(set.isValid());
+    RtfMaker rtf;
+    rtf.begin();
+    EXPECT_EQ(set.writeFields(rtf), 3);
+    rtf.append("}");
+    RtfMaker expected;
+    expected.begin();
+    expected.putLabeledField("Title", "Wisdom {and} days");
+    expected.putLabeledField("Author", "\xC9mile");
+    expected.putLabeledField("Reviewed by", "Zo\xEB");
+    expected.append("}");
+    EXPECT_STREQ(rtf.c_str(), expected.c_str());
+
+    // The RTF reader gives back each label and value as lines.
+    rtftest::RtfText reader(std::string(rtf.c_str(), static_cast<size_t>(rtf.length())));
+    std::string lines;
+    for (const rtftest::Line &line : rtftest::readLines(reader.importer()))
+        lines += line.text + "|";
+    EXPECT_NE(lines.find("|Title:  Wisdom {and} days|"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("|Author:  \xC9mile|"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("|Reviewed by:  Zo\xEB|"), std::string::npos) << lines;
+
+    // A set that is not valid leaves nothing of what the writer held.
+    const std::string broken = propertySet({{kSummaryId, section({text(2, "x")})}}, 0xFFFE, 1);
+    PropertySet invalid(broken.data(), static_cast<int32_t>(broken.size()));
+    EXPECT_EQ(invalid.writeFields(rtf), 0);
+    EXPECT_EQ(rtf.length(), 0);
 }
 
 }  // namespace
