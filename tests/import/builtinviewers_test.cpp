@@ -38,6 +38,10 @@ TEST(BuiltinViewersTest, EachFixtureGoesToItsOwnReader)
         // chooses their reader.
         {"wordstar-old.ws", "Ansi", TypeCode::kAnsi},
         {"text-cp1252-crlf.txt", "Ansi", TypeCode::kAnsi},
+        {"handmade-html4.html", "HTML", TypeCode::kHtml},
+        // Compound files take the type their streams name.
+        {"word97-features.doc", "Microsoft Word", TypeCode::kWordProcessor},
+        {"lo-slides.ppt", "Microsoft PowerPoint", TypeCode::kPresentation},
     };
     for (const Case &c : cases) {
         ImportFile file;
