@@ -137,6 +137,21 @@ int wnTrieIndex::find(const char *word, wnLocations &locations, AbortCheck *abor
     return locations.count() > 0 ? 0 : -1;
 }
 
+int32_t wnTrieIndex::chunkCount(const char *word)
+{
+    if (!keys_.isOpen() || word == nullptr || word[0] == '\0')
+        return 0;
+    XString key;
+    const int32_t limit = keys_.keyCount();
+    int32_t chunk = 0;
+    for (; chunk <= limit; ++chunk) {
+        chunkKey(key, word, chunk);
+        if (key.length() > kMaxKeyLength || keys_.find(kWordKeys, key.c_str()) != 0)
+            break;
+    }
+    return chunk;
+}
+
 int wnTrieIndex::findPlain(const char *word, wnLocations &locations)
 {
     XString key;

@@ -46,6 +46,12 @@ public:
     // is not open for writing, or the key would pass the longest key).
     int store(const char *word, int32_t chunk, const wnDataLocation *locations, int32_t count);
 
+    // The number of chunk keys the word has (chunks 0, 1 ... up to the
+    // first missing one): the builder's next chunk number. Counting
+    // locations instead would put a part of speech into the last chunk of
+    // the one before when that chunk is not full, and overwrite it.
+    int32_t chunkCount(const char *word);
+
     // The key text of a chunk of a word.
     static void chunkKey(XString &out, const char *word, int32_t chunk);
 

@@ -255,7 +255,6 @@ int WordNet::addIndexFile(int32_t i, std::ostream &out)
     }
     file.rewind();
     wnIndexEntry entry;
-    wnLocations stored;
     wnDataLocation chunk[wnTrieIndex::kSlots];
     int32_t lines = 0;
     while (file.readLine() >= 0) {
@@ -272,8 +271,7 @@ int WordNet::addIndexFile(int32_t i, std::ostream &out)
         if (entry.parse(line, file.lineLength()) != 0 || entry.offsets.count() == 0)
             continue;
         const char letter = entry.partOfSpeech;
-        trieIndex_.find(entry.word.c_str(), stored, nullptr);
-        int32_t next = (stored.count() + wnTrieIndex::kSlots - 1) / wnTrieIndex::kSlots;
+        int32_t next = trieIndex_.chunkCount(entry.word.c_str());
         int32_t held = 0;
         for (int32_t k = 0; k < entry.offsets.count(); ++k) {
             chunk[held++] = wnDataLocation(letter, entry.offsets[k]);
