@@ -39,7 +39,7 @@ int wnIndexEntry::parse(const char *line, int32_t length)
     if (synsetCount <= 0)
         return 0;
     const int32_t left = tokens.remaining();
-    if (left == synsetCount + 1)
+    if (static_cast<int64_t>(left) == static_cast<int64_t>(synsetCount) + 1)
         tokens.nextDecimal();   // WordNet 3.0's tagged-sense count
     for (int32_t i = 0; i < synsetCount && !tokens.atEnd(); ++i)
         offsets.add(tokens.nextDecimal());

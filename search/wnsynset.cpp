@@ -9,6 +9,24 @@ Synset::Synset() : lexIds(20, 20), pointers(20, 20), words(512), description(102
     clear();
 }
 
+Synset &Synset::operator=(const Synset &other)
+{
+    if (this == &other)
+        return *this;
+    relation = other.relation;
+    offset = other.offset;
+    lexFile = other.lexFile;
+    synsetType = other.synsetType;
+    std::memcpy(posName, other.posName, sizeof posName);
+    lexIds = other.lexIds;
+    pointers = other.pointers;
+    words = other.words;
+    if (description.capacity() < other.description.length() + 1)
+        description.reserve(other.description.length() + 1);
+    description.assign(other.description);
+    return *this;
+}
+
 void Synset::clear()
 {
     relation = relationOf(" ");

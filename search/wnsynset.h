@@ -36,7 +36,9 @@ public:
 
     Synset();
     Synset(const Synset &other) = default;
-    Synset &operator=(const Synset &other) = default;
+    // Keeps a long description whole (a plain string assignment would cut
+    // it at this synset's capacity).
+    Synset &operator=(const Synset &other);
 
     // Empties every field; the relation becomes the blank row.
     void clear();

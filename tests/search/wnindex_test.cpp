@@ -124,6 +124,7 @@ TEST(wnIndexEntry, ReadsBothLayoutsAndTrustsNoCount)
         {"lone n 1 9999 @ ~", "lone", {}},
         {"lone n 1 0 2 00000001", "lone", {1}},
         {"lone n 1 0 -3 00000001", "lone", {}},
+        {"lone n 1 0 99999999999 00000001 7", "lone", {1, 7}},   // held at 2^31 - 1
         {"lone", "lone", {}},
     };
     wnIndexEntry entry;
@@ -347,9 +348,9 @@ TEST_F(DebianIndexes, FastIndexBuiltByTheToolAgreesForEveryLemma)
     for (const char *name : kIndexFiles)
         for (const std::string &lemma : wntest::lemmas(std::string(wntest::kDebianFolder) + "/" + name)) {
             ++lemmas;
-            text.find(lemma.c_str(), a, nullptr);
+            const int inText = text.find(lemma.c_str(), a, nullptr);
             fast.find(lemma.c_str(), b, nullptr);
-            if (asPairs(a) != asPairs(b)) {
+            if (inText != 0 || asPairs(a) != asPairs(b)) {
                 EXPECT_LT(++failures, 5) << lemma;
             }
         }

@@ -207,6 +207,14 @@ TEST(WordNetSynset, ParsesLinesAndTrustsNoCount)
     EXPECT_EQ(s.words.count(), 1);       // 0xff words announced
     EXPECT_EQ(s.pointers.count(), 0);
 
+    // A long gloss survives copying into a list.
+    const std::string longLine = "00000044 03 n 01 lone 0 000 | " + std::string(3000, 'g');
+    ASSERT_EQ(s.parse(longLine.c_str(), static_cast<int32_t>(longLine.size())), 0);
+    SynsetList list;
+    list.add(s);
+    list.add(s);
+    EXPECT_EQ(list[1].description.length(), 3006);
+
     for (const char *bad : {"", "   ", "abc 03 n", "00000042 03"})
         EXPECT_EQ(s.parse(bad, static_cast<int32_t>(std::strlen(bad))), -1) << bad;
 }
