@@ -58,7 +58,7 @@ std::vector<std::pair<char, int32_t>> asPairs(const wnLocations &locations)
 {
     std::vector<std::pair<char, int32_t>> out;
     for (int32_t i = 0; i < locations.count(); ++i)
-        out.emplace_back(locations[i].partOfSpeech, locations[i].offset);
+        out.emplace_back(static_cast<char>(locations[i].partOfSpeech), static_cast<int32_t>(locations[i].offset));
     return out;
 }
 
@@ -103,8 +103,9 @@ TEST(wnDataLocation, PacksIntoOneValue)
     for (const auto &c : cases) {
         EXPECT_EQ(wnDataLocation(c.letter, c.offset).pack(), c.packed) << c.letter << c.offset;
         if (c.packed != 0) {
-            EXPECT_EQ(wnDataLocation::unpack(c.packed).partOfSpeech, c.back);
-            EXPECT_EQ(wnDataLocation::unpack(c.packed).offset, c.offset);
+            const wnDataLocation back = wnDataLocation::unpack(c.packed);
+            EXPECT_EQ(static_cast<char>(back.partOfSpeech), c.back);
+            EXPECT_EQ(static_cast<int32_t>(back.offset), c.offset);
         }
     }
 }
@@ -187,7 +188,7 @@ TEST_F(SmallIndexes, ChunksComeBackInOrderFromEitherIndex)
     ASSERT_EQ(fast.find("many", b, nullptr), 0);
     ASSERT_EQ(b.count(), 50);
     for (int32_t i = 0; i < 50; ++i)
-        EXPECT_EQ(b[i].offset, 1001 + i);
+        EXPECT_EQ(static_cast<int32_t>(b[i].offset), 1001 + i);
     // A part of speech after a partly filled chunk takes the next chunk.
     ASSERT_EQ(fast.find("alpha", b, nullptr), 0);
     EXPECT_EQ(asPairs(b), (std::vector<std::pair<char, int32_t>>{{'n', 10}, {'n', 20}, {'r', 77}}));
@@ -204,7 +205,7 @@ TEST_F(SmallIndexes, ChunksComeBackInOrderFromEitherIndex)
     ASSERT_EQ(fast.find("ma*", b, nullptr), 0);
     ASSERT_EQ(b.count(), 50);
     for (int32_t i = 0; i < 50; ++i)
-        EXPECT_EQ(b[i].offset, 1001 + i) << i;
+        EXPECT_EQ(static_cast<int32_t>(b[i].offset), 1001 + i) << i;
     ASSERT_EQ(fast.find("*", b, nullptr), 0);
     EXPECT_EQ(b.count(), 3 + 50 + 7 + 1);
     // Marks are stripped for the text index, which then finds the bare
