@@ -13,6 +13,7 @@
 
 #include "io/iofile.h"
 #include "objects/memory/safenew.h"
+#include "objects/strings/xfilename.h"
 
 #include <cstdint>
 

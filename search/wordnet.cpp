@@ -233,10 +233,8 @@ void WordNet::runConsole(std::istream &in, std::ostream &out)
         if (word.isEmpty())
             return;
         SynsetList synsets;
-        if (lookupWithRelated(word.c_str(), synsets, true) != 0) {
-            out << "Not found\n";
+        if (lookupWithRelated(word.c_str(), synsets, true) != 0)
             continue;
-        }
         for (int32_t i = 0; i < synsets.count(); ++i) {
             if (synsets[i].relation != synonymRelation())
                 out << "    ";

@@ -366,7 +366,8 @@ TEST_F(SmallDatabase, ConsoleAsksForFolderThenWords)
     EXPECT_NE(text.find("noun {sherbet } \"sherbet: a frozen dessert\"\n"
                         "    Hypernym noun {frozen dessert } "),
               std::string::npos);
-    EXPECT_NE(text.find("Not found\n"), std::string::npos);
+    // A word without synsets prints nothing before the next prompt.
+    EXPECT_NE(text.find("\"\nEnter word, blank line to quit: Enter word, blank line to quit: "), std::string::npos);
     EXPECT_EQ(text.find("ice cream"), std::string::npos);   // the blank line ended it
 }
 
