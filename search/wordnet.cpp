@@ -4,7 +4,10 @@
 #include "io/filefinder.h"
 #include "objects/messages/debuglog.h"
 #include "objects/status/abortcheck.h"
+#include "objects/strings/cstrings.h"
 #include "platform/pathsep.h"
+#include "search/synonymiterator.h"
+#include "search/synonymset.h"
 #include "search/wnindexentry.h"
 
 #include <cstdlib>
@@ -181,6 +184,26 @@ int WordNet::lookupWithRelated(const char *word, SynsetList &synsets, bool relat
 int WordNet::collectSynonyms(const char *term, SynsetList &synsets, AbortCheck *abort, bool related)
 {
     return collectSynonyms(term, synsets, abort, related, true);
+}
+
+void WordNet::addSynonyms(const char *term, SynonymIterator &iterator, Searcher *, int32_t related)
+{
+    SynsetList synsets;
+    if (collectSynonyms(term, synsets, nullptr, related != 0) != 0)
+        return;
+    for (int32_t i = 0; i < synsets.count(); ++i) {
+        const Synset &synset = synsets[i];
+        SynonymSet set;
+        set.source = synset.description.c_str();
+        if (synset.relation != nullptr) {
+            set.relation = synset.relation->description;
+            set.relationSymbol = synset.relation->symbol;
+        }
+        strCopy(set.label, synset.posName, SynonymSet::kLabelSize);
+        set.partOfSpeech = synset.synsetType;
+        synset.synonymWords(set.words);
+        iterator.addSet(set);
+    }
 }
 
 int WordNet::collectSynonyms(const char *term, SynsetList &synsets, AbortCheck *abort, bool related,

@@ -15,6 +15,7 @@
 
 #include "objects/memory/safenew.h"
 #include "objects/strings/xfilename.h"
+#include "search/thesaurusinterface.h"
 #include "search/wnfile.h"
 #include "search/wnsynset.h"
 #include "search/wntextindex.h"
@@ -24,10 +25,10 @@
 
 struct AbortCheck;
 
-class WordNet : public SafeObject {
+class WordNet : public ThesaurusInterface, public SafeObject {
 public:
     WordNet();
-    virtual ~WordNet();   // closes
+    ~WordNet() override;   // closes
     WordNet(const WordNet &) = delete;
     WordNet &operator=(const WordNet &) = delete;
 
@@ -73,6 +74,14 @@ public:
     // and (with related) the synsets it leads to. The caller turns each
     // into a synonym set (Synset::synonymWords). 0, or -1 as lookup.
     int collectSynonyms(const char *term, SynsetList &synsets, AbortCheck *abort, bool related);
+    // The thesaurus' answer for a term: collectSynonyms, then each synset as
+    // a synonym set (no entry word; source its description, relation and
+    // symbol its relation row's, label its part-of-speech name, part of
+    // speech its type letter, words as synonymWords gives them). The
+    // searcher context carries no abort check of its own yet, so none is
+    // asked.
+    void addSynonyms(const char *term, SynonymIterator &iterator, Searcher *context,
+                     int32_t related) override;
 
     // Builds the fast index in the database folder from the text index,
     // reporting its progress to out; the text index stays the active one.

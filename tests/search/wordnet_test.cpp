@@ -3,6 +3,9 @@
 // prints for them, the console, hostile data files, and the tried flag of
 // the engine instance's slot.
 #include "search/wordnet.h"
+
+#include "search/synonymiterator.h"
+#include "search/synonymset.h"
 #include "objects/status/abortcheck.h"
 #include "search/wordnetslot.h"
 #include "search/wnrelation.h"
@@ -353,6 +356,32 @@ TEST_F(SmallDatabase, LooksUpWithRelatedAndPrints)
     EXPECT_EQ(wn.lookup("vanilla", none, nullptr), -1);
     EXPECT_EQ(wn.readSynset('x', offsets_[0], synsets[0]), -1);
     EXPECT_EQ(wn.readSynset('v', offsets_[0], synsets[0]), -1);   // no verb file
+}
+
+// As a thesaurus, WordNet hands each synset on as a synonym set.
+TEST_F(SmallDatabase, AnswersAsAThesaurus)
+{
+    WordNet wn;
+    ASSERT_EQ(wn.open(folder_.c_str()), 0);
+    SynonymIterator iterator(nullptr);
+    ThesaurusInterface &thesaurus = wn;
+    thesaurus.addSynonyms("ice cream", iterator, nullptr, 1);
+    ASSERT_EQ(iterator.setCount(), 3);
+    const SynonymSet &direct = iterator.set(0);
+    EXPECT_STREQ(direct.word.c_str(), "");
+    EXPECT_STREQ(direct.relationSymbol, "sy");
+    EXPECT_STREQ(direct.label, "noun");
+    EXPECT_EQ(direct.partOfSpeech, 'n');
+    ASSERT_EQ(direct.words.count(), 2);
+    EXPECT_STREQ(direct.words.getString(0), "ice cream");
+    EXPECT_STREQ(direct.words.getString(1), "icecream");
+    EXPECT_STREQ(direct.source.c_str(), "ice cream, icecream: frozen dessert");
+    EXPECT_STREQ(iterator.set(1).relationSymbol, "@");
+    EXPECT_STREQ(iterator.set(1).words.getString(0), "frozen dessert");
+    // Without related words only the direct synset.
+    SynonymIterator direct_only(nullptr);
+    thesaurus.addSynonyms("ice cream", direct_only, nullptr, 0);
+    EXPECT_EQ(direct_only.setCount(), 1);
 }
 
 TEST_F(SmallDatabase, ConsoleAsksForFolderThenWords)
