@@ -215,9 +215,13 @@ XFilename::XFilename(const XFilename &other) : XString(static_cast<const XString
 
 XFilename &XFilename::operator=(const char *text)
 {
-    clear();
+    // The text may be this path's own (or part of it): it is measured and
+    // moved before anything is cleared. A path that does not fit is
+    // refused, never cut.
     if (text != nullptr && std::strlen(text) < static_cast<std::size_t>(capacity()))
         XString::operator=(text);
+    else
+        clear();
     return *this;
 }
 

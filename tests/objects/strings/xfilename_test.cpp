@@ -225,6 +225,19 @@ TEST(XFilenameTest, TooLongTextIsRefusedNotCut)
     EXPECT_EQ(kept.length(), static_cast<int32_t>(tooLong.size()));
 }
 
+// A path given its own text, or a tail of it, keeps that text.
+TEST(XFilenameTest, AssignedItsOwnTextKeepsIt)
+{
+    XFilename path("/srv/docs/a.txt");
+    path = path.c_str();
+    EXPECT_STREQ(path.c_str(), "/srv/docs/a.txt");
+    path = path.c_str() + 5;
+    EXPECT_STREQ(path.c_str(), "docs/a.txt");
+    const XString &asText = path;
+    path = asText;
+    EXPECT_STREQ(path.c_str(), "docs/a.txt");
+}
+
 TEST(XFilenameTest, NumberedNames)
 {
     const struct {
