@@ -4,6 +4,7 @@
 #include "import/excelparser.h"
 
 #include "damagedcopies.h"
+#include "import/inputfromisource.h"
 #include "import/viewertable.h"
 #include "officestreams.h"
 #include "wordrecall.h"
@@ -232,6 +233,12 @@ TEST(ExcelParser, RegistersBothGenerations)
         EXPECT_EQ(100, node->info.sig.signatureConfidence);
         EXPECT_EQ(0, std::memcmp(node->info.sig.signature, w.signature, 6));
         EXPECT_EQ(&makeExcelParser, node->info.makeViewer);
+        const std::string bytes = std::string(w.signature, 6) + std::string(10, '\0');
+        memorydoc::Memory memory{reinterpret_cast<const uint8_t *>(bytes.data()), static_cast<int32_t>(bytes.size()), 0};
+        trvInputSource source = memorydoc::sourceOver(memory, "Workbook");
+        trvInputSourceReader reader(source);
+        InputFromISource probe(source);
+        EXPECT_EQ(100, ViewerTable::global().confidence(*node, reader, probe)) << w.name;
     }
     ViewerTable::global().clear();
 }

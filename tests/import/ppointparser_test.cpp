@@ -5,6 +5,7 @@
 #include "import/ppointparser.h"
 
 #include "damagedcopies.h"
+#include "import/inputfromisource.h"
 #include "import/ppfile.h"
 #include "import/viewertable.h"
 #include "officestreams.h"
@@ -214,7 +215,17 @@ TEST(PPointParser, RegistersForTheStreamName)
     EXPECT_EQ(0, node->info.sig.signatureLength);
     EXPECT_EQ(100, node->info.patternConfidence);
     ASSERT_EQ(1, node->patterns.count());
-    EXPECT_TRUE(XString("PowerPoint Document").matches(node->patterns.getString(0)));
+    // Chosen by the member's name, whatever its bytes.
+    const std::string bytes = oneEdit("", {}).bytes;
+    for (const char *name : {"PowerPoint Document", "Workbook", "PowerPoint"}) {
+        memorydoc::Memory memory{reinterpret_cast<const uint8_t *>(bytes.data()), static_cast<int32_t>(bytes.size()), 0};
+        trvInputSource source = memorydoc::sourceOver(memory, name);
+        trvInputSourceReader reader(source);
+        InputFromISource probe(source);
+        EXPECT_EQ(std::strcmp(name, "PowerPoint Document") == 0 ? 100 : 0,
+                  ViewerTable::global().confidence(*node, reader, probe))
+            << name;
+    }
     EXPECT_EQ(&makePPointParser, node->info.makeViewer);
     ViewerTable::global().clear();
 }
