@@ -2,6 +2,7 @@
 
 #include "import/cryptfilereader.h"
 #include "import/engineservices.h"
+#include "import/excelparser.h"
 #include "import/htmlreader.h"
 #include "import/htparser.h"
 #include "import/importcf.h"
@@ -12,6 +13,7 @@
 #include "import/importwordperfect6.h"
 #include "import/importwp42.h"
 #include "import/plaintextviewers.h"
+#include "import/ppointparser.h"
 #include "import/psviewer.h"
 #include "import/wordstarviewers.h"
 #include "objects/messages/debuglog.h"
@@ -22,6 +24,7 @@ void registerViewers()
     StopWatch watch;
     watch.start();
     registerHtmlViewer();
+    registerPowerPointViewer();
     registerRtfViewer();
     registerWordPerfect5Viewer();
     registerWordPerfect6Viewer();
@@ -41,6 +44,7 @@ void registerViewers()
     registerCompoundDocViewer();
     registerPropertiesViewer();
     registerXhtmlViewer();
+    registerExcelViewers();
     watch.stop();
     char elapsed[32];
     debugLog("Register viewers complete -- time = ", watch.format(elapsed, sizeof elapsed, 2));

@@ -6,6 +6,7 @@
 #include "import/importfile.h"
 #include "import/typecodes.h"
 #include "plaintextsetup.h"
+#include "wordrecall.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,8 @@ TEST(BuiltinViewersTest, EachFixtureGoesToItsOwnReader)
         // Compound files take the type their streams name.
         {"word97-features.doc", "Microsoft Word", TypeCode::kWordProcessor},
         {"lo-slides.ppt", "Microsoft PowerPoint", TypeCode::kPresentation},
+        {"lo-biff8.xls", "Microsoft Excel 97", TypeCode::kSpreadsheet2},
+        {"gnumeric-biff7.xls", "Microsoft Excel", TypeCode::kSpreadsheet},
     };
     for (const Case &c : cases) {
         ImportFile file;
@@ -58,6 +61,25 @@ TEST(BuiltinViewersTest, ASecondRegistrationChangesNothing)
     ImportFile file;
     ASSERT_EQ(file.openFile(testData("amipro.sam").c_str()), 0);
     EXPECT_STREQ(file.getTypeName(), "Ami Pro");
+}
+
+// Spreadsheets and presentations read through the compound-document
+// importer and their stream readers give back the words an independent
+// extractor found in them.
+TEST(BuiltinViewersTest, OfficeStreamsReadThroughTheirCompoundFile)
+{
+    registerPlainTextViewers();
+    const Alphabet alphabet;
+    for (const char *name : {"lo-biff8", "gnumeric-biff7", "lo-slides"}) {
+        const std::string extension = std::string(name) == "lo-slides" ? ".ppt" : ".xls";
+        ImportFile file;
+        ASSERT_EQ(file.openFile(testData(name + extension).c_str()), 0) << name;
+        const std::vector<std::string> engine = wordrecall::engineWords(file, alphabet);
+        const std::vector<std::string> expected =
+            wordrecall::sourceWords(testData(std::string(name) + ".expected.txt"));
+        ASSERT_GT(expected.size(), 50u) << name;
+        EXPECT_GE(wordrecall::bagRecall(expected, engine), 0.95) << name;
+    }
 }
 
 }  // namespace
