@@ -6,6 +6,7 @@
 #define TESTS_INDEX_INDEXERFIXTURE_H
 
 #include "fakehost.h"
+#include "import/plaintextsetup.h"
 #include "index/canceldocinfo.h"
 #include "index/docaddinfo.h"
 #include "index/indexdefaults.h"
@@ -17,6 +18,13 @@
 #include "io/iotestdir.h"
 #include "objects/setup/workfilename.h"
 #include "objects/status/abortcheck.h"
+#include "import/docinfo.h"
+#include "index/xwordsorter.h"
+#include "trie/citetable.h"
+#include "trie/refreader.h"
+#include "io/openmode.h"
+#include <cstdio>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +134,59 @@ private:
     AbortCheck abort_{this, &RecordingIndexerJob::askJob, 100};
 };
 
+// One document of a word's list: its id and positions, highest first.
+using Doc = std::pair<int32_t, std::vector<int32_t>>;
+using List = std::vector<Doc>;
+struct Entry {
+    int32_t cites = 0;
+    int32_t docs = 0;
+    List list;
+};
+
+// Every word key of an index folder with its counts and list.
+inline std::map<std::string, Entry> indexWords(const std::string &folder)
+{
+    std::map<std::string, Entry> out;
+    TextDB reader;
+    if (reader.openIndex(folder.c_str(), kIndexModeRead, kIndexContentMask) != 0)
+        return out;
+    std::vector<std::pair<std::string, int32_t>> offsets;
+    KeyFile &keys = reader.keyFile;
+    if (keys.findFirst(0) != -1) {
+        do {
+            if (!keys.currentIsType(0))
+                break;
+            XString key;
+            keys.getKey(key);
+            int32_t values[3];
+            keys.getValues(values);
+            Entry &e = out[key.c_str()];
+            e.cites = values[1];
+            e.docs = values[2];
+            offsets.emplace_back(key.c_str(), values[0]);
+        } while (keys.findNext(0) == 0);
+    }
+    IOFile in;
+    if (in.open((folder + "/INDEX_R.IX").c_str(), kModeReadShared) != 0)
+        return out;
+    for (const auto &[word, offset] : offsets) {
+        RefReader refs;
+        refs.attach(&in);
+        if (refs.open(offset) != 0)
+            continue;
+        List &list = out[word].list;
+        for (int32_t id = refs.getId(); id != 0 && list.size() < 1000000; id = refs.getId()) {
+            CiteTable cites;
+            refs.readCites(cites);
+            std::vector<int32_t> positions;
+            for (int32_t p = cites.getFirstForward(); p != 0; p = cites.getNextForward())
+                positions.push_back(p);
+            list.emplace_back(id, positions);
+        }
+    }
+    return out;
+}
+
 // A home and work folder, the index library kept in the work folder and
 // english.stop as the default noise list; `makeIndex` creates an index.
 class IndexerTest : public ::testing::Test {
@@ -133,6 +194,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.ok());
+        registerPlainTextViewers();
         std::filesystem::create_directories(dir.file("work"));
         std::filesystem::create_directories(dir.file("home"));
         ASSERT_EQ(setFolders(dir.file("home").c_str(), dir.file("work").c_str()), 0);
@@ -186,6 +248,46 @@ protected:
     {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    // One update as the index job runs it: set up, removals, every listed
+    // file, the merge, the data source, the cancellations, the close.
+    // Gives setup's result.
+    int runUpdate(RecordingIndexerJob &job, const std::function<void(Indexer &)> &beforeClose = nullptr)
+    {
+        int result = 0;
+        {
+            Indexer indexer(job);
+            result = indexer.setup();
+            if (result == 0) {
+                if (job.job.action.removeDeleted != 0)
+                    indexer.removeDeletedFiles();
+                if (job.job.action.remove != 0)
+                    indexer.RemoveListedFiles();
+                if (job.job.action.add != 0) {
+                    std::ifstream list(indexer.toIndexName.c_str());
+                    DocAddInfo entry;
+                    while (job.cancelFlag() == 0 && entry.readFull(list) == 0) {
+                        DocInfo d;
+                        entry.copyTo(d);
+                        indexer.indexListedFile(d);
+                    }
+                    if (job.cancelFlag() != kCancelImmediate && indexer.sorter != nullptr)
+                        indexer.sorter->merge();
+                    if (job.job.dataSource != nullptr)
+                        indexer.indexDataSource();
+                }
+                if (job.cancelFlag() != kCancelImmediate)
+                    indexer.cancelDocs();
+                if (beforeClose)
+                    beforeClose(indexer);
+            }
+            indexer.index.close(kIndexWhole);
+        }
+        TextDB::CKF(folder.c_str());
+        for (const char *name : {"CNCL.TMP", "TOINDEX.TMP", "FILELIST.TMP"})
+            std::remove((folder + "/" + name).c_str());
+        return result;
     }
 
     FakeHost host;
