@@ -7,11 +7,15 @@
 #include "index/indexerfixture.h"
 #include "index/indexoptions.h"
 #include "index/memberwalk.h"
+#include "import/importfileexception.h"
+#include "import/ustartestviewer.h"
 #include "objects/memory/safenew.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace indexerfixture;
@@ -295,6 +299,346 @@ TEST_F(IndexDocsTest, NoAllocationPerWord)
     const int64_t small = allocationsFor("small.txt");
     const int64_t large = allocationsFor("large.txt");
     EXPECT_LE(large, small + 50) << small << " " << large;
+}
+
+// ---- containers through a test walker --------------------------------
+
+struct WalkPlan {
+    std::vector<std::string> readable;   // files on disk handed over as members
+    bool encrypted = true;
+    bool missing = true;
+    int32_t visited = 0;
+};
+WalkPlan *plan = nullptr;
+
+void testWalk(ImportFile &, const char *path, ContainerIterator::Callback callback, void *context, bool,
+              AbortCheck &abort)
+{
+    int32_t index = 0;
+    auto item = [&](const std::string &name, uint32_t flags) {
+        trvContainerItemInfo info;
+        std::snprintf(info.fileInfo.filename, sizeof info.fileInfo.filename, "%s>%d|%s", path, index, name.c_str());
+        std::snprintf(info.itemName, sizeof info.itemName, "%s", name.c_str());
+        info.fileInfo.itemFlags = flags;
+        info.itemNumber = static_cast<uint32_t>(index++);
+        return info;
+    };
+    for (const std::string &file : plan->readable) {
+        trvContainerItemInfo info = item(std::filesystem::path(file).filename().string(), 0);
+        ImportFile member;
+        EXPECT_EQ(member.openFile(file.c_str()), 0);
+        info.fileInfo.size = static_cast<uint32_t>(std::filesystem::file_size(file));
+        callback(context, &member, info);
+        member.close();
+        ++plan->visited;
+        if (abort.forceCheck() != 0)
+            return;
+    }
+    if (plan->encrypted) {
+        trvContainerItemInfo info = item("locked.txt", trvItemEncrypted);
+        callback(context, nullptr, info);
+    }
+    if (plan->missing) {
+        trvContainerItemInfo info = item("lost.txt", 0);
+        callback(context, nullptr, info);
+    }
+}
+
+class ContainerTest : public IndexDocsTest {
+protected:
+    void SetUp() override
+    {
+        IndexDocsTest::SetUp();
+        static const bool registered = [] {
+            ustartest::registerUstarTestViewer();
+            return true;
+        }();
+        (void)registered;
+        saved = setMemberWalk(&testWalk);
+        plan = &walk;
+        const std::string members = dir.file("members");
+        for (int i = 1; i <= 3; ++i) {
+            write(members + "/m" + std::to_string(i) + ".txt", words(10 * i, ("word" + std::to_string(i)).c_str()));
+            walk.readable.push_back(members + "/m" + std::to_string(i) + ".txt");
+        }
+        write(members + "/inner.txt", "inside\n");
+        const std::string tar = "tar -cf '" + docs + "/c.tar' -C '" + members + "' inner.txt";
+        ASSERT_EQ(std::system(tar.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        setMemberWalk(saved);
+        plan = nullptr;
+        IndexDocsTest::TearDown();
+    }
+    MemberWalk saved = nullptr;
+    WalkPlan walk;
+};
+
+TEST_F(ContainerTest, MembersTakeIdsBeforeTheirContainer)
+{
+    RecordingIndexerJob job(host);
+    addFolder(job, docs);
+    ASSERT_EQ(runUpdate(job), 0);
+    const std::vector<Stored> stored = storedDocs(folder);
+    ASSERT_EQ(stored.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(stored[i].live);
+        EXPECT_FALSE(stored[i].hasNameKey);
+        EXPECT_NE(stored[i].name.find("c.tar>"), std::string::npos) << stored[i].name;
+    }
+    EXPECT_EQ(stored[3].subDocs, 3);
+    EXPECT_TRUE(stored[3].hasNameKey);
+    EXPECT_NE(stored[3].name.find("c.tar"), std::string::npos);
+    const IndexProgress &p = job.indexProgress();
+    EXPECT_EQ(p.encryptedSkipped, 1);
+    EXPECT_EQ(p.openFailures, 1);
+    EXPECT_EQ(p.docsDone, 5);
+    bool sawEncrypted = false;
+    bool sawMissing = false;
+    for (const Seen &s : job.seen) {
+        if (s.code == 3014) {
+            sawEncrypted = true;
+            EXPECT_EQ(s.fileType, "(Encrypted)");
+        }
+        if (s.code == 3010) {
+            sawMissing = true;
+            EXPECT_EQ(s.fileType, "(Not found)");
+        }
+    }
+    EXPECT_TRUE(sawEncrypted);
+    EXPECT_TRUE(sawMissing);
+    const auto all = indexWords(folder);
+    EXPECT_EQ(all.at("word2").list, (List{{2, std::vector<int32_t>{20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                                                     6, 5, 4, 3, 2, 1}}}));
+    EXPECT_EQ(all.at("xlastword").list, (List{{4, {1}}, {3, {30}}, {2, {20}}, {1, {10}}}));
+
+    // Unchanged: nothing is indexed again.
+    RecordingIndexerJob again(host);
+    addFolder(again, docs);
+    ASSERT_EQ(runUpdate(again), 0);
+    EXPECT_EQ(storedDocs(folder).size(), 4u);
+}
+
+TEST_F(ContainerTest, AWalkCutShortClearsTheContainersDate)
+{
+    RecordingIndexerJob job(host);
+    addFolder(job, docs);
+    job.answerAbort = [this](int32_t) { return walk.visited >= 1 ? -1 : 0; };
+    ASSERT_EQ(runUpdate(job), 0);
+    std::vector<Stored> stored = storedDocs(folder);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].subDocs, 1);
+    TextDB reader;
+    ASSERT_EQ(reader.openIndex(folder.c_str(), kIndexModeRead, kIndexContentMask), 0);
+    DocInfo d;
+    ASSERT_EQ(reader.getDocInfo(2, d, true), 0);
+    // Cleared (the record file keeps an empty date as its earliest one).
+    EXPECT_LE(d.ModDate.year, 1980);
+    reader.close(kIndexWhole);
+
+    // The next update takes the container again.
+    walk.visited = 0;
+    RecordingIndexerJob again(host);
+    addFolder(again, docs);
+    ASSERT_EQ(runUpdate(again), 0);
+    stored = storedDocs(folder);
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_FALSE(stored[1].live);
+    EXPECT_EQ(stored[5].subDocs, 3);
+    EXPECT_TRUE(stored[5].live);
+}
+
+// ---- the host's data source ----------------------------------------------
+
+struct HostItem {
+    std::string name;
+    std::string text;
+    trvFileDate date;
+    bool readable = true;
+    int32_t throwAfter = -1;   // bytes served before the read raises
+    int32_t position = 0;
+};
+
+struct HostSource {
+    std::vector<HostItem> items;
+    size_t next = 0;
+    std::vector<std::string> calls;
+    int32_t rewindResult = 0;
+};
+
+int32_t itemSeek(void *data, int32_t position)
+{
+    static_cast<HostItem *>(data)->position = position;
+    return 0;
+}
+
+int32_t itemRead(void *data, void *buffer, int32_t count)
+{
+    HostItem &item = *static_cast<HostItem *>(data);
+    if (item.throwAfter >= 0 && item.position >= item.throwAfter)
+        throw ImportFileException(item.name.c_str(), "test source broke off");
+    const int32_t left = static_cast<int32_t>(item.text.size()) - item.position;
+    const int32_t n = left < count ? (left > 0 ? left : 0) : count;
+    std::memcpy(buffer, item.text.data() + item.position, static_cast<size_t>(n));
+    item.position += n;
+    return n;
+}
+
+HostSource *source = nullptr;
+void itemRelease(void *data) { source->calls.push_back("release " + static_cast<HostItem *>(data)->name); }
+
+int32_t sourceRewind(void *data)
+{
+    HostSource &s = *static_cast<HostSource *>(data);
+    s.calls.push_back("rewind");
+    s.next = 0;
+    return s.rewindResult;
+}
+
+int32_t sourceNext(void *data, trvInputSource *item)
+{
+    HostSource &s = *static_cast<HostSource *>(data);
+    if (s.next >= s.items.size()) {
+        s.calls.push_back("end");
+        return -1;
+    }
+    HostItem &h = s.items[s.next++];
+    s.calls.push_back("next " + h.name);
+    h.position = 0;
+    item->clear();
+    item->name = h.name.c_str();
+    item->size = static_cast<int32_t>(h.text.size());
+    item->modified = h.date;
+    item->userData = &h;
+    item->seek = &itemSeek;
+    item->read = h.readable ? &itemRead : nullptr;
+    item->release = &itemRelease;
+    return 0;
+}
+
+class DataSourceTest : public IndexDocsTest {
+protected:
+    void SetUp() override
+    {
+        IndexDocsTest::SetUp();
+        source = &host;
+        for (const char *name : {"a", "b", "c"}) {
+            HostItem item;
+            item.name = std::string("/host/") + name + ".txt";
+            item.text = words(30, name);
+            item.date.year = 2024;
+            item.date.month = 5;
+            item.date.day = 6;
+            item.date.hour = 15;
+            item.date.minute = 30;
+            item.date.second = 12;
+            host.items.push_back(item);
+        }
+        record.userData = &host;
+        record.rewind = &sourceRewind;
+        record.nextItem = &sourceNext;
+    }
+    void TearDown() override
+    {
+        source = nullptr;
+        IndexDocsTest::TearDown();
+    }
+    RecordingIndexerJob &job(uint32_t flags = 0)
+    {
+        jobs.emplace_back(new RecordingIndexerJob(IndexerTest::host));
+        RecordingIndexerJob &j = *jobs.back();
+        std::strcpy(j.job.indexPath, folder.c_str());
+        j.job.action.add = 1;
+        j.job.dataSource = &record;
+        j.job.indexingFlags = flags;
+        return j;
+    }
+    int32_t liveCount()
+    {
+        int32_t n = 0;
+        for (const Stored &s : storedDocs(folder))
+            n += s.live ? 1 : 0;
+        return n;
+    }
+    HostSource host;
+    trvDataSource record;
+    std::vector<std::unique_ptr<RecordingIndexerJob>> jobs;
+};
+
+TEST_F(DataSourceTest, ItemsAreIndexedOnceUnlessAskedAgain)
+{
+    ASSERT_EQ(runUpdate(job()), 0);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"rewind", "next /host/a.txt", "release /host/a.txt",
+                                                    "next /host/b.txt", "release /host/b.txt", "next /host/c.txt",
+                                                    "release /host/c.txt", "end"}));
+    EXPECT_EQ(liveCount(), 3);
+    const auto all = indexWords(folder);
+    ASSERT_EQ(all.at("b").list.size(), 1u);
+    EXPECT_EQ(all.at("b").list[0].first, 2);
+    EXPECT_EQ(all.at("b").cites, 30);
+    EXPECT_EQ(all.at("!n/host/b.txt").list, (List{{2, {1}}}));
+
+    // Unchanged: skipped.
+    RecordingIndexerJob &same = job();
+    ASSERT_EQ(runUpdate(same), 0);
+    EXPECT_EQ(same.count(3007), 0);
+    EXPECT_EQ(storedDocs(folder).size(), 3u);
+
+    // trvAlwaysAdd: indexed again, the old versions cancelled at the end.
+    RecordingIndexerJob &always = job(trvAlwaysAdd);
+    ASSERT_EQ(runUpdate(always), 0);
+    EXPECT_EQ(always.count(3009), 3);
+    EXPECT_EQ(storedDocs(folder).size(), 6u);
+    EXPECT_EQ(liveCount(), 3);
+
+    // A changed item whose new version cannot be opened keeps its old one.
+    host.items[1].date.second = 40;
+    host.items[1].readable = false;
+    RecordingIndexerJob &broken = job();
+    ASSERT_EQ(runUpdate(broken), 0);
+    const std::vector<Stored> stored = storedDocs(folder);
+    EXPECT_EQ(stored.size(), 6u);
+    EXPECT_EQ(liveCount(), 3);
+    EXPECT_TRUE(stored[4].live);   // b of the third run
+    EXPECT_EQ(stored[4].name, "/host/b.txt");
+}
+
+TEST_F(DataSourceTest, AnItemThatBreaksOffIsStoredCancelled)
+{
+    host.items[0].text = words(1200);
+    host.items[0].throwAfter = 600 * 6;
+    ASSERT_EQ(runUpdate(job()), 0);
+    const std::vector<Stored> stored = storedDocs(folder);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_FALSE(stored[0].live);
+    EXPECT_NE(stored[0].cancelVer, 0);
+    EXPECT_FALSE(stored[0].hasNameKey);
+    EXPECT_TRUE(stored[1].live);
+    EXPECT_EQ(jobs.back()->indexProgress().openFailures, 1);
+    EXPECT_EQ(jobs.back()->count(3010), 1);
+    for (const Seen &seen : jobs.back()->seen)
+        if (seen.code == 3010)
+            EXPECT_EQ(seen.fileInfoText, "test source broke off");
+
+    // Readable again: one live record each.
+    host.items[0].throwAfter = -1;
+    ASSERT_EQ(runUpdate(job()), 0);
+    EXPECT_EQ(liveCount(), 3);
+}
+
+TEST_F(DataSourceTest, BadSourcesChangeNothing)
+{
+    trvDataSource bad = record;
+    bad.nextItem = reinterpret_cast<trvDataSourceNextFn>(&host);   // data, no code
+    RecordingIndexerJob &j = job();
+    j.job.dataSource = &bad;
+    ASSERT_EQ(runUpdate(j), 0);
+    EXPECT_TRUE(host.calls.empty());
+    host.rewindResult = -1;
+    ASSERT_EQ(runUpdate(job()), 0);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"rewind"}));
+    EXPECT_EQ(storedDocs(folder).size(), 0u);
 }
 
 } // namespace
