@@ -141,6 +141,24 @@ std::string words(int32_t count, const char *word = "alpha", const char *separat
     return out;
 }
 
+TEST_F(IndexDocsTest, NumbersAndLongWords)
+{
+    const std::string longWord(40, 'q');
+    write(docs + "/n.txt", "1996 99999999999 " + longWord + " 0042\n");
+    RecordingIndexerJob job(host);
+    addFolder(job, docs);
+    ASSERT_EQ(runUpdate(job), 0);
+    const auto all = indexWords(folder);
+    EXPECT_EQ(all.at("1996").list, (List{{1, {1}}}));
+    EXPECT_EQ(all.at("!i000007cc").list, (List{{1, {1}}}));
+    // Beyond 32 bits the value is held, never wrapped into another number.
+    EXPECT_EQ(all.at("!i7fffffff").list, (List{{1, {2}}}));
+    EXPECT_EQ(all.count("!i540be3ff"), 0u);
+    EXPECT_EQ(all.at(std::string(32, 'q')).list, (List{{1, {3}}}));
+    EXPECT_EQ(all.count(longWord), 0u);
+    EXPECT_EQ(all.at("!i0000002a").list, (List{{1, {4}}}));
+}
+
 TEST_F(IndexDocsTest, ReportsOfOneDocument)
 {
     // One word a line: every buffer the reader gives holds one word, so c
