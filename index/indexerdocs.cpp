@@ -217,6 +217,9 @@ int Indexer::indexDoc(DocInfo &d, ImportFile &file)
     StateLabel label("Index::indexDoc", d.FileName.c_str());
     if (cancelFlag() != 0)
         return -1;
+    // 0 until the word loop gives the document its id: a failure before
+    // that must not store the record over the previous document's.
+    currentDocId = 0;
     int r = 0;
     try {
         r = indexWords(d, file);
@@ -228,6 +231,8 @@ int Indexer::indexDoc(DocInfo &d, ImportFile &file)
     } catch (const ImportFileException &e) {
         noteFailure(d.FileName.c_str(), e.message());
         cancelStoredFailure(d);
+        if (currentDocId == 0)
+            currentDocId = newDocId();
         storeDoc(&file, d);
         job->report(kReportDocFailed);
         r = 0;
