@@ -173,4 +173,45 @@ TEST(DocAddInfoTest, MalformedLinesArePassedOver)
     EXPECT_EQ(out.str(), "");
 }
 
+// Every entry read from a damaged list is sound, and reading ends.
+void readAllSound(const std::string &bytes)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        std::istringstream in(bytes);
+        DocAddInfo e;
+        int32_t n = 0;
+        while ((kind == 0 ? e.readListed(in) : e.readFull(in)) == 0) {
+            ASSERT_EQ(e.FileName.c_str()[0], '/');
+            ASSERT_GE(e.FileSize, 0);
+            ASSERT_GE(e.PathId, 0);
+            ASSERT_TRUE(e.ModDate.month >= 1 && e.ModDate.month <= 12);
+            ASSERT_LE(++n, static_cast<int32_t>(bytes.size()));
+        }
+    }
+}
+
+TEST(DocAddInfoTest, DamagedListsEndInSoundEntries)
+{
+    const std::string list = "03/07/2024 14:05:09 1234  3/docs/a b.txt\n"
+                             "12/31/1999 23:59:59 0  0/d/2020 x\n"
+                             "01/01/1980 00:00:00 7  65535/m.zip>1|a.txt\n";
+    for (size_t cut = 0; cut <= list.size(); ++cut)
+        readAllSound(list.substr(0, cut));
+    for (size_t i = 0; i < list.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = list;
+            flipped[i] = static_cast<char>(flipped[i] ^ (1 << bit));
+            readAllSound(flipped);
+        }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        std::string random(1 + round * 7, '\0');
+        for (char &c : random) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>("0123456789/: \n-x"[(seed >> 16) % 16]);
+        }
+        readAllSound(random);
+    }
+}
+
 } // namespace
