@@ -1,7 +1,8 @@
 // Fuzz target: any bytes read as "FILELIST.TMP" and as "TOINDEX.TMP". Every
 // entry a reader gives must be sound (a full name below 512 characters, a
-// size and path id of 0 or more, a date of sound fields) and must come back
-// the same through the writer of "TOINDEX.TMP".
+// size and path id of 0 or more, a date of sound fields) and, unless its
+// name holds a line break (which the writer refuses), must come back the
+// same through the writer of "TOINDEX.TMP".
 #include "index/docaddinfo.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ void check(const DocAddInfo &e)
     if (name[0] != '/' || std::strlen(name) >= 512 || e.FileSize < 0 || e.PathId < 0 || e.ModDate.month < 1 ||
         e.ModDate.month > 12 || e.ModDate.day < 1 || e.ModDate.hour > 23 || e.ModDate.second > 59)
         std::abort();
-    if (std::strchr(name, '\n') != nullptr)
+    if (std::strpbrk(name, "\r\n") != nullptr)
         return;
     std::ostringstream out;
     if (e.write(out) != 0)
