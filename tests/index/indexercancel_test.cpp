@@ -38,8 +38,9 @@ protected:
         d.SubDocCt = subDocs;
         const int32_t id = indexer.newDocId();
         EXPECT_EQ(indexer.index.putDocInfo(id, d, true), 0);
-        if (!member)
+        if (!member) {
             EXPECT_EQ(indexer.index.putNameKey(d), 0);
+        }
         return id;
     }
     void begin(RecordingIndexerJob &job, Indexer *&indexer)
@@ -177,6 +178,58 @@ TEST_F(CancelTest, ReadersSeeCancellationsFromTheUpdateThatMadeThem)
     EXPECT_EQ(after.getDocInfoByName(d, (docs + "/b.txt").c_str()), -1);
     EXPECT_EQ(after.info.obsoleteCount, 2);
     EXPECT_EQ(b, a + 1);
+}
+
+TEST_F(CancelTest, DamagedRemoveListsRemoveOnlyWhatTheyName)
+{
+    RecordingIndexerJob job(host);
+    Indexer *indexer = nullptr;
+    begin(job, indexer);
+    const int32_t a = store(*indexer, docs + "/a.txt");
+    const int32_t b = store(*indexer, docs + "/b.txt");
+    const std::string list = docs + "/a.txt\n" + docs + "/b.txt\n";
+    std::strcpy(job.job.toRemoveListName, dir.file("remove.lst").c_str());
+    uint32_t seed = 7;
+    auto runList = [&](const std::string &bytes) {
+        write(dir.file("remove.lst"), bytes);
+        indexer->cancelList.close();
+        indexer->cancelList.open(indexer->cancelListName.c_str(), std::ios::out | std::ios::trunc);
+        job.indexProgress().docsRemoved = 0;
+        EXPECT_EQ(indexer->RemoveListedFiles(), 0);
+        indexer->cancelList.flush();
+        // Only the two whole names can be found.
+        const std::string whole = docs + "/a.txt";
+        const bool namesA = bytes.find(whole + "\n") != std::string::npos ||
+                            (bytes.size() >= whole.size() &&
+                             bytes.compare(bytes.size() - whole.size(), std::string::npos, whole) == 0);
+        EXPECT_LE(job.indexProgress().docsRemoved, 2);
+        if (namesA) {
+            EXPECT_GE(job.indexProgress().docsRemoved, 1);
+        }
+    };
+    for (size_t cut = 0; cut <= list.size(); cut += 3)
+        runList(list.substr(0, cut));
+    for (size_t i = 0; i < list.size(); i += 5) {
+        std::string flipped = list;
+        flipped[i] = static_cast<char>(flipped[i] ^ (1 << (i % 8)));
+        runList(flipped);
+    }
+    for (int round = 0; round < 20; ++round) {
+        std::string random(64 + round * 13, '\0');
+        for (char &c : random) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>(seed >> 16);
+        }
+        runList(random);
+    }
+    // Nothing was cancelled meanwhile: the list is applied at the end only.
+    DocInfo d;
+    EXPECT_EQ(indexer->index.getDocInfo(a, d, true), 0);
+    EXPECT_EQ(d.CancelVer, 0);
+    EXPECT_EQ(indexer->index.getDocInfo(b, d, true), 0);
+    EXPECT_EQ(d.CancelVer, 0);
+    indexer->index.close(kIndexWhole);
+    delete indexer;
 }
 
 } // namespace
