@@ -159,6 +159,28 @@ TEST_F(IndexDocsTest, NumbersAndLongWords)
     EXPECT_EQ(all.at("!i0000002a").list, (List{{1, {4}}}));
 }
 
+TEST_F(IndexerTest, AttributeWordsCarryTheFullNameInARelativePathIndex)
+{
+    makeIndex(1);
+    write(docs + "/sub/Rel.txt", "word\n");
+    RecordingIndexerJob job(host);
+    addFolder(job, docs);
+    ASSERT_EQ(runUpdate(job), 0);
+    const auto all = indexWords(folder);
+    std::string full = docs + "/sub/rel.txt";
+    for (char &c : full)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(all.count("!n" + full), 1u);
+    EXPECT_EQ(all.at("!n" + full).list, (List{{1, {1}}}));
+    EXPECT_EQ(all.count("!nrel.txt"), 1u);
+    // The record itself stores the name relative to the index.
+    TextDB reader;
+    ASSERT_EQ(reader.openIndex(folder.c_str(), kIndexModeRead, kIndexContentMask), 0);
+    DocInfo d;
+    ASSERT_EQ(reader.getDocInfo(1, d, false), 0);
+    EXPECT_NE(d.FileName.c_str()[0], '/') << d.FileName.c_str();
+}
+
 TEST_F(IndexDocsTest, ReportsOfOneDocument)
 {
     // One word a line: every buffer the reader gives holds one word, so c
@@ -635,9 +657,11 @@ TEST_F(DataSourceTest, AnItemThatBreaksOffIsStoredCancelled)
     EXPECT_TRUE(stored[1].live);
     EXPECT_EQ(jobs.back()->indexProgress().openFailures, 1);
     EXPECT_EQ(jobs.back()->count(3010), 1);
-    for (const Seen &seen : jobs.back()->seen)
-        if (seen.code == 3010)
+    for (const Seen &seen : jobs.back()->seen) {
+        if (seen.code == 3010) {
             EXPECT_EQ(seen.fileInfoText, "test source broke off");
+        }
+    }
 
     // Readable again: one live record each.
     host.items[0].throwAfter = -1;
