@@ -445,6 +445,19 @@ typedef struct trvInputSource {
 #endif
 } trvInputSource;
 
+/* The host's own documents for an index job (trvIndexJob.dataSource): the
+ * engine rewinds the source once, then asks for items until the next-item
+ * callback gives -1, and releases each item through its own release
+ * callback. */
+typedef int32_t (*trvDataSourceRewindFn)(void *userData);   /* 0, or -1 */
+typedef int32_t (*trvDataSourceNextFn)(void *userData, trvInputSource *item); /* 0, or -1 at the end */
+
+typedef struct trvDataSource {
+    void *userData;               /* first argument of both callbacks */
+    trvDataSourceRewindFn rewind;
+    trvDataSourceNextFn nextItem; /* fills the item */
+} trvDataSource;
+
 /* itemFlags */
 #define trvItemEncrypted 0x00000001u
 #define trvItemNoExtract 0x00000002u
@@ -795,6 +808,10 @@ static_assert(offsetof(trvRetrievedFileTable, sortOrder) == 8, "trvRetrievedFile
 static_assert(offsetof(trvRetrievedFileTable, maxCount) == 16, "trvRetrievedFileTable.maxCount");
 static_assert(offsetof(trvRetrievedFileTable, count) == 20, "trvRetrievedFileTable.count");
 static_assert(sizeof(trvInputSource) == 98, "trvInputSource size");
+static_assert(sizeof(trvDataSource) == 24, "trvDataSource size");
+static_assert(offsetof(trvDataSource, userData) == 0, "trvDataSource.userData");
+static_assert(offsetof(trvDataSource, rewind) == 8, "trvDataSource.rewind");
+static_assert(offsetof(trvDataSource, nextItem) == 16, "trvDataSource.nextItem");
 static_assert(offsetof(trvInputSource, name) == 0, "trvInputSource.name");
 static_assert(offsetof(trvInputSource, size) == 12, "trvInputSource.size");
 static_assert(offsetof(trvInputSource, modified) == 16, "trvInputSource.modified");

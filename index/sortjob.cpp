@@ -3,6 +3,7 @@
 #include "objects/strings/cstrings.h"
 
 SortJob::~SortJob() = default;
+IndexerJob::~IndexerJob() = default;
 MergeTarget::~MergeTarget() = default;
 
 int32_t indexPercentDone(const trvIndexProgressInfo &p)

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 
+class IndexProgress;
 class IOFile;
 class KeyFile;
+struct AbortCheck;
 
 // Report codes that sorting and merging send through the job.
 enum SortReport : int32_t {
@@ -64,6 +66,28 @@ public:
 
 // The overall percentage of an update (see SortJob::computePercent).
 int32_t indexPercentDone(const trvIndexProgressInfo &progress);
+
+// What the indexer asks of its index job beyond sorting: the host's job
+// record, the progress with its texts, the abort query and the record
+// through which long loops ask it. The index job implements it; tests
+// record it.
+class IndexerJob : public SortJob {
+public:
+    ~IndexerJob() override;
+
+    // The host's job record (its fields: index folder, actions, toAdd,
+    // toRemoveListName, dataSource, storedFields, indexingFlags); valid
+    // while the job lives.
+    virtual trvIndexJob &record() = 0;
+    // The progress record with the texts its pointers show.
+    virtual IndexProgress &indexProgress() = 0;
+    // Asks the host at once; its answer becomes the cancel flag, which is
+    // given.
+    virtual int32_t checkAbort() = 0;
+    // The record that calls checkAbort once every 100 asks; its lastResult
+    // is the job's last abort answer.
+    virtual AbortCheck &abortCheck() = 0;
+};
 
 class MergeTarget {
 public:

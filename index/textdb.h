@@ -25,6 +25,7 @@
 #include "index/indexfiles.h"
 #include "index/indexinfo.h"
 #include "index/noisetable.h"
+#include "index/sortjob.h"
 #include "io/filelock.h"
 #include "io/iofile.h"
 #include "io/vlrfile.h"
@@ -39,6 +40,22 @@
 class DocInfo;
 class StringSet;
 struct trvIndexInfo;
+
+class TextDB;
+
+// The merge's view of an open index (index/sortjob.h): its key file, its
+// reference file and its fragment count (info.fragmentCount). A TextDB
+// holds one; it lives as long as the TextDB.
+class TextDBMergeTarget : public MergeTarget {
+public:
+    explicit TextDBMergeTarget(TextDB &index) : index_(index) {}
+    KeyFile &keyFile() override;
+    IOFile &referenceFile() override;
+    void addFragment() override;
+
+private:
+    TextDB &index_;
+};
 
 class TextDB : public SafeObject {
 public:
@@ -164,6 +181,18 @@ public:
     void makeRelative(XFilename &path) const;
     void makeAbsolute(XFilename &path) const;
     int64_t totalDocSize();
+    // Record id gets CancelVer = version in place: the record keeps its
+    // place, its position map and every other field (the undo repair cuts
+    // the table back by record count, so nothing may move behind it). 1
+    // when the record was live and is now cancelled; 0 when it already
+    // carried a CancelVer (left unchanged); -1 for an id outside
+    // 1..docCount, a table not open for writing or a record that could not
+    // be read or written.
+    int cancelRecord(int32_t id, int32_t version);
+
+    // ---- merging ---------------------------------------------------------
+    // What the word sorter's merge fills (key file, reference file).
+    MergeTarget &mergeTarget() { return mergeTarget_; }
 
     // ---- members -----------------------------------------------------------
     IndexInfo info;
@@ -185,6 +214,7 @@ public:
     Alphabet alphabet;           // the engine's, with this index's case and accents
 
 private:
+    TextDBMergeTarget mergeTarget_{*this};
     void logSummary() const;
     void applyOptionsSection();
     void setUpAlphabet();

@@ -237,3 +237,39 @@ int64_t TextDB::totalDocSize()
         close(kIndexWhole);
     return total;
 }
+
+int TextDB::cancelRecord(int32_t id, int32_t version)
+{
+    if (!docTable.isOpen() || !hasWriteAccess() || id < 1 || id > info.docCount)
+        return -1;
+    const int32_t field = docTable.findField("CancelVer");
+    const int32_t nameField = docTable.findField("FileName");
+    if (field < 0 || id >= docTable.getRecordCount() || docTable.gotoRecord(id) != 0)
+        return -1;
+    int32_t current = 0;
+    docTable.getLong(field, current);
+    XFilename name;
+    if (nameField >= 0)
+        docTable.getString(nameField, name);
+    debugLog("    Cancelling ", name.c_str());
+    if (current != 0)
+        return 0;
+    if (docTable.setLong(field, version) != 0 || docTable.putRecord(id) != 0)
+        return -1;
+    return 1;
+}
+
+KeyFile &TextDBMergeTarget::keyFile()
+{
+    return index_.keyFile;
+}
+
+IOFile &TextDBMergeTarget::referenceFile()
+{
+    return index_.refFile;
+}
+
+void TextDBMergeTarget::addFragment()
+{
+    ++index_.info.fragmentCount;
+}

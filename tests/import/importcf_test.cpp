@@ -47,7 +47,9 @@ std::string shellQuote(const std::string &text)
 
 bool haveGsf() { return std::system("command -v gsf >/dev/null 2>&1") == 0; }
 
-// The type the stream names give, as gsf lists them.
+// The type the stream names give, then the type a member's reader refines
+// it to: a BIFF8 workbook alone is "Microsoft Excel 97"; beside an older
+// "Book" stream the file stays "Microsoft Excel".
 void expectedType(const std::string &path, std::string &name, int32_t &code)
 {
     CompoundFile file;
@@ -57,6 +59,10 @@ void expectedType(const std::string &path, std::string &name, int32_t &code)
     if (file.findEntry("PowerPoint Document") >= 0) {
         name = "Microsoft PowerPoint";
         code = TypeCode::kPresentation;
+    }
+    if (file.findEntry("Workbook") >= 0) {
+        name = "Microsoft Excel 97";
+        code = TypeCode::kSpreadsheet2;
     }
     if (file.findEntry("Book") >= 0) {
         name = "Microsoft Excel";

@@ -1,0 +1,170 @@
+// Indexer: the adding part of one index job. It opens the index for update,
+// lists the files of the job's selection into "FILELIST.TMP", compares each
+// with the document table and writes the new and changed ones to
+// "TOINDEX.TMP" (the old records of changed files go on the cancel list
+// "CNCL.TMP"), removes documents whose files are gone or that the job's
+// remove list names (onto the cancel list too), indexes listed files,
+// container members and the host's data source as records and words, and
+// at the end applies the cancel list. The index job drives it: setup, the
+// removals, the listed files (indexListedFile for every entry of
+// "TOINDEX.TMP"), the word sorter's merge, the data source, cancelDocs,
+// then closes the index and deletes the three lists.
+//
+// The job (index/sortjob.h IndexerJob) must outlive the indexer. One
+// thread.
+#ifndef INDEX_INDEXER_H
+#define INDEX_INDEXER_H
+
+#include "import/importfile.h"
+#include "index/textdb.h"
+#include "objects/status/reportreceiver.h"
+#include "objects/strings/xfilename.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+
+class DocInfo;
+class IndexerJob;
+class IndexProgress;
+class XWordSorter;
+struct InputWord;
+struct trvContainerItemInfo;
+struct trvInputSource;
+
+// Progress reports of the indexer.
+enum IndexerReport : int32_t {
+    kReportChecking = 3004,
+    kReportDocBegins = 3007,
+    kReportDocReading = 3008,
+    kReportDocDone = 3009,
+    kReportDocFailed = 3010,
+    kReportBinarySkipped = 3011,
+    kReportEncryptedSkipped = 3014,
+};
+
+constexpr int32_t kStepCheckingFiles = 3;
+constexpr int32_t kStepIndexingFiles = 4;
+
+class Indexer {
+public:
+    static constexpr int32_t kMaxWordLimit = 128;   // above it: 127
+    static constexpr int32_t kMinWordLimit = 4;
+    static constexpr int32_t kWordsPerCheckpoint = 500;
+
+    // The job must outlive the indexer. Sets the job's cancel flag and last
+    // abort answer to 0.
+    explicit Indexer(IndexerJob &job);
+    // Deletes the sorter and closes the cancel list; the index closes with
+    // its TextDB.
+    ~Indexer();
+    Indexer(const Indexer &) = delete;
+    Indexer &operator=(const Indexer &) = delete;
+
+    // ---- selection -------------------------------------------------------
+    // Opens the index (shared or exclusive update), the noise list, creates
+    // the cancel list; for a job that adds, setupForAdd. 0 or -1.
+    int setup();
+    // Lists and checks the files, checks the space, makes the sorter. 0 or
+    // -1 (cancelled, short of space, no sorter, lists not written).
+    int setupForAdd();
+    // The number of files to index, or -1.
+    int32_t listFilesToIndex();
+    // Writes "FILELIST.TMP": the number of files listed, or -1.
+    int32_t listFilesSelected();
+    // Compares each listed file with the document table and writes the new
+    // and changed ones to `toIndex`.
+    void checkFilesSelected(std::ostream &toIndex);
+    void updateCheckProgress();
+    void logStep(const char *text);
+    // The space an update of `bytes` needs in KB: the first 10 MB whole,
+    // the rest by half, and 2 MB.
+    static int64_t spaceEstimateK(int64_t bytes);
+    // docCount + 1, stored back.
+    int32_t newDocId();
+
+    // ---- removal and cancellation ------------------------------------------
+    // Puts every live document whose file no longer exists on the cancel
+    // list (container members go with their container).
+    void removeDeletedFiles();
+    // Puts the documents the job's remove list names on the cancel list.
+    // 0, or -1 when the list cannot be read (nothing removed).
+    int RemoveListedFiles();
+    // Closes the cancel list and cancels every entry, in order.
+    void cancelDocs();
+    // One record onto the cancel list: 0 or -1.
+    int putOnCancelList(DocInfo &d);
+
+    // ---- document indexing -------------------------------------------------
+    // indexFile, with an import exception caught: the document is then
+    // stored cancelled, without name key, words or markers. 0, -1 or 3011.
+    int indexListedFile(DocInfo &d);
+    // Opens the file and indexes it as one document or as a container;
+    // raises ImportFileException when it cannot be opened.
+    int indexFile(DocInfo &d);
+    int indexContainer(DocInfo &d);
+    // Member walk callback; context is a ContainerContext.
+    static int32_t indexContainerItem(void *context, ImportFile *file, trvContainerItemInfo &item);
+    // 0, -1 (cancelled, not indexed) or 3011 (binary, skipped).
+    int indexDoc(DocInfo &d, ImportFile &file);
+    int indexWords(DocInfo &d, ImportFile &file);
+    void addWord(const InputWord &w);
+    void addNumber(const char *text, int32_t docId, int32_t position);
+    void addAttributeWord(const char *text, int32_t position);
+    void storeDoc(ImportFile *file, DocInfo &d);
+    // Every item of the job's data source; merges at the end unless
+    // cancelled at once.
+    void indexDataSource();
+    void indexDataSourceItem(const trvInputSource &s);
+
+    // ---- members -----------------------------------------------------------
+    int32_t allowConcurrentAccess;
+    int32_t memCheck;             // "mem": heap checks at every step
+    XFilename fileListName;       // "FILELIST.TMP"
+    XFilename toIndexName;        // "TOINDEX.TMP"
+    int32_t filesToIndex;
+    int32_t bytesToIndex;         // held at 2^31 - 1
+    int32_t filesListed;          // during removal: documents in the index
+    int32_t filesChecked;
+    TextDB index;
+    ImportFile importFile;
+    int32_t currentDocId;
+    XWordSorter *sorter;          // owned; null until setupForAdd
+    IndexerJob *job;
+    int32_t alwaysAdd;            // trvAlwaysAdd
+    int16_t maxWordLength;
+    XFilename cancelListName;     // "CNCL.TMP"
+    std::ofstream cancelList;
+    IndexProgress *progress;      // the job's
+    int32_t lastNumber;
+    int32_t lastNumberDocId;
+    int32_t lastNumberPosition;
+
+    struct ContainerContext {
+        Indexer *indexer;
+        int32_t pathId;
+    };
+
+private:
+    int32_t cancelFlag() const;
+    bool jobAdds() const;
+    void cancelStoredFailure(DocInfo &d);
+    void recordWord(const char *text, int32_t length, int32_t position);
+    void noteFailure(const char *name, const char *text);
+};
+
+// SRReceiver: the file listing's count callback; every 100 files found it
+// raises filesFound by 100 and reports 3004.
+class SRReceiver : public ReportReceiver {
+public:
+    SRReceiver(Indexer &indexer, IndexProgress &progress) : indexer_(indexer), progress_(progress) {}
+    void report(int32_t value) override;
+
+    int32_t calls = 0;
+
+private:
+    Indexer &indexer_;
+    IndexProgress &progress_;
+};
+
+#endif
