@@ -39,8 +39,10 @@ TextrovaInstance::~TextrovaInstance()
     setup_ = nullptr;
     if (current == this)
         current = nullptr;
-    setSearchServices(nullptr);
-    setImportServices(nullptr);
+    if (&searchServices() == static_cast<SearchEngineServices *>(this))
+        setSearchServices(nullptr);
+    if (&importServices() == static_cast<ImportEngineServices *>(this))
+        setImportServices(nullptr);
     delete userThesaurus_;
     delete wordNet_;
     delete fieldTable_;

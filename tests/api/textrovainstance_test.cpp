@@ -6,6 +6,7 @@
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
 #include "import/textfieldtable.h"
+#include "import/textformatdef.h"
 #include "import/viewertable.h"
 #include "index/indexlibrary.h"
 #include "io/filelock.h"
@@ -133,6 +134,9 @@ TEST_F(InstanceTest, SettingsComeFromWorkElseHomeElseDefaults)
         FakeHost host;
         TextrovaInstance instance(params(), nullptr);
         EXPECT_EQ(userOptions().tabSize, c.tabSize);
+        // Published too, also when no file was read: nothing of the
+        // previous engine's options stays in force.
+        EXPECT_EQ(TextFormatDef::tabWidthSetting(), c.tabSize);
         EXPECT_EQ(instance.charClass()['#'], c.hashClass);
         EXPECT_EQ(StemRuleTable::instance().count(), c.rules);
         ASSERT_NE(macroTable(), nullptr);
@@ -175,6 +179,7 @@ TEST_F(InstanceTest, SecondProcessIsRefusedUntilTheHolderDies)
     ASSERT_GE(holder, 0);
     if (holder == 0) {
         close(ready[0]);
+        alarm(60);   // never outlives a parent that failed before the kill
         TextrovaInstance instance(params(), nullptr);
         const char result = instance.checkWorkDir() == 0 ? 'y' : 'n';
         if (write(ready[1], &result, 1) != 1)
@@ -183,6 +188,16 @@ TEST_F(InstanceTest, SecondProcessIsRefusedUntilTheHolderDies)
             pause();
     }
     close(ready[1]);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{holder};
     char result = 0;
     ASSERT_EQ(read(ready[0], &result, 1), 1);
     close(ready[0]);
@@ -207,6 +222,7 @@ TEST_F(InstanceTest, SecondProcessIsRefusedUntilTheHolderDies)
 
     kill(holder, SIGKILL);
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    reaper.pid = 0;
     {
         FakeHost host;
         TextrovaInstance instance(params(), nullptr);
