@@ -318,8 +318,11 @@ TEST_F(InstanceTest, TwoCyclesAreCleanAndRegisterNoViewerTwice)
             EXPECT_EQ(&searchServices(), static_cast<SearchEngineServices *>(&instance));
             ASSERT_EQ(instance.checkWorkDir(), 0);
             instance.refresh();
-            EXPECT_EQ(instance.hostInfo().hostValue, 0x1234u);
-            EXPECT_EQ(instance.hostInfo().charClassTable, instance.charClass());
+            // Packed record fields are read by value.
+            const uintptr_t hostValue = instance.hostInfo().hostValue;
+            const unsigned char *classes = instance.hostInfo().charClassTable;
+            EXPECT_EQ(hostValue, 0x1234u);
+            EXPECT_EQ(classes, instance.charClass());
             EXPECT_EQ(instance.charClass()['a'], Alphabet::kLetter);
             EXPECT_EQ(instance.charClass()[' '], Alphabet::kSpace);
             if (cycle == 0)
@@ -365,7 +368,10 @@ public:
 
 class WordNetInstance : public TextrovaInstance {
 public:
-    WordNetInstance(const SetupParams &params, bool opens) : TextrovaInstance(params, nullptr), opens_(opens) {}
+    WordNetInstance(const SetupParams &params, bool opens)
+        : TextrovaInstance(params, nullptr), opens_(opens)
+    {
+    }
     int attempts = 0;
     std::string folder;
 
