@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -339,6 +340,31 @@ TEST_F(InstanceTest, TwoCyclesAreCleanAndRegisterNoViewerTwice)
         EXPECT_EQ(searchServices().getUserThesaurus(), nullptr);
         EXPECT_FALSE(exists(work("~TXINUSE.TMP")));
     }
+}
+
+// refresh hands the host information to every viewer that takes it, with
+// the classes of the alphabet in force.
+const ViewerHostInfo *handedTo = nullptr;
+void takeHostInfo(const void *record) { handedTo = static_cast<const ViewerHostInfo *>(record); }
+
+TEST_F(InstanceTest, RefreshHandsTheHostInformationToViewers)
+{
+    TextrovaInstance instance(params(), nullptr);
+    static const int owner = 0;
+    {
+        ViewerOwnerScope scope(&owner);
+        trvViewerInfo viewer;
+        std::strcpy(viewer.name, "Host information probe");
+        viewer.typeId = 9999;
+        viewer.setCallbacks = &takeHostInfo;
+        ASSERT_NE(ViewerTable::global().add(&viewer), nullptr);
+    }
+    handedTo = nullptr;
+    instance.refresh();
+    ViewerTable::global().removeOwner(&owner);
+    ASSERT_EQ(handedTo, &instance.hostInfo());
+    const unsigned char *classes = handedTo->charClassTable;
+    EXPECT_EQ(classes[static_cast<unsigned char>('a')], Alphabet::kLetter);
 }
 
 // The thesaurus and the field table are loaded once, work folder first.
