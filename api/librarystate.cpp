@@ -1,5 +1,6 @@
 #include "api/librarystate.h"
 
+#include "api/textrovasetup.h"
 #include "api/useroptions.h"
 #include "index/indexdefaults.h"
 
@@ -13,6 +14,7 @@
 #include "objects/setup/win32country.h"
 #include "import/filetypetable.h"
 #include "import/viewertable.h"
+#include "io/filelock.h"
 #include "index/indexlibrary.h"
 #include "search/connectortable.h"
 #include "trie/citetable.h"
@@ -33,6 +35,9 @@ LibraryState::LibraryState()
     createCiteTablePool();
     // The debug state stack.
     debugStateStack();
+    // The engine interface: the work-folder lock, held while an engine
+    // instance guards its work folder.
+    workDirectoryLock();
     // Import: the file type table.
     FileTypeTable::global();
     // Index: the index library, empty until the set-up loads it.

@@ -2,9 +2,9 @@
 // words for search terms, read straight from WordNet's published data and
 // index files. For a term it finds the synsets (one per sense) through the
 // fast index "txwdnet.ix" when there is one, else through the text index,
-// and, when asked, the synsets their pointers lead to. The thesaurus code
-// turns what collectSynonyms gives into synonym sets; the engine instance
-// holds one WordNet through a WordNetSlot (search/wordnetslot.h).
+// and, when asked, the synsets their pointers lead to, and answers the
+// search as a thesaurus (addSynonyms). The engine instance opens one WordNet
+// from the "WordNet" folder under the home folder, once per instance.
 //
 // A folder holds a database when it holds "noun.dat" (the DOS names) or
 // "data.noun" (the names of a Unix installation, such as Debian's

@@ -7,7 +7,6 @@
 #include "search/synonymiterator.h"
 #include "search/synonymset.h"
 #include "objects/status/abortcheck.h"
-#include "search/wordnetslot.h"
 #include "search/wnrelation.h"
 #include "search/wnsynset.h"
 #include "wordnettesthelp.h"
@@ -448,27 +447,6 @@ TEST_F(SmallDatabase, HostileDataFilesEndInAResultOrAFailure)
     Synset s;
     EXPECT_EQ(wn.readSynset('n', offsets_[1], s), -1);
     EXPECT_EQ(wn.readSynset('n', offsets_[0], s), 0);
-}
-
-TEST(WordNetSlot, TriedFlagBelongsToTheSlot)
-{
-    const std::string home = wntest::makeFolder("wnhome");
-    {
-        WordNetSlot slot;
-        ::unsetenv("WNSEARCHDIR");
-        EXPECT_EQ(slot.get(home.c_str()), nullptr);
-        EXPECT_TRUE(slot.tried());
-        ::mkdir((home + "/WordNet").c_str(), 0755);
-        wntest::writeFile(home + "/WordNet/noun.dat", "  1 licence\n");
-        wntest::writeFile(home + "/WordNet/noun.idx", "  1 licence\n");
-        EXPECT_EQ(slot.get(home.c_str()), nullptr);   // one attempt per slot
-    }
-    // A new instance's slot tries again and keeps what it opened.
-    WordNetSlot slot;
-    WordNet *wn = slot.get(home.c_str());
-    ASSERT_NE(wn, nullptr);
-    EXPECT_EQ(slot.get(home.c_str()), wn);
-    wntest::removeTree(home);
 }
 
 // ---- Debian's WordNet 3.0 beside wn ----------------------------------------
