@@ -147,7 +147,12 @@ void StringSet::append(const char *text)
         text = " ";
     const int32_t n = textLength(text);
     if (static_cast<int64_t>(used_) + n >= size_) {
-        const int64_t step = growStep_ > n + 1 ? growStep_ : static_cast<int64_t>(n) + 1;
+        // At least half again what the buffer holds, so that filling a set
+        // of many strings costs linear time, not the square of their number
+        // (each growth moves the text and rebuilds the pointers).
+        int64_t step = growStep_ > n + 1 ? growStep_ : static_cast<int64_t>(n) + 1;
+        if (step < size_ / 2)
+            step = size_ / 2;
         if (!grow(static_cast<int64_t>(size_) + step))
             return;
     }
@@ -157,6 +162,8 @@ void StringSet::append(const char *text)
     std::memcpy(at, text, static_cast<std::size_t>(n) + 1);
     at[n + 1] = '\0';
     used_ += n + 1;
+    if (count() >= capacity())
+        resize(count() + count() / 2 + 1);
     add(at);
 }
 
