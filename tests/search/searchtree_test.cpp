@@ -13,7 +13,7 @@
 #include "search/connectortable.h"
 #include "search/macrotable.h"
 #include "search/searchflags.h"
-#include "search/searchoptions.h"
+#include "search/indexsearchoptions.h"
 #include "search/searchservices.h"
 #include "search/userthesaurus.h"
 #include "tests/fakehost.h"
@@ -624,9 +624,9 @@ TEST(ReaderLimit, HoldsTheOptionToTheHeapsRange)
     EXPECT_EQ(readerLimit(500), 500);
     EXPECT_EQ(readerLimit(1000000), 32767);
     EXPECT_EQ(readerLimit(), 500);
-    defaultSearchOptions().setMaxWordsToRetrieve(1000000);
+    defaultIndexSearchOptions().setMaxWordsToRetrieve(1000000);
     EXPECT_EQ(readerLimit(), 32767);
-    defaultSearchOptions().setMaxWordsToRetrieve(SearchOptions::kDefaultMaxWords);
+    defaultIndexSearchOptions().setMaxWordsToRetrieve(IndexSearchOptions::kDefaultMaxWords);
 }
 
 }  // namespace

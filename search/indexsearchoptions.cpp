@@ -1,24 +1,27 @@
-#include "search/searchoptions.h"
+#include "search/indexsearchoptions.h"
 
 #include "objects/strings/cstrings.h"
 
 #include <cmath>
 
-SearchOptions::~SearchOptions() = default;
+IndexSearchOptions::~IndexSearchOptions() = default;
 
 namespace {
-SearchOptions *installed = nullptr;
+IndexSearchOptions *installed = nullptr;
 }  // namespace
 
-DefaultSearchOptions &defaultSearchOptions()
+DefaultIndexSearchOptions &defaultIndexSearchOptions()
 {
-    static DefaultSearchOptions options;
+    static DefaultIndexSearchOptions options;
     return options;
 }
 
-SearchOptions &searchOptions() { return installed != nullptr ? *installed : defaultSearchOptions(); }
+IndexSearchOptions &indexSearchOptions()
+{
+    return installed != nullptr ? *installed : defaultIndexSearchOptions();
+}
 
-void setSearchOptions(SearchOptions *options) { installed = options; }
+void setIndexSearchOptions(IndexSearchOptions *options) { installed = options; }
 
 int32_t readerLimit(int32_t maxWordsToRetrieve)
 {
@@ -29,7 +32,7 @@ int32_t readerLimit(int32_t maxWordsToRetrieve)
     return maxWordsToRetrieve;
 }
 
-int32_t readerLimit() { return readerLimit(searchOptions().maxWordsToRetrieve()); }
+int32_t readerLimit() { return readerLimit(indexSearchOptions().maxWordsToRetrieve()); }
 
 int32_t termWeight(int32_t documentCount, int32_t averageFrequency)
 {

@@ -1,4 +1,4 @@
-// SearchOptions: what the index search reads of the engine's option set
+// IndexSearchOptions: what the index search reads of the engine's option set
 // above it: how many reference-list readers one term may open
 // ("searchOptions.maxWordsToRetrieve"). The engine interface installs its
 // own implementation over its option set; until it does (and in tests) a
@@ -7,20 +7,20 @@
 //
 // Read between jobs and during searches on the caller's thread; not
 // synchronised.
-#ifndef SEARCH_SEARCHOPTIONS_H
-#define SEARCH_SEARCHOPTIONS_H
+#ifndef SEARCH_INDEXSEARCHOPTIONS_H
+#define SEARCH_INDEXSEARCHOPTIONS_H
 
 #include <cstdint>
 
-class SearchOptions {
+class IndexSearchOptions {
 public:
     static constexpr int32_t kDefaultMaxWords = 500;
-    virtual ~SearchOptions();
+    virtual ~IndexSearchOptions();
     // The option as set (any value).
     virtual int32_t maxWordsToRetrieve() const = 0;
 };
 
-class DefaultSearchOptions : public SearchOptions {
+class DefaultIndexSearchOptions : public IndexSearchOptions {
 public:
     int32_t maxWordsToRetrieve() const override { return maxWords_; }
     void setMaxWordsToRetrieve(int32_t n) { maxWords_ = n; }
@@ -30,11 +30,11 @@ private:
 };
 
 // The options in force: the installed ones, else the process-wide stand-in.
-SearchOptions &searchOptions();
-DefaultSearchOptions &defaultSearchOptions();
+IndexSearchOptions &indexSearchOptions();
+DefaultIndexSearchOptions &defaultIndexSearchOptions();
 // Installs the engine's options (not owned; they must outlive their use);
 // null goes back to the stand-in.
-void setSearchOptions(SearchOptions *options);
+void setIndexSearchOptions(IndexSearchOptions *options);
 
 // The reader limit: the option held to 100..32767. The upper end is the
 // most entries the 16-bit heap of readers holds; with at most limit - 1
