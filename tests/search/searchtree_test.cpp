@@ -7,6 +7,7 @@
 
 #include "include/trvdll.h"
 #include "index/constraintset.h"
+#include "objects/containers/stringset.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/text/alphabet.h"
 #include "objects/text/searchword.h"
