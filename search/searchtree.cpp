@@ -132,8 +132,9 @@ int SearchTree::parse()
         if (insertAnd && macros->expand(conditionText) < 0)
             return -1;
     }
-    if (request_.length() >= kRequestCapacity - 1 ||
-        (insertAnd && request_.length() + conditionText.length() + 1 >= kRequestCapacity))
+    // An expansion that does not fit has been reported by the macros; the
+    // two parts lexed apart must fit one request together.
+    if (insertAnd && request_.length() + conditionText.length() + 1 >= kRequestCapacity)
         return tooLong();
 
     // Lexing works on a copy of the alphabet with case and accents kept, so

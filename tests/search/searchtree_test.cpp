@@ -293,6 +293,7 @@ TEST_F(SearchTreeTest, RequestsPastTheBoundsAreTooLong)
     }
     // Just inside the bounds.
     host_.clear();
+    EXPECT_EQ(parse(std::string(8191, 'x')), 0);
     EXPECT_EQ(parse(std::string(127, '(') + "a" + std::string(127, ')')), 0);
     std::string phrase;
     for (int i = 0; i < 255; ++i)
