@@ -18,6 +18,9 @@
 #include "search/searchservices.h"
 #include "search/userthesaurus.h"
 #include "tests/fakehost.h"
+#include "tests/trie/memorybuffer.h"
+#include "trie/refreader.h"
+#include "trie/refwriter.h"
 #include "trie/citetable.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +386,43 @@ TEST_F(SearchTreeTest, DecidesDocumentsOnIdsAlone)
 
     ASSERT_EQ(parse("apple", 0, "xfilter(name \"*.txt\")"), 0);
     EXPECT_EQ(SearchNode::matchesWithoutTerms(tree_->root()), 0);
+}
+
+TEST_F(SearchTreeTest, MergesTheHitsOfEveryMatchingKey)
+{
+    // Two keys of one term (say apple and apples): each list holds
+    // document 5, with positions of its own and one in common.
+    MemoryBuffer buffer;
+    RefWriter writer;
+    writer.attach(&buffer);
+    const std::vector<std::vector<int32_t>> keys = {{9, 4}, {7, 4}};
+    std::vector<int32_t> heads;
+    for (const std::vector<int32_t> &cites : keys) {
+        heads.push_back(static_cast<int32_t>(buffer.bytes().size()) + (heads.empty() ? 1 : 0));
+        buffer.seek(static_cast<int32_t>(buffer.bytes().size()));
+        if (heads.size() == 1)
+            buffer.putc(0x5A);  // a list does not start at offset 0
+        writer.open(heads.back());
+        writer.putId(5);
+        CiteTable table;
+        for (int32_t p : cites)
+            table.add(p);
+        writer.writeCites(table);
+        writer.endList(0);
+    }
+    buffer.bytes();
+    ASSERT_EQ(parse("apple"), 0);
+    SearchNode *apple = tree_->root();
+    SearchNode::resetForDocument(apple);
+    for (int32_t head : heads) {
+        RefReader reader;
+        reader.attach(&buffer);
+        ASSERT_EQ(reader.open(head), 0);
+        ASSERT_EQ(reader.getId(), 5);
+        EXPECT_EQ(apple->mergeHits(reader), 0);
+    }
+    apple->currentDoc = 5;
+    EXPECT_EQ(positions(*apple->hits), (std::vector<int32_t>{4, 7, 9}));
 }
 
 // ---- evaluation on positions ----------------------------------------------------------
