@@ -546,8 +546,9 @@ int32_t HitEvaluation::nextNot(SearchNode *node)
 // of a position of the other. The simple operand is read once; for each of
 // its positions the other is asked within N of it. A found position is
 // returned once no later position of the simple operand can add a smaller
-// one. The other operand's positions of the last window are kept, because
-// an iterator does not go back for the next, overlapping window.
+// one. The other operand's positions of the last window are kept (a
+// phrase's later words may lie past the window), because an iterator does
+// not go back for the next, overlapping window.
 int32_t HitEvaluation::nextWithin(SearchNode *node)
 {
     SearchNode *first = node->firstOperand;
@@ -564,7 +565,9 @@ int32_t HitEvaluation::nextWithin(SearchNode *node)
             if (w.leftPos == 0)
                 w.pending = 1;
         }
-        if (!found.empty() && (w.pending || static_cast<int64_t>(found.front()) < int64_t{w.leftPos} - n)) {
+        const bool settled =
+            !found.empty() && (w.pending || int64_t{found.front()} < int64_t{w.leftPos} - n);
+        if (settled) {
             node->docCounter = found.front();
             found.erase(found.begin());
             node->state1 = 1;
@@ -576,11 +579,12 @@ int32_t HitEvaluation::nextWithin(SearchNode *node)
         w.leftPos = 0;
         const int32_t lo = std::max(p > n ? p - n : 1, lowOf(node));
         const int32_t hi = static_cast<int32_t>(std::min<int64_t>(int64_t{p} + n, highOf(node)));
-        recent.erase(std::remove_if(recent.begin(), recent.end(), [lo](int32_t r) { return r < lo; }),
-                     recent.end());
+        recent.erase(
+            std::remove_if(recent.begin(), recent.end(), [lo](int32_t r) { return r < lo; }),
+            recent.end());
         setWindow(second, lo, hi);
         for (int32_t r = nextHit(second); r != 0; r = nextHit(second))
-            if (r >= lo && r <= hi && (recent.empty() || r > recent.back()))
+            if (r >= lo && (recent.empty() || r > recent.back()))
                 recent.push_back(r);
         bool near = false;
         for (int32_t r : recent)

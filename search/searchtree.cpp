@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <strings.h>
 
@@ -90,6 +91,16 @@ int SearchTree::tooLong()
 // ---- parse ---------------------------------------------------------------------
 
 int SearchTree::parse()
+{
+    try {
+        return parseRequest();
+    } catch (const std::bad_alloc &) {
+        messageHandler.showMsg(msgNotEnoughMemory);
+        return -1;
+    }
+}
+
+int SearchTree::parseRequest()
 {
     clear();
     request_.clear();
@@ -448,8 +459,10 @@ void SearchTree::addMarks(SearchNode *node, const Marks &marks)
     if (node == nullptr || node->type == connXFilter)
         return;
     node->userWeight = 1;
-    if (node->isWordOrPhrase() && !node->quoted && strcasecmp(node->text.c_str(), "XLASTWORD") != 0 &&
-        strcasecmp(node->text.c_str(), "XFIRSTWORD") != 0) {
+    // The document start and end marker words are searched as they are.
+    const bool marker = strcasecmp(node->text.c_str(), "XLASTWORD") == 0 ||
+                        strcasecmp(node->text.c_str(), "XFIRSTWORD") == 0;
+    if (node->isWordOrPhrase() && !node->quoted && !marker) {
         SearchWord word(node->text.c_str());
         word.phonic |= marks.phonic;
         word.stemming |= marks.stemming;
@@ -747,8 +760,8 @@ int64_t SearchTree::scoreOf(const SearchNode *node, const CiteTable &docHits) co
         }
         const int64_t w = hasUserWeights ? node->userWeight : node->weight;
         if (debugLogIsOn()) {
-            line << "calcScore: \"" << node->text << "\" weight: " << static_cast<int32_t>(node->weight)
-                 << " userWeight: " << static_cast<int32_t>(node->userWeight);
+            line << "calcScore: \"" << node->text << "\" weight: "
+                 << static_cast<int32_t>(node->weight) << " userWeight: " << static_cast<int32_t>(node->userWeight);
             node->hits->formatInto(line);
             line << " score = " << static_cast<long>(w * n);
             debugLog(line.c_str());

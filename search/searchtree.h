@@ -58,7 +58,8 @@ public:
     // 0 when the tree is ready; -1 after a macro error (its message), for an
     // empty request (no message), for a request past the bounds (message
     // 135), when a hit table cannot be had (message 112) or for request
-    // errors (message 116, the tree keeping its nodes).
+    // errors (message 116, the tree keeping its nodes); no memory for a
+    // node gives message 112 and -1.
     int parse();
 
     // Deletes every node; no root, no terms.
@@ -104,6 +105,7 @@ private:
         int32_t synonyms;
     };
 
+    int parseRequest();
     int tooLong();
     int makeNodes(const Alphabet &alphabet, const char *conditions, bool insertAnd);
     void unlink(SearchNode *node);

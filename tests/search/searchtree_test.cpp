@@ -556,7 +556,6 @@ private:
 
 struct RandomCase {
     const char *request;
-    bool positionsAgree;
     std::function<std::set<int32_t>(const BruteForce &)> expected;
 };
 
@@ -564,21 +563,25 @@ TEST_F(SearchTreeTest, AgreesWithABruteForceEvaluator)
 {
     using B = BruteForce;
     const RandomCase cases[] = {
-        {"a b", true, [](const B &f) { return f.phrase({"a", "b"}); }},
-        {"a b c", true, [](const B &f) { return f.phrase({"a", "b", "c"}); }},
-        {"a AND b", true, [](const B &f) { return B::both(f.word("a"), f.word("b")); }},
-        {"a OR b", true, [](const B &f) { return B::either(f.word("a"), f.word("b")); }},
-        {"a b OR c", true,
+        {"a b", [](const B &f) { return f.phrase({"a", "b"}); }},
+        {"a b c", [](const B &f) { return f.phrase({"a", "b", "c"}); }},
+        {"a AND b", [](const B &f) { return B::both(f.word("a"), f.word("b")); }},
+        {"a OR b", [](const B &f) { return B::either(f.word("a"), f.word("b")); }},
+        {"a b OR c",
          [](const B &f) { return B::either(f.phrase({"a", "b"}), f.word("c")); }},
-        {"a b AND c", true,
+        {"a b AND c",
          [](const B &f) { return B::both(f.phrase({"a", "b"}), f.word("c")); }},
-        {"a NOT W/2 b", true, [](const B &f) { return B::notWithin(f.word("a"), f.word("b"), 2); }},
-        {"a b NOT W/3 c", true,
+        {"a NOT W/2 b", [](const B &f) { return B::notWithin(f.word("a"), f.word("b"), 2); }},
+        {"a b NOT W/3 c",
          [](const B &f) { return B::notWithin(f.phrase({"a", "b"}), f.word("c"), 3); }},
-        {"a W/2 b", true, [](const B &f) { return B::within(f.word("a"), f.word("b"), 2); }},
-        {"a W/4 c", true, [](const B &f) { return B::within(f.word("a"), f.word("c"), 4); }},
-        {"a b W/3 c", true,
+        {"a W/2 b", [](const B &f) { return B::within(f.word("a"), f.word("b"), 2); }},
+        {"a W/4 c", [](const B &f) { return B::within(f.word("a"), f.word("c"), 4); }},
+        {"a b W/3 c",
          [](const B &f) { return B::within(f.phrase({"a", "b"}), f.word("c"), 3); }},
+        {"c W/2 a b",
+         [](const B &f) { return B::within(f.word("c"), f.phrase({"a", "b"}), 2); }},
+        {"(a OR d) W/1 c",
+         [](const B &f) { return B::within(B::either(f.word("a"), f.word("d")), f.word("c"), 1); }},
     };
     std::mt19937 random(20261226);
     const char *vocabulary[] = {"a", "b", "c", "d"};
@@ -602,8 +605,9 @@ TEST_F(SearchTreeTest, AgreesWithABruteForceEvaluator)
             for (const std::string &w : doc)
                 text += w + " ";
             const std::vector<int32_t> got = positions(out);
-            const bool ok = match == (want.empty() ? 0 : 1) &&
-                            (!c.positionsAgree || got == std::vector<int32_t>(want.begin(), want.end()));
+            const std::vector<int32_t> wanted(want.begin(), want.end());
+            const bool ok =
+                match == (want.empty() ? 0 : 1) && got == wanted;
             std::string seen;
             for (int32_t p : got)
                 seen += std::to_string(p) + " ";
