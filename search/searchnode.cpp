@@ -1,6 +1,8 @@
 #include "search/searchnode.h"
 
 #include "index/constraintset.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/messages/messagenumbers.h"
 #include "search/connectortable.h"
 #include "trie/citetable.h"
 #include "trie/refreader.h"
@@ -119,6 +121,23 @@ void SearchNode::resetForDocument(SearchNode *node)
         node->hits->clear();
     resetForDocument(node->left);
     resetForDocument(node->right);
+}
+
+int SearchNode::allocateHitTables(SearchNode *node)
+{
+    if (node == nullptr)
+        return 0;
+    if (node->isTerm && node->hits == nullptr) {
+        node->hits = citeTablePool().take();
+        if (node->hits == nullptr) {
+            messageHandler.showMsg(msgNotEnoughMemory);
+            return -1;
+        }
+        node->hits->clear();
+    }
+    if (allocateHitTables(node->left) != 0)
+        return -1;
+    return allocateHitTables(node->right);
 }
 
 int SearchNode::mergeHits(RefReader &reader)

@@ -65,6 +65,10 @@ public:
     // ---- per document -----------------------------------------------------
     // Clears the per-document fields of the subtree and empties its tables.
     static void resetForDocument(SearchNode *node);
+    // Every term node (isTerm) of the subtree without a table gets an empty
+    // one from the cite-table pool. -1 after message 112 when one cannot be
+    // had (the walk stops there); else 0.
+    static int allocateHitTables(SearchNode *node);
     // Unites the positions the reader holds for its current id into the
     // table. -1 when the node has no table, the list is damaged or memory
     // ran out.

@@ -187,7 +187,7 @@ int SearchTree::parseRequest()
         root_->parent = nullptr;
     buildConstraints(root_);
     collectTerms(root_);
-    if (allocateHitTables(root_) != 0)
+    if (SearchNode::allocateHitTables(root_) != 0)
         return -1;
     setFlags(root_);
 
@@ -635,22 +635,6 @@ void SearchTree::collectTerms(SearchNode *node)
         node->isTerm = 1;
         terms_.push_back(node);
     }
-}
-
-int SearchTree::allocateHitTables(SearchNode *node)
-{
-    for (SearchNode *term : terms_) {
-        if (term->hits != nullptr)
-            continue;
-        term->hits = citeTablePool().take();
-        if (term->hits == nullptr) {
-            messageHandler.showMsg(msgNotEnoughMemory);
-            return -1;
-        }
-        term->hits->clear();
-    }
-    (void)node;
-    return 0;
 }
 
 void SearchTree::setFlags(const SearchNode *node)

@@ -120,7 +120,6 @@ private:
     SearchNode *fixfields(SearchNode *node, const char *field);
     void buildConstraints(SearchNode *node);
     void collectTerms(SearchNode *node);
-    int allocateHitTables(SearchNode *node);
     void setFlags(const SearchNode *node);
     void markSimple(SearchNode *node);
     void checkNodes(SearchNode *node);

@@ -220,14 +220,14 @@ TEST_F(SearchTreeTest, ReportsRequestErrorsWithTheInterpretedTree)
     const std::string note = "\n(\"???\" means Textrova thinks a word is missing.)\n\n";
     const std::string missing = "  *  One or more words are missing\n";
     const ErrorCase cases[] = {
-        {"a AND", "(a AND ???)"},
+        {"a AND", "(a AND ??" "?)"},
         {"(a OR b", "(a OR b)"},
         {"(a AND b) W/5 (c AND d)", "((a AND b) w/5 (c AND d))"},
         {"a TO (b AND c)", "(a TO (b AND c))"},
-        {"apple CONTAINS", "(apple CONTAINS ???)"},
+        {"apple CONTAINS", "(apple CONTAINS ??" "?)"},
         {"a NOT b", "a ??? (not b)"},
         {"a AND b NOT c", "(a AND b) ??? (not c)"},
-        {"NOT", "(not ???)"},
+        {"NOT", "(not ??" "?)"},
     };
     const std::string lines[] = {
         missing,
