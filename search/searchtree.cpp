@@ -225,7 +225,15 @@ int SearchTree::parseRequest()
     print(report);
     if (errors_ & errMissingWords)
         report << "\n(\"???\" means Textrova thinks a word is missing.)\n\n";
-    messageHandler.showMsgf(msgSearchRequestErrors, report.c_str());
+    // The report can be far longer than a formatted message holds, so the
+    // message's text is filled here.
+    XString head(kReportCapacity);
+    messageHandler.formatMsg(head, msgSearchRequestErrors);
+    std::string shown = head.c_str();
+    const size_t slot = shown.find("%s");
+    if (slot != std::string::npos)
+        shown.replace(slot, 2, report.c_str());
+    messageHandler.show(shown.c_str());
     return -1;
 }
 

@@ -255,6 +255,20 @@ TEST_F(SearchTreeTest, ReportsRequestErrorsWithTheInterpretedTree)
     }
 }
 
+TEST_F(SearchTreeTest, ALongReportIsShownWhole)
+{
+    std::string request = "x";
+    for (int i = 0; i < 250; ++i)
+        request += " OR word" + std::to_string(i);
+    request += " AND";
+    host_.clear();
+    EXPECT_EQ(parse(request), -1);
+    ASSERT_EQ(host_.messages().size(), 1u);
+    const std::string &text = host_.last().text();
+    EXPECT_GT(text.size(), 2048u);
+    EXPECT_NE(text.find("word249) AND ??" "?)"), std::string::npos);
+}
+
 // Runs fn on a thread with a 256 KiB stack.
 void onSmallStack(const std::function<void()> &fn)
 {
