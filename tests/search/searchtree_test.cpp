@@ -8,6 +8,7 @@
 #include "include/trvdll.h"
 #include "index/constraintset.h"
 #include "objects/containers/stringset.h"
+#include "objects/messages/debuglog.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/text/alphabet.h"
 #include "objects/text/searchword.h"
@@ -28,6 +29,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -655,6 +658,31 @@ TEST_F(SearchTreeTest, ScoresByWeightsAndRelevance)
     apple->weight = 0;
     EXPECT_EQ(tree_->calcScore(docHits), 0);
     EXPECT_EQ(tree_->relevance(docHits, 400), 0);
+}
+
+TEST_F(SearchTreeTest, TheDebugLogShowsTheTreeAndEveryScore)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string log = std::string(tmp != nullptr ? tmp : "/tmp") + "/searchtree_test.log";
+    ASSERT_EQ(debugLogOpen(log.c_str(), 0), 0);
+    host_.clear();
+    ASSERT_EQ(parse("apple:3 AND pie"), 0);
+    feed(*tree_, 1, {{"apple", {4, 9}}, {"pie", {5}}});
+    CiteTable docHits;
+    SearchNode::matchesDoc(tree_->root(), 1, &docHits);
+    EXPECT_EQ(tree_->calcScore(docHits), 7);
+    debugLogStop();
+    std::remove(log.c_str());
+    auto logged = [&](const std::string &line) {
+        const auto &lines = host_.logLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(logged("Parsed request: (apple:3 AND pie)"));
+    EXPECT_TRUE(logged("AddMarks: result = pie"));
+    EXPECT_TRUE(logged("calcScore -- hitTable:  {3: 4 5 9 }"));
+    EXPECT_TRUE(logged("calcScore: \"apple:3\" weight: 1 userWeight: 3 {2: 4 9 } score = 6"));
+    EXPECT_TRUE(logged("calcScore: \"pie\" weight: 1 userWeight: 1 {1: 5 } score = 1"));
+    EXPECT_TRUE(logged("calcScore returns 7 (7)"));
 }
 
 TEST_F(SearchTreeTest, PositionScoresCountOnlyTheDocumentsHits)
