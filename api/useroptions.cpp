@@ -13,6 +13,7 @@
 #include "objects/setup/optionsbuf.h"
 #include "objects/text/searchchars.h"
 #include "search/resultsoptions.h"
+#include "search/indexsearchoptions.h"
 #include "search/searchsettings.h"
 #include "trvdll.h"
 
@@ -594,6 +595,15 @@ public:
     int32_t resultsToKeep() const override { return userOptions().searchOptions.resultsToKeep; }
 };
 
+// The index search's view: how many reference-list readers a term may open.
+class UserIndexSearchOptions : public IndexSearchOptions {
+public:
+    int32_t maxWordsToRetrieve() const override
+    {
+        return userOptions().searchOptions.maxWordsToRetrieve;
+    }
+};
+
 }  // namespace
 
 void installUserIndexOptions()
@@ -602,4 +612,6 @@ void installUserIndexOptions()
     setIndexOptions(&options);
     static UserResultsOptions results;
     setResultsOptions(&results);
+    static UserIndexSearchOptions search;
+    setIndexSearchOptions(&search);
 }
