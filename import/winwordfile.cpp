@@ -117,14 +117,20 @@ bool WinWordFile::readTableStream(const trvInputSource &source, int32_t offset, 
     trvInputSource table;
     if (source.openStream(source.userData, name, &table) != 0)
         return false;
-    bool read = false;
-    if (table.isValid()) {
-        BufferedISource tableInput(table, kInputSize);
-        read = pieces_.read(tableInput, offset, length, generation_);
-    }
-    if (table.release != nullptr)
-        table.release(table.userData);
-    return read;
+    // Released however the reading ends: a compound-file error met in the
+    // stream passes through here to the compound-document viewer.
+    struct Release {
+        trvInputSource &stream;
+        ~Release()
+        {
+            if (stream.release != nullptr)
+                stream.release(stream.userData);
+        }
+    } release{table};
+    if (!table.isValid())
+        return false;
+    BufferedISource tableInput(table, kInputSize);
+    return pieces_.read(tableInput, offset, length, generation_);
 }
 
 void WinWordFile::rewind()

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,17 @@ TEST(WinWordFileTest, TableRecordsThatDoNotHold)
     }
 }
 
+// An error thrown while the table stream is read reaches the caller, and
+// the stream is released all the same.
+TEST(WinWordFileTest, TableStreamReleasedWhenItsReadThrows)
+{
+    wordstreams::Streams s = build({8, "", {wide(u"text")}});
+    s.throwInOthers = true;
+    trvInputSource source = s.source();
+    EXPECT_THROW(makeWinWordParser(&source), std::runtime_error);
+    EXPECT_EQ(s.opened, 0);
+}
+
 // A document longer than one block is delivered whole, in blocks of at
 // most the buffer size less 512.
 TEST(WinWordFileTest, LongDocumentInBlocks)
@@ -339,6 +351,8 @@ TEST(WinWordCorpus, HyperlinkAndTitleResults)
     const std::string text = read(streams);
     EXPECT_EQ(text.find("HYPERLINK"), std::string::npos);
     EXPECT_EQ(text.find('\x13'), std::string::npos);
+    EXPECT_NE(text.find("found at the example pages about Ruth. And"), std::string::npos);
+    EXPECT_NE(text.find("called \x93The Sojourn in Moab\x94."), std::string::npos);
 }
 
 std::vector<std::string> fixtureNames()

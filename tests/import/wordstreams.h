@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace wordstreams {
@@ -20,6 +21,7 @@ struct Streams {
     std::string main;
     std::map<std::string, std::string> others;   // by stream name, "1Table"
     int32_t opened = 0;                          // streams opened and not yet released
+    bool throwInOthers = false;                  // reading a named stream throws (a damaged compound file)
     memorydoc::Memory memory{nullptr, 0, 0};
 
     // A record over the main stream; the streams must outlive its readers.
@@ -61,6 +63,8 @@ struct Streams {
         target->userData = opened;
         target->seek = [](void *u, int32_t p) { return memorydoc::memSeek(&static_cast<Opened *>(u)->memory, p); };
         target->read = [](void *u, void *buffer, int32_t n) {
+            if (static_cast<Opened *>(u)->owner->throwInOthers)
+                throw std::runtime_error("damaged stream");
             return memorydoc::memRead(&static_cast<Opened *>(u)->memory, buffer, n);
         };
         target->release = [](void *u) {
