@@ -138,6 +138,29 @@ TEST(ImportMSWordTest, HeadersThatDoNotHold)
     }
 }
 
+TEST(ImportMSWordTest, RecognizersTellDosFromWrite)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int32_t dos;
+        int32_t write;
+    } cases[] = {
+        {"Word for DOS", dosFile("text", false), 100, 0},
+        {"Write", dosFile("text", true), 0, 100},
+        {"shorter than the header part read", dosFile("", false).substr(0, 97), 0, 0},
+    };
+    for (const Case &c : cases) {
+        memorydoc::Memory memory{reinterpret_cast<const uint8_t *>(c.bytes.data()), static_cast<int32_t>(c.bytes.size()),
+                                 0};
+        trvInputSource source = memorydoc::sourceOver(memory);
+        EXPECT_EQ(recognizeWordForDos(&source), c.dos) << c.what;
+        EXPECT_EQ(recognizeWrite(&source), c.write) << c.what;
+    }
+    EXPECT_EQ(recognizeWordForDos(nullptr), 0);
+    EXPECT_EQ(recognizeWrite(nullptr), 0);
+}
+
 TEST(ImportMSWordTest, RewindReadsTheSameText)
 {
     DosReader reader(importtest::readWholeFile(testData("msdos.doc")));
@@ -215,7 +238,8 @@ TEST_F(MSWordFiles, FieldsAndCharactersOfTheFixtures)
 {
     for (const std::string &name : fixtures()) {
         const std::vector<std::string> words = engineWordsOf(name);
-        const std::vector<std::string> expected = wordrecall::wordsOf("before after name kept result stray begin stays");
+        const std::vector<std::string> expected =
+            wordrecall::wordsOf("before after name kept result stray begin stays");
         EXPECT_EQ(wordrecall::inOrderRecall(expected, words), 1.0) << name;
         for (const std::string &w : words) {
             EXPECT_NE(w, "page") << name;
