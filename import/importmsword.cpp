@@ -89,6 +89,12 @@ int ImportMSWord::checkHeader()
 
 void ImportMSWord::rewind() { checkHeader(); }
 
+int ImportMSWord::getPosition(ImportPosition &position)
+{
+    const int result = ImportText::getPosition(position);
+    return pushback_.count() > 0 ? -1 : result;
+}
+
 void ImportMSWord::readField()
 {
     if (source_ == nullptr)

@@ -38,6 +38,9 @@ public:
     // 0 and the input at the text's start, or -1 for a header that does not
     // hold (wrong bytes, an end offset outside the file or before 129).
     int checkHeader() override;
+    // -1 while a form field's result waits in the pushback: a position
+    // there could not be resumed.
+    int getPosition(ImportPosition &position) override;
 
     bool isAnsi() const { return ansi_ != 0; }
     int32_t textStart() const { return textStart_; }

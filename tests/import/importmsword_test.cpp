@@ -2,6 +2,7 @@
 #include "import/importmsworks.h"
 
 #include "import/importfile.h"
+#include "import/importposition.h"
 #include "import/typecodes.h"
 #include "objects/strings/casetable.h"
 #include "objects/text/alphabet.h"
@@ -159,6 +160,21 @@ TEST(ImportMSWordTest, RecognizersTellDosFromWrite)
     }
     EXPECT_EQ(recognizeWordForDos(nullptr), 0);
     EXPECT_EQ(recognizeWrite(nullptr), 0);
+}
+
+// A line that ends inside a form field's result leaves the rest of it
+// waiting: no position is handed out there.
+TEST(ImportMSWordTest, NoPositionInsideAFormResult)
+{
+    DosReader reader(dosFile("a \x13 FORMTEXTO \x14one\rtwo\x15 b\r\nc", false));
+    ASSERT_EQ(reader->checkHeader(), 0);
+    ImportPosition position;
+    ASSERT_EQ(reader->readLine(), 0);
+    EXPECT_EQ(reader->getPosition(position), -1);
+    ASSERT_EQ(reader->readLine(), 0);
+    EXPECT_EQ(reader->getPosition(position), 0);
+    reader->rewind();
+    EXPECT_EQ(reader.lines(), "a one|two b|c||");
 }
 
 TEST(ImportMSWordTest, RewindReadsTheSameText)
