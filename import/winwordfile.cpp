@@ -244,7 +244,9 @@ bool WinWordFile::skipFieldCode()
 
 void WinWordFile::readBlockText(XString &s)
 {
-    const int32_t limit = s.capacity() - 512;
+    // A small buffer still gets text: the margin would leave it none, and a
+    // block of length 0 ends the document.
+    const int32_t limit = s.capacity() > 2 * kCharBufferSize ? s.capacity() - kCharBufferSize : s.capacity() - 1;
     while (s.length() < limit) {
         const int c = getChar();
         if (c >= 28) {

@@ -68,8 +68,8 @@ public:
     // Up to `count` characters from character position p into `buffer`;
     // returns how many (0 or less: the text ends there).
     int32_t readText(char *buffer, int32_t p, int32_t count);
-    // Appends text until s holds its capacity - 512 characters or the text
-    // ends.
+    // Appends text until s holds its capacity - 512 characters (capacity - 1
+    // for a capacity of 1024 or less) or the text ends.
     void readBlockText(XString &s);
 
 private:

@@ -181,6 +181,7 @@ TEST(WinWordFileTest, Cases)
         {"Word 1 plain text", {1, "Hello world\rsecond"}, "Hello world\nsecond"},
         {"Word 2 plain text", {2, "Two\rlines"}, "Two\nlines"},
         {"Word 6 plain text", {6, "Six"}, "Six"},
+        {"Word 1 fast-saved, pieces out of file order", {1, "", {single("uno "), single("dos")}}, "uno dos"},
         {"Word 2 fast-saved, pieces out of file order", {2, "", {single("one "), single("two "), single("three")}},
          "one two three"},
         {"Word 6 fast-saved, pieces out of file order",
@@ -280,6 +281,11 @@ TEST(WinWordFileTest, LongDocumentInBlocks)
         all.append(block.buffer, block.length);
     }
     EXPECT_GT(blocks, 10);
+    // Blocks smaller than the margin still carry text.
+    parser->gotoBookMark(ViewerBookMark());
+    block.bufferSize = 100;
+    parser->readTextBlock(block);
+    EXPECT_EQ(std::string(block.buffer, block.length), all.substr(0, 99));
     std::string expected;
     for (char16_t u : text)
         expected += static_cast<char>(u);
