@@ -152,8 +152,8 @@ TEST(ImportMSWordTest, RecognizersTellDosFromWrite)
         {"shorter than the header part read", dosFile("", false).substr(0, 97), 0, 0},
     };
     for (const Case &c : cases) {
-        memorydoc::Memory memory{reinterpret_cast<const uint8_t *>(c.bytes.data()), static_cast<int32_t>(c.bytes.size()),
-                                 0};
+        const int32_t size = static_cast<int32_t>(c.bytes.size());
+        memorydoc::Memory memory{reinterpret_cast<const uint8_t *>(c.bytes.data()), size, 0};
         trvInputSource source = memorydoc::sourceOver(memory);
         EXPECT_EQ(recognizeWordForDos(&source), c.dos) << c.what;
         EXPECT_EQ(recognizeWrite(&source), c.write) << c.what;
