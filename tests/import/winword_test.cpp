@@ -6,6 +6,7 @@
 #include "import/viewertable.h"
 #include "import/importbase.h"
 #include "io/iofile.h"
+#include "objects/text/alphabet.h"
 #include "compoundsource.h"
 #include "damagedcopies.h"
 #include "importtesthelpers.h"
@@ -432,6 +433,31 @@ TEST_F(WinWordViewers, Registration)
         EXPECT_EQ(node->info.blockSize, GenericViewer::kBlockSize) << c.name;
         EXPECT_EQ(node->info.sig.signatureLength, 2) << c.name;
         EXPECT_EQ(std::string(node->info.sig.signature, 2), c.signature) << c.name;
+    }
+}
+
+// Word 1.x and 2.x documents are plain files: the engine opens them from
+// disk, chooses the reader by their first bytes and reads their words.
+TEST_F(WinWordViewers, PlainFilesThroughImportFile)
+{
+    struct Case {
+        const char *file;
+        const char *type;
+        int32_t code;
+        const char *words;
+    } cases[] = {
+        {"winword1.doc", "Microsoft Word 1.x", TypeCode::kWordForWindows2, "word one plain document second paragraph"},
+        {"winword2-fast.doc", "Microsoft Word 2.x", TypeCode::kWordForWindows2,
+         "word two fast saved pieces in character order"},
+    };
+    const Alphabet alphabet;
+    for (const Case &c : cases) {
+        ImportFile file;
+        ASSERT_EQ(file.openFile(testData(c.file).c_str()), 0) << c.file << file.errorText().c_str();
+        EXPECT_STREQ(file.getTypeName(), c.type) << c.file;
+        EXPECT_EQ(file.getTypeCode(), c.code) << c.file;
+        const std::vector<std::string> words = wordrecall::engineWords(file, alphabet);
+        EXPECT_EQ(wordrecall::inOrderRecall(wordrecall::wordsOf(c.words), words), 1.0) << c.file;
     }
 }
 
