@@ -7,6 +7,8 @@
 #include "import/htparser.h"
 #include "import/importcf.h"
 #include "import/importami.h"
+#include "import/importmsword.h"
+#include "import/importmsworks.h"
 #include "import/importmultimate.h"
 #include "import/importrtf.h"
 #include "import/importwordperfect.h"
@@ -15,6 +17,7 @@
 #include "import/plaintextviewers.h"
 #include "import/ppointparser.h"
 #include "import/psviewer.h"
+#include "import/winwordparser.h"
 #include "import/wordstarviewers.h"
 #include "objects/messages/debuglog.h"
 #include "objects/messages/stopwatch.h"
@@ -25,6 +28,7 @@ void registerViewers()
     watch.start();
     registerHtmlViewer();
     registerPowerPointViewer();
+    registerWinWordViewers();
     registerRtfViewer();
     registerWordPerfect5Viewer();
     registerWordPerfect6Viewer();
@@ -36,6 +40,8 @@ void registerViewers()
     registerAmiProViewer();
     registerMultimateViewer();
     registerHtViewer();
+    registerMSWordViewers();
+    registerMSWorksViewer();
     registerWordStarViewer();
     registerWordStarOldViewer();
     registerWordStar2000Viewer();

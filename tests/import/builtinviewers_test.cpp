@@ -40,8 +40,8 @@ TEST(BuiltinViewersTest, EachFixtureGoesToItsOwnReader)
         {"wordstar-old.ws", "Ansi", TypeCode::kAnsi},
         {"text-cp1252-crlf.txt", "Ansi", TypeCode::kAnsi},
         {"handmade-html4.html", "HTML", TypeCode::kHtml},
-        // Compound files take the type their streams name.
-        {"word97-features.doc", "Microsoft Word", TypeCode::kWordProcessor},
+        // Compound files take the type their members' readers name.
+        {"word97-features.doc", "Microsoft Word 97", TypeCode::kWordProcessor},
         {"lo-slides.ppt", "Microsoft PowerPoint", TypeCode::kPresentation},
         {"lo-biff8.xls", "Microsoft Excel 97", TypeCode::kSpreadsheet2},
         {"gnumeric-biff7.xls", "Microsoft Excel", TypeCode::kSpreadsheet},
@@ -63,20 +63,25 @@ TEST(BuiltinViewersTest, ASecondRegistrationChangesNothing)
     EXPECT_STREQ(file.getTypeName(), "Ami Pro");
 }
 
-// Spreadsheets and presentations read through the compound-document
-// importer and their stream readers give back the words an independent
-// extractor found in them.
+// Word documents, spreadsheets and presentations read through the
+// compound-document importer and their stream readers give back the words
+// an independent extractor found in them.
 TEST(BuiltinViewersTest, OfficeStreamsReadThroughTheirCompoundFile)
 {
     registerPlainTextViewers();
     const Alphabet alphabet;
-    for (const char *name : {"lo-biff8", "gnumeric-biff7", "lo-slides"}) {
-        const std::string extension = std::string(name) == "lo-slides" ? ".ppt" : ".xls";
+    const struct {
+        const char *name;
+        const char *extension;
+    } files[] = {{"lo-biff8", ".xls"}, {"gnumeric-biff7", ".xls"}, {"lo-slides", ".ppt"},
+                 {"word97-features", ".doc"}, {"word97-long", ".doc"}};
+    for (const auto &f : files) {
+        const std::string name = f.name;
+        const std::string extension = f.extension;
         ImportFile file;
         ASSERT_EQ(file.openFile(testData(name + extension).c_str()), 0) << name;
         const std::vector<std::string> engine = wordrecall::engineWords(file, alphabet);
-        const std::vector<std::string> expected =
-            wordrecall::sourceWords(testData(std::string(name) + ".expected.txt"));
+        const std::vector<std::string> expected = wordrecall::sourceWords(testData(name + ".expected.txt"));
         ASSERT_GT(expected.size(), 50u) << name;
         EXPECT_GE(wordrecall::bagRecall(expected, engine), 0.95) << name;
     }

@@ -48,8 +48,9 @@ std::string shellQuote(const std::string &text)
 bool haveGsf() { return std::system("command -v gsf >/dev/null 2>&1") == 0; }
 
 // The type the stream names give, then the type a member's reader refines
-// it to: a BIFF8 workbook alone is "Microsoft Excel 97"; beside an older
-// "Book" stream the file stays "Microsoft Excel".
+// it to: a Word document (not a template) is "Microsoft Word 97"; a BIFF8
+// workbook alone is "Microsoft Excel 97"; beside an older "Book" stream the
+// file stays "Microsoft Excel".
 void expectedType(const std::string &path, std::string &name, int32_t &code)
 {
     CompoundFile file;
@@ -69,7 +70,9 @@ void expectedType(const std::string &path, std::string &name, int32_t &code)
         code = TypeCode::kSpreadsheet;
     }
     if (file.findEntry("WordDocument") >= 0) {
-        name = "Microsoft Word";
+        // The Word reader refuses templates, which keep the streams' type.
+        const bool templateFile = path.size() > 4 && path.compare(path.size() - 4, 4, ".dot") == 0;
+        name = templateFile ? "Microsoft Word" : "Microsoft Word 97";
         code = TypeCode::kWordProcessor;
     }
 }

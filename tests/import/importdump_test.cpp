@@ -115,13 +115,13 @@ TEST(ImportDumpTest, FieldsHyphensAndErrors)
     EXPECT_TRUE(has(run("--no-such-option x"), "usage: importdump"));
 }
 
-TEST(ImportDumpTest, CompoundDocumentsAreTypedByTheirStreamsAndListTheirProperties)
+TEST(ImportDumpTest, CompoundDocumentsAreTypedByTheirReadersAndListTheirProperties)
 {
     const struct {
         const char *file;
         const char *type;
     } cases[] = {
-        {"word97-properties.doc", "importer: Microsoft Word\ntype code: 228\n"},
+        {"word97-properties.doc", "importer: Microsoft Word 97\ntype code: 228\n"},
         {"lo-slides.ppt", "importer: Microsoft PowerPoint\ntype code: 230\n"},
         {"gnumeric-dual.xls", "importer: Microsoft Excel\ntype code: 225\n"},
     };
