@@ -24,9 +24,9 @@ BitIO::BitIO()
 
 BitIO::BitIO(IOBuffer *buffer) : BitIO() { attach(buffer); }
 
-// Whole bytes a caller left staged still reach the buffer, as they did when
-// every byte went there at once; a flushed stream leaves the buffer alone.
-BitIO::~BitIO() { drainStage(); }
+// The buffer may be gone by now (owners often free it first): unflushed
+// bits are dropped, never written.
+BitIO::~BitIO() = default;
 
 void BitIO::drainStage() {
     if (out_ != nullptr && staged_ > 0) {
@@ -39,18 +39,21 @@ void BitIO::drainStage() {
 }
 
 void BitIO::attach(IOBuffer *buffer) {
+    staged_ = 0;   // the old buffer may be gone: nothing more goes to it
     resetBits();
     out_ = buffer;
     in_ = buffer;
 }
 
 void BitIO::attach(InputBuffer *buffer) {
+    staged_ = 0;   // the old buffer may be gone: nothing more goes to it
     resetBits();
     out_ = nullptr;
     in_ = buffer;
 }
 
 IOBuffer *BitIO::detach() {
+    staged_ = 0;   // the old buffer may be gone: nothing more goes to it
     resetBits();
     IOBuffer *buffer = out_;
     out_ = nullptr;

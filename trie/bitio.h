@@ -7,8 +7,10 @@
 // its bit n - 1 down to bit 0. Written bits gather in a machine word and
 // whole bytes in a small stage of the stream's own; they reach the buffer
 // when the stage fills, at flush() (which fills a partial byte with zero
-// bits), at a positioning and at attach() or detach(). Code that looks at
-// the buffer's position or bytes while writing flushes first.
+// bits) and at a positioning or resetBits(). Code that looks at the
+// buffer's position or bytes while writing flushes first. attach(),
+// detach() and the destructor drop what was not flushed without touching
+// the old buffer, which its owner may have freed already.
 // Reading takes whole bytes from the buffer as a field needs them, so the
 // buffer's position is always the byte after the last one touched. Reading
 // past the end of the data delivers zero bits (the buffer's end flag is

@@ -144,16 +144,28 @@ TEST(BitIO, FieldGroupsMatchSingleFields) {
     }
 }
 
-TEST(BitIO, WholeBytesReachTheBufferAtFlushAndOnDestruction) {
+TEST(BitIO, WrittenBytesReachTheBufferAtFlushAndAnUnflushedStreamLeavesItAlone) {
     MemoryBuffer buffer(16);
     {
         BitIO bits(&buffer);
         bits.writeBits(0xABCD, 16);
         bits.writeBits(1, 1);
         EXPECT_FALSE(bits.atByteBoundary());
+        bits.flush();
+        EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0xAB, 0xCD, 0x80}));
+        bits.writeBits(0xEF, 8);
     }
-    // The two whole bytes are kept; the lone bit never made a byte.
-    EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0xAB, 0xCD}));
+    // The owner may have freed the buffer before the stream ends: the byte
+    // never flushed is not written.
+    EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0xAB, 0xCD, 0x80}));
+    MemoryBuffer other(16);
+    BitIO bits(&buffer);
+    bits.writeBits(0x12, 8);
+    bits.attach(&other);
+    bits.writeBits(0x34, 8);
+    bits.flush();
+    EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0xAB, 0xCD, 0x80}));
+    EXPECT_EQ(other.bytes(), (std::vector<uint8_t>{0x34}));
 }
 
 }  // namespace
