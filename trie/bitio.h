@@ -4,11 +4,18 @@
 //
 // Bits are packed most significant bit first: the first bit written goes to
 // 0x80 of a byte, the eighth to 0x01, and a field of n bits is written from
-// its bit n - 1 down to bit 0. A byte reaches the buffer only after its
-// eighth bit or an explicit flush, which fills the rest of it with zero bits.
-// Reading past the end of the data delivers zero bits (the buffer's end flag
-// is set). A stream is used either for reading or for writing between two
-// positionings; both share the same state.
+// its bit n - 1 down to bit 0. Written bits gather in a machine word and
+// whole bytes in a small stage of the stream's own; they reach the buffer
+// when the stage fills, at flush() (which fills a partial byte with zero
+// bits) and at a positioning or resetBits(). Code that looks at the
+// buffer's position or bytes while writing flushes first. attach(),
+// detach() and the destructor drop what was not flushed without touching
+// the old buffer, which its owner may have freed already.
+// Reading takes whole bytes from the buffer as a field needs them, so the
+// buffer's position is always the byte after the last one touched. Reading
+// past the end of the data delivers zero bits (the buffer's end flag is
+// set). A stream is used either for reading or for writing between two
+// positionings.
 #ifndef TRIE_BITIO_H
 #define TRIE_BITIO_H
 
@@ -45,28 +52,51 @@ public:
     // and 0 bits beyond the data or without a buffer).
     uint32_t readBits(int32_t n);
     uint32_t readBit() { return readBits(1); }
+    // Reads count fields of width bits (1 to 31) into out, as readBits(width)
+    // count times would, taking the bytes they span from the buffer in
+    // pieces rather than one field at a time.
+    void readFields(int32_t width, uint32_t count, int32_t *out);
+    // Passes over n bits (n >= 0): the rest of the current byte, whole bytes
+    // by seeking, then the bits left. -1 when the buffer cannot seek there.
+    int skipBits(int64_t n);
     // Appends the low n bits of value (nothing for n <= 0; n above 32 is 32).
     void writeBits(uint32_t value, int32_t n);
+    // Appends count fields of width bits (1 to 32), the low bits of each
+    // value, as writeBits(values[i], width) would.
+    void writeFields(const int32_t *values, int32_t count, int32_t width);
     void writeBit(int32_t flag) { writeBits(flag != 0 ? 1u : 0u, 1); }
     // Writes a partial byte with its low bits 0, then makes what was written
     // part of the buffer's data. At a byte boundary nothing is written.
     void flush();
 
-    // Drops the bit state (the rest of a partly read byte is skipped).
+    // Drops the bit state (the rest of a partly read byte is skipped, bits
+    // of a partly written byte are lost; whole written bytes are kept).
     void resetBits() {
+        if (staged_ != 0) drainStage();
         current_ = 0;
         mask_ = 0x80;
+        pending_ = 0;
+        pendingBits_ = 0;
     }
-    bool atByteBoundary() const { return mask_ == 0x80; }
+    bool atByteBoundary() const { return mask_ == 0x80 && pendingBits_ == 0; }
     // Bits of the data not yet read: the unread bits of the current byte
     // and every byte from the buffer's position to its length.
     int64_t bitsLeft() const;
 
 protected:
-    uint8_t current_;   // bits gathered (writing) or still to deliver (reading)
-    uint32_t mask_;     // bit of current_ used next; 0x80 at a byte boundary
+    // Writes the staged whole bytes to the buffer.
+    void drainStage();
+
+    static constexpr int32_t kStageBytes = 128;
+
+    uint8_t current_;   // reading: the byte whose bits are still to deliver
+    uint32_t mask_;     // reading: bit of current_ used next; 0x80 at a byte boundary
     InputBuffer *in_;   // the source (for a writable buffer, the same object)
     IOBuffer *out_;     // null for a read-only source
+    uint64_t pending_;      // writing: the low pendingBits_ bits, not yet a whole byte
+    int32_t pendingBits_;   // 0 to 7 between calls
+    int32_t staged_;        // whole bytes waiting in stage_
+    uint8_t stage_[kStageBytes];
 };
 
 #endif

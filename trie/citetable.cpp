@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t kPoolTables = 5;
 constexpr int32_t kMaxWidth = 31;   // the 5-bit width field
-constexpr int64_t kShortSkipBits = 512;
 
 CiteTablePool *gPool = nullptr;
 
@@ -406,8 +405,9 @@ int writeCiteBlock(BitIO &bits, const CiteTable &table) {
     const int32_t width = table.blockWidth();
     bits.writeBits(static_cast<uint32_t>(width), 5);
     bits.writeBits(static_cast<uint32_t>(table.count()), width);
-    for (CiteTable::Cursor cursor(table); cursor.valid(); cursor.advance())
-        bits.writeBits(static_cast<uint32_t>(cursor.current()), width);
+    for (const DListNode<CiteRecord> *node = table.blocks_.first(); node != nullptr;
+         node = node->next->data != nullptr ? node->next : nullptr)
+        bits.writeFields(node->data->positions, node->data->count, width);
     return 0;
 }
 
@@ -426,8 +426,16 @@ int readCiteBlock(BitIO &bits, CiteTable &table) {
     if (static_cast<int64_t>(count) * width > bits.bitsLeft()) return -1;
     // Positions are taken as stored: their order is the writer's business,
     // and a block whose count fits the data cannot lead the reader astray.
-    for (uint32_t i = 0; i < count; ++i)
-        if (table.add(static_cast<int32_t>(bits.readBits(width))) != 0) return -1;
+    int32_t piece[CiteRecord::kCapacity];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = count - done < static_cast<uint32_t>(CiteRecord::kCapacity)
+                               ? count - done
+                               : static_cast<uint32_t>(CiteRecord::kCapacity);
+        bits.readFields(width, n, piece);
+        for (uint32_t i = 0; i < n; ++i)
+            if (table.add(piece[i]) != 0) return -1;
+        done += n;
+    }
     return 0;
 }
 
@@ -435,23 +443,8 @@ int skipCiteBlock(BitIO &bits) {
     const int32_t width = static_cast<int32_t>(bits.readBits(5));
     const uint32_t count = bits.readBits(width);
     if (sourceEnded(bits)) return -1;
-    int64_t left = static_cast<int64_t>(count) * width;
-    if (left > bits.bitsLeft()) return -1;
-    // A short block is cheaper to read and drop than to seek over.
-    if (left <= kShortSkipBits) {
-        for (; left >= 32; left -= 32) bits.readBits(32);
-        bits.readBits(static_cast<int32_t>(left));
-        return 0;
-    }
-    while (left > 0 && !bits.atByteBoundary()) {
-        bits.readBits(1);
-        --left;
-    }
-    if (left >= 8) {
-        bits.resetBits();
-        if (bits.input()->seekRelative(static_cast<int32_t>(left / 8)) != 0) return -1;
-        left %= 8;
-    }
-    if (left > 0) bits.readBits(static_cast<int32_t>(left));
-    return 0;
+    const int64_t length = static_cast<int64_t>(count) * width;
+    if (length > bits.bitsLeft()) return -1;
+    // The block's length is known from its head: nothing of it is decoded.
+    return bits.skipBits(length);
 }

@@ -128,13 +128,21 @@ const char *RBTree::insert(const char *key)
     current_ = static_cast<uint16_t>(static_cast<unsigned char>(key[0]) + 1);
     x_ = p_ = g_ = gg_ = current_;
     int32_t visited = 0;
+    // One three-way comparison a level decides both "found" and the side;
+    // the last one also says on which side of p_ the new node goes.
+    bool leftOfParent = false;
     for (;;) {
-        if (x_ != current_ && std::strcmp(key, keys_[x_]) == 0)
-            return keys_[x_];
+        int order = 1;   // the head holds no key: everything goes right of it
+        if (x_ != current_) {
+            order = std::strcmp(key, keys_[x_]);
+            if (order == 0)
+                return keys_[x_];
+        }
         gg_ = g_;
         g_ = p_;
         p_ = x_;
-        x_ = less(key, x_) ? links_[x_].left : links_[x_].right;
+        leftOfParent = order < 0;
+        x_ = leftOfParent ? links_[x_].left : links_[x_].right;
         if (x_ == 0)
             break;
         ++visited;
@@ -153,7 +161,7 @@ const char *RBTree::insert(const char *key)
     links_[node].red = 0;
     if (nextFree_ >= capacity_ - kSpareNodes)
         full_ = 1;
-    if (less(key, p_))
+    if (leftOfParent)
         links_[p_].left = node;
     else
         links_[p_].right = node;

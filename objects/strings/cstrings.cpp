@@ -325,13 +325,9 @@ int32_t clamp32(int64_t v)
 
 int32_t log2(int32_t n)
 {
-    int64_t v = magnitude(n);
-    int32_t bits = 0;
-    while (v != 0) {
-        ++bits;
-        v >>= 1;
-    }
-    return bits;
+    // Every id and hit position written to an index passes through here.
+    const uint64_t v = static_cast<uint64_t>(magnitude(n));
+    return v == 0 ? 0 : 64 - __builtin_clzll(v);
 }
 
 int32_t safeDiv(int32_t a, int32_t b)

@@ -92,4 +92,80 @@ TEST(BitIO, WritingAtAnOffsetKeepsTheBytesBefore) {
     EXPECT_EQ(none.readBits(8), 0u);
 }
 
+// The batch calls against field-at-a-time calls on the same stream: groups
+// of every width and of lengths from 1 to beyond one read piece, started
+// at every bit offset, over small blocks; the bytes and what follows each
+// group must agree.
+TEST(BitIO, FieldGroupsMatchSingleFields) {
+    std::mt19937 random(11);
+    struct Group {
+        int32_t lead;    // single bits before the group, to vary the offset
+        int32_t width;
+        std::vector<int32_t> values;
+    };
+    std::vector<Group> groups;
+    for (int32_t width = 1; width <= 31; ++width)
+        for (const int32_t length : {1, 2, 7, 64, 700}) {
+            Group group{static_cast<int32_t>(random() % 8), width, {}};
+            for (int32_t i = 0; i < length; ++i)
+                group.values.push_back(static_cast<int32_t>(random() & ((1u << width) - 1u)));
+            groups.push_back(group);
+        }
+    MemoryBuffer single(16);
+    MemoryBuffer grouped(16);
+    BitIO one(&single);
+    BitIO many(&grouped);
+    for (const Group &group : groups) {
+        one.writeBits(0x55u, group.lead);
+        many.writeBits(0x55u, group.lead);
+        for (const int32_t value : group.values) one.writeBits(static_cast<uint32_t>(value), group.width);
+        many.writeFields(group.values.data(), static_cast<int32_t>(group.values.size()), group.width);
+        one.writeBits(5, 3);
+        many.writeBits(5, 3);
+    }
+    one.flush();
+    many.flush();
+    ASSERT_EQ(single.bytes(), grouped.bytes());
+
+    for (const bool skipping : {false, true}) {
+        ASSERT_EQ(many.seekForRead(0), 0);
+        for (const Group &group : groups) {
+            ASSERT_EQ(many.readBits(group.lead), 0x55u & ((1u << group.lead) - 1u));
+            if (skipping) {
+                ASSERT_EQ(many.skipBits(static_cast<int64_t>(group.values.size()) * group.width), 0);
+            } else {
+                std::vector<int32_t> read(group.values.size());
+                many.readFields(group.width, static_cast<uint32_t>(read.size()), read.data());
+                ASSERT_EQ(read, group.values) << "width " << group.width;
+            }
+            ASSERT_EQ(many.readBits(3), 5u) << "width " << group.width;
+        }
+        EXPECT_FALSE(many.input()->atEnd());
+    }
+}
+
+TEST(BitIO, WrittenBytesReachTheBufferAtFlushAndAnUnflushedStreamLeavesItAlone) {
+    MemoryBuffer buffer(16);
+    {
+        BitIO bits(&buffer);
+        bits.writeBits(0xABCD, 16);
+        bits.writeBits(1, 1);
+        EXPECT_FALSE(bits.atByteBoundary());
+        bits.flush();
+        EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0xAB, 0xCD, 0x80}));
+        bits.writeBits(0xEF, 8);
+    }
+    // The owner may have freed the buffer before the stream ends: the byte
+    // never flushed is not written.
+    EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0xAB, 0xCD, 0x80}));
+    MemoryBuffer other(16);
+    BitIO bits(&buffer);
+    bits.writeBits(0x12, 8);
+    bits.attach(&other);
+    bits.writeBits(0x34, 8);
+    bits.flush();
+    EXPECT_EQ(buffer.bytes(), (std::vector<uint8_t>{0xAB, 0xCD, 0x80}));
+    EXPECT_EQ(other.bytes(), (std::vector<uint8_t>{0x34}));
+}
+
 }  // namespace
