@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -81,9 +82,15 @@ TEST_F(IndexFolderTest, ReadersNeverSeeARecordMixedFromTwoUpdates)
     const pid_t writer = fork();
     if (writer == 0) {
         for (int n = 1; n <= updates; ++n) {
+            // A writer tries once; one that meets a reader in the middle of
+            // reading the record is refused, so this one asks again, as a
+            // host would run its job again.
             TextDB db;
-            if (db.openIndex(folder.c_str(), 0x407, 0x40) != 0)
-                _exit(1);
+            for (int tries = 0; db.openIndex(folder.c_str(), 0x407, 0x40) != 0; ++tries) {
+                if (tries == 500)
+                    _exit(1);
+                usleep(2000);
+            }
             db.info.docCount = n;
             db.info.dirCount = n;
             db.info.fragmentCount = n;
