@@ -698,6 +698,22 @@ TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags);
 /* One entry into the debug log. */
 TRV_EXPORT void trvsAddToLog(const char *text);
 
+/* The stdcall twins: the same operations as their trvs* functions. tx_DoInit
+ * takes the stdcall init record (structSize its own size, writable whole);
+ * it refuses a bad one before writing any of its fields, else installs the
+ * engine's adapters to the host's stdcall callbacks and calls trvsDoInit. */
+TRV_EXPORT void TRV_STDCALL tx_DoInit(trvInitInfoStdcall *init, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_DoShutDown(int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_GetIndexInfo(const char *indexPath, trvIndexInfo *info,
+                                            int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_GetIndexList(int16_t *count, char *buffer, int32_t bufSize,
+                                            int32_t *bufSizeNeeded);
+TRV_EXPORT void TRV_STDCALL tx_DeleteIndex(const char *indexPath, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_SetOptions(trvOptions *options, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_GetOptions(trvOptions *options, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_Version(int16_t *major, int16_t *minor);
+TRV_EXPORT void TRV_STDCALL tx_DebugLog(const char *logName);
+
 #ifdef __cplusplus
 } /* extern "C" */
 

@@ -406,3 +406,105 @@ TEST_F(ExportsTest, OperationsRunOnTheEngine)
 }
 
 }  // namespace
+
+namespace {
+
+struct StdcallLog {
+    void *data = nullptr;
+    int entries = 0;
+};
+StdcallLog stdcallLog;
+
+void stdcallLogFn(void *data, int32_t kind, const char *)
+{
+    stdcallLog.data = data;
+    stdcallLog.entries += kind == 0 ? 1 : 0;
+}
+
+// The stdcall init record is checked whole before any of its fields is
+// written: a cdecl-sized record, one whose stdcall fields lie on a read-only
+// page and one with a stdcall callback into data are refused untouched.
+TEST_F(ExportsTest, StdcallInitChecksItsRecordBeforeWriting)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto *base = static_cast<unsigned char *>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(base, MAP_FAILED);
+    // The cdecl part writable, the stdcall fields on the read-only page.
+    auto *straddling = reinterpret_cast<trvInitInfoStdcall *>(base + page - sizeof(trvInitInfo));
+    std::memset(static_cast<void *>(straddling), 0, sizeof(trvInitInfo));
+    straddling->structSize = sizeof(trvInitInfoStdcall);
+    mprotect(base + page, page, PROT_READ);
+
+    static trvInitInfoStdcall cdeclSized;
+    cdeclSized.clear();
+    cdeclSized.structSize = sizeof(trvInitInfo);
+    static trvInitInfoStdcall badCallback;
+    badCallback.clear();
+    badCallback.pBeepFnStdcall = reinterpret_cast<trvBeepFn>(&dataNotCode);
+    const std::string object = "Parameter Validation Error: Bad Object Pointer  ";
+    const struct {
+        const char *what;
+        trvInitInfoStdcall *record;
+        std::string lastError;
+    } cases[] = {
+        {"null", nullptr, object},
+        {"cdecl size", &cdeclSized, object},
+        {"stdcall fields read-only", straddling, object},
+        {"callback into data", &badCallback, "Parameter Validation Error: Bad Callback pBeepFnStdcall "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> before;
+        if (c.record != nullptr) {
+            const auto *bytes = reinterpret_cast<const unsigned char *>(c.record);
+            before.assign(bytes, bytes + sizeof(trvInitInfo));
+        }
+        int16_t result = 7;
+        tx_DoInit(c.record, &result);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(std::string(lastErrorText().c_str()), c.lastError);
+        EXPECT_TRUE(logged(c.lastError));
+        if (c.record != nullptr) {
+            EXPECT_EQ(std::memcmp(before.data(), c.record, before.size()), 0);
+        }
+        EXPECT_EQ(dllInterface::current, nullptr);
+    }
+    int16_t result = 7;
+    tx_DoInit(&cdeclSized, reinterpret_cast<int16_t *>(base + page));
+    EXPECT_TRUE(logged("Parameter Validation Error: Bad short& Reference"));
+    EXPECT_EQ(result, 7);
+    munmap(base, 2 * page);
+}
+
+// Through tx_DoInit the engine runs with the host's stdcall callbacks: the
+// log callback receives the host's own data, and a stale cdecl callback is
+// not used.
+TEST_F(ExportsTest, StdcallInitAdaptsTheHostCallbacks)
+{
+    trvInitInfoStdcall record;
+    std::strcpy(record.homeDir, home_.c_str());
+    std::strcpy(record.privateDir, work_.c_str());
+    int hostData = 0;
+    record.pLogFnStdcall = stdcallLogFn;
+    record.userDataStdcall = &hostData;
+    record.pShowErrorFn = [](void *, const char *) { std::abort(); };  // stale, unused
+    int16_t result = 7;
+    tx_DoInit(&record, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(record.userData, &record);
+    EXPECT_EQ(record.pShowErrorFn, nullptr);
+    stdcallLog = StdcallLog();
+    trvsAddToLog("through the adapter");
+    EXPECT_EQ(stdcallLog.data, &hostData);
+    EXPECT_EQ(stdcallLog.entries, 1);
+    int16_t major = 0, minor = 9;
+    tx_Version(&major, &minor);
+    EXPECT_EQ(major, 5);
+    EXPECT_EQ(minor, 0);
+    tx_DoShutDown(&result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dllInterface::current, nullptr);
+}
+
+}  // namespace

@@ -30,7 +30,9 @@ set(expected
     _trvRegisterViewer
     trvsDoInit trvsDoShutDown trvsGetIndexInfo trvsGetIndexList trvsDeleteIndex
     trvsSetOptions trvsGetOptions trvsVersion trvsVersionEx trvsDebugLog
-    trvsDebugLogEx trvsAddToLog _Z12trvsAddToLogPKc)
+    trvsDebugLogEx trvsAddToLog _Z12trvsAddToLogPKc
+    tx_DoInit tx_DoShutDown tx_GetIndexInfo tx_GetIndexList tx_DeleteIndex
+    tx_SetOptions tx_GetOptions tx_Version tx_DebugLog)
 foreach(name IN LISTS expected)
   list(FIND exported "${name}" position)
   if(position EQUAL -1)

@@ -40,6 +40,13 @@ static void checkDeclarations(void)
                sizeof(options = trvsGetOptions) + sizeof(version = trvsVersion) +
                sizeof(versionEx = trvsVersionEx) + sizeof(debugLogName = trvsDebugLog) +
                sizeof(debugLogEx = trvsDebugLogEx) + sizeof(debugLogName = trvsAddToLog);
+    void (*initStdcall)(trvInitInfoStdcall *, int16_t *) = 0;
+    n += sizeof(initStdcall = tx_DoInit) + sizeof(shutDown = tx_DoShutDown) +
+         sizeof(indexInfo = tx_GetIndexInfo) + sizeof(indexList = tx_GetIndexList) +
+         sizeof(deleteIndex = tx_DeleteIndex) + sizeof(options = tx_SetOptions) +
+         sizeof(options = tx_GetOptions) + sizeof(version = tx_Version) +
+         sizeof(debugLogName = tx_DebugLog);
+    (void)initStdcall;
     (void)n;
     (void)init; (void)shutDown; (void)indexInfo; (void)indexList; (void)deleteIndex;
     (void)options; (void)version; (void)versionEx; (void)debugLogName; (void)debugLogEx;
