@@ -3,6 +3,7 @@
 #include "api/textrovainstance.h"
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
+#include "import/viewertable.h"
 #include "index/indexfiles.h"
 #include "index/indexlibrary.h"
 #include "index/indexmaker.h"
@@ -12,13 +13,16 @@
 #include "objects/messages/debuglog.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/setup/commandline.h"
+#include "objects/setup/registrykey.h"
 #include "objects/strings/dstring.h"
 #include "objects/strings/xfilename.h"
 #include "objects/strings/xstring.h"
 
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 
 dllInterface *dllInterface::current = nullptr;
@@ -140,6 +144,7 @@ int16_t dllInterface::DoInit(trvInitInfo &init)
     }
     debugLog("HomeDir = ", instance_->setup().homeFolder());
     debugLog("PrivateDir = ", instance_->setup().workFolder());
+    loadExternalViewers();
     instance_->refresh();
     logEvent("dllInterface::DoInit OK");
     return 0;
@@ -157,6 +162,7 @@ int16_t dllInterface::DoShutDown()
         instance_ = nullptr;
         delete commandLine_;
         commandLine_ = nullptr;
+        closeExternalViewers();
         logEvent("dllInterface::DoShutDown Done");
     }
     return 0;
@@ -231,4 +237,69 @@ void dllInterface::getLastError(char *buffer, int32_t size) const
         return;
     std::strncpy(buffer, lastErrorText().c_str(), static_cast<std::size_t>(size - 1));
     buffer[size - 1] = '\0';
+}
+
+void dllInterface::loadExternalViewers()
+{
+    if (instance_ == nullptr)
+        return;
+    const std::string folder = std::string(instance_->setup().homeFolder()) + "/viewers";
+    DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent *entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        if (strcasestr(path.c_str(), "odbc") != nullptr) {
+            RegistryKey user, machine;
+            if (user.openRead(0, "Software\\ODBC") != 0 && machine.openRead(1, "Software\\ODBC") != 0) {
+                debugLog("Ignoring external viewer: ", path.c_str());
+                continue;
+            }
+        }
+        debugLog("Loading external viewer: ", path.c_str());
+        void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char *error = dlerror();
+            debugLog("Load failed -- error = ", error != nullptr ? error : "");
+            continue;
+        }
+        registerViewerLibrary(handle);
+    }
+    closedir(dir);
+}
+
+void dllInterface::registerViewerLibrary(void *handle)
+{
+    viewerLibraries().add(handle);
+    void *entry = dlsym(handle, "_trvMakeViewerInfo");
+    if (entry == nullptr)
+        entry = dlsym(handle, "trvMakeViewerInfo");
+    logEvent("calling trvMakeViewerInfo...");
+    if (entry == nullptr) {
+        logEvent("No Register Function found");
+        return;
+    }
+    const auto make = reinterpret_cast<trvMakeViewerInfoFn>(entry);
+    trvViewerInfo info;
+    const ViewerOwnerScope scope(handle);
+    // Bounded: an entry that never says "no more" must not hang the start.
+    for (int32_t i = 0; i < kMaxViewersPerLibrary && make(i, &info) != -1; ++i) {
+        _trvRegisterViewer(&info);
+        XString name;
+        copyField(name, info.name, sizeof info.name);
+        debugLog("    External viewer registered: ", name.c_str());
+    }
+}
+
+void dllInterface::closeExternalViewers()
+{
+    logEvent("Closing external viewer table...");
+    LibTable &libraries = viewerLibraries();
+    // The viewers go first: their code leaves with the library.
+    for (int32_t i = 0; i < libraries.count(); ++i)
+        ViewerTable::global().removeOwner(libraries.handle(i));
+    libraries.freeAll();
+    logEvent("Closing external viewer table...Done");
 }

@@ -96,6 +96,20 @@ public:
     // The last-error text into buffer, cut to size - 1 characters.
     void getLastError(char *buffer, int32_t size) const;
 
+    // Loads every entry of the folder "viewers" under the home folder as a
+    // viewer plug-in library (those whose path holds "odbc" only when the
+    // registry has "Software\ODBC") and registers its viewers; failures are
+    // logged and skipped.
+    void loadExternalViewers();
+    // Records the loaded library and registers, as its own, every viewer
+    // its entry describes (at most kMaxViewersPerLibrary).
+    void registerViewerLibrary(void *handle);
+    // Removes the viewers of every recorded library from the viewer table,
+    // then unloads the libraries.
+    void closeExternalViewers();
+
+    static constexpr int32_t kMaxViewersPerLibrary = 256;
+
     int16_t useCount() const { return useCount_; }
     TextrovaInstance *instance() const { return instance_; }
 

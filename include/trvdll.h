@@ -648,6 +648,13 @@ typedef struct trvViewerInfo {
  * "trvMakeViewerInfo" export. */
 TRV_EXPORT int32_t _trvRegisterViewer(trvViewerInfo *info);
 
+/* The entry of a viewer plug-in library ("_trvMakeViewerInfo", else
+ * "trvMakeViewerInfo"): the engine calls it with index 0, 1, 2 ... and one
+ * record; for each viewer the library describes it fills the record and
+ * returns 0, after the last it returns -1. The engine registers each record
+ * before the next call. */
+typedef int32_t (*trvMakeViewerInfoFn)(int32_t index, trvViewerInfo *info);
+
 /* The engine's version (the record of trvsVersionEx). */
 #pragma pack(push, 1)
 typedef struct trvVersionInfo {

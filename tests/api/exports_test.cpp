@@ -4,6 +4,7 @@
 // log frame; the versions and the debug-log switch.
 #include "api/dllinterface.h"
 #include "api/textrovainstance.h"
+#include "import/viewertable.h"
 #include "objects/messages/debuglog.h"
 #include "objects/strings/xstring.h"
 #include "trvdll.h"
@@ -505,6 +506,45 @@ TEST_F(ExportsTest, StdcallInitAdaptsTheHostCallbacks)
     tx_DoShutDown(&result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(dllInterface::current, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Viewer plug-ins come from the folder "viewers" of the home folder and
+// leave the viewer table before their library is unloaded; a new start
+// loads them anew. One whose name holds "odbc" is skipped on a machine
+// without the ODBC registry key.
+TEST_F(ExportsTest, ViewerPluginsLiveFromInitialisationToTheLastShutdown)
+{
+    const std::string library = TRV_ENGINE_LIBRARY;
+    const std::string plugin = library.substr(0, library.rfind('/')) + "/libtestviewer.so";
+    struct stat st;
+    if (stat(plugin.c_str(), &st) != 0)
+        GTEST_SKIP() << "no test plug-in at " << plugin;
+    const std::string viewers = home_ + "/viewers";
+    ASSERT_EQ(mkdir(viewers.c_str(), 0700), 0);
+    ASSERT_EQ(std::system(("cp '" + plugin + "' '" + viewers + "/testviewer.so'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp '" + plugin + "' '" + viewers + "/MyOdbcViewer.so'").c_str()), 0);
+    const char *name = "Test Plugin Viewer";
+    ASSERT_EQ(ViewerTable::global().findByName(name), nullptr);
+
+    trvInitInfo record;
+    fill(record, work_);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        logLines.clear();
+        ASSERT_EQ(init(record), 0);
+        EXPECT_NE(ViewerTable::global().findByName(name), nullptr);
+        EXPECT_TRUE(logged("    External viewer registered: Test Plugin Viewer"));
+        EXPECT_TRUE(logged("Ignoring external viewer: " + viewers + "/MyOdbcViewer.so"));
+        EXPECT_EQ(viewerLibraries().count(), 1);
+        int16_t result = 7;
+        trvsDoShutDown(&result);
+        EXPECT_EQ(ViewerTable::global().findByName(name), nullptr);
+        EXPECT_EQ(viewerLibraries().count(), 0);
+    }
 }
 
 }  // namespace
