@@ -273,7 +273,8 @@ TEST_F(ExportsTest, InitialisationsAreCounted)
     fill(record, work_);
     ASSERT_EQ(init(record), 0);
     EXPECT_EQ(record.errorCode, 0);
-    EXPECT_EQ(record.lastErrorText, lastErrorText().c_str());
+    const char *errorText = record.lastErrorText;  // by value: the record is packed
+    EXPECT_EQ(errorText, lastErrorText().c_str());
     TextrovaInstance *engine = TextrovaInstance::current;
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(init(record), 0);
@@ -493,8 +494,11 @@ TEST_F(ExportsTest, StdcallInitAdaptsTheHostCallbacks)
     int16_t result = 7;
     tx_DoInit(&record, &result);
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(record.userData, &record);
-    EXPECT_EQ(record.pShowErrorFn, nullptr);
+    // By value: the record is packed.
+    const void *userData = record.userData;
+    const trvShowTextFn showError = record.pShowErrorFn;
+    EXPECT_EQ(userData, &record);
+    EXPECT_EQ(showError, nullptr);
     stdcallLog = StdcallLog();
     trvsAddToLog("through the adapter");
     EXPECT_EQ(stdcallLog.data, &hostData);
