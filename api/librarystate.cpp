@@ -1,5 +1,6 @@
 #include "api/librarystate.h"
 
+#include "api/dllinterface.h"
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
 #include "index/indexdefaults.h"
@@ -21,6 +22,10 @@
 
 LibraryState::LibraryState()
 {
+    // The engine interface's own: the last-error text, which any later
+    // failure may fill, and the table of viewer libraries, which goes last.
+    lastErrorText();
+    viewerLibraries();
     // Foundation: national formats, the message channels and their hooks
     // into the allocator, stemming rules, message texts, case tables and
     // the alphabet, in this order.

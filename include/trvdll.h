@@ -273,23 +273,26 @@ typedef void (*trvLogFn)(void *userData, int32_t kind, const char *text);
 #define trvAnswerYes 1
 #define trvAnswerYesToAll 2
 
-typedef struct trvInitInfo {
-    uint32_t structSize;
-    uintptr_t hostValue;          /* handed on to every viewer plug-in */
-    char privateDir[512];         /* work folder; must exist or be creatable */
-    char homeDir[512];            /* empty: the folder of the library */
-    trvShowTextFn pShowErrorFn;
-    trvAskYesNoFn pAskYesNoFn;    /* non-zero answer means yes */
-    trvShowTextFn pShowInfoFn;
-    trvBeepFn pBeepFn;
-    void *userData;               /* first argument of every callback */
-    uint32_t flags;               /* cleared by the engine */
-    trvAskYesNoFn pAskYesNoAllFn; /* answers trvAnswerNoToAll ... */
-    int32_t errorCode;            /* out: 0 after a successful start */
-    const char *lastErrorText;    /* out: the engine's last-error text */
-    trvLogFn pLogFn;              /* optional debug-log callback */
-    unsigned char reserved[16];
+#define TRV_INIT_INFO_FIELDS                                                   \
+    uint32_t structSize;          /* sizeof the whole record */             \
+    uintptr_t hostValue;          /* handed on to every viewer plug-in */   \
+    char privateDir[512];         /* work folder; must exist or be creatable */ \
+    char homeDir[512];            /* empty: the folder of the library */    \
+    trvShowTextFn pShowErrorFn;                                             \
+    trvAskYesNoFn pAskYesNoFn;    /* non-zero answer means yes */           \
+    trvShowTextFn pShowInfoFn;                                              \
+    trvBeepFn pBeepFn;                                                      \
+    void *userData;               /* first argument of every callback */    \
+    uint32_t flags;               /* cleared by the engine */               \
+    trvAskYesNoFn pAskYesNoAllFn; /* answers trvAnswerNoToAll ... */        \
+    int32_t errorCode;            /* out: 0 after a successful start */     \
+    const char *lastErrorText;    /* out: the engine's last-error text */   \
+    trvLogFn pLogFn;              /* optional debug-log callback */         \
+    unsigned char reserved[16];                                             \
     const char *commandLine;      /* switches such as "/DBG" */
+
+typedef struct trvInitInfo {
+    TRV_INIT_INFO_FIELDS
 #ifdef __cplusplus
     trvInitInfo() { clear(); }
     void clear()
@@ -299,6 +302,29 @@ typedef struct trvInitInfo {
     }
 #endif
 } trvInitInfo;
+
+/* The init record of tx_DoInit: the cdecl record, then the host's stdcall
+ * callbacks and their user data. The engine puts its own adapters into the
+ * cdecl callback fields and the record's address into userData, so the
+ * record must stay valid and unchanged in these fields until the last
+ * shutdown. pAskYesNoAllFn is used as it is. */
+typedef struct trvInitInfoStdcall {
+    TRV_INIT_INFO_FIELDS
+    trvShowTextFn pShowErrorFnStdcall;
+    trvAskYesNoFn pAskYesNoFnStdcall;
+    trvShowTextFn pShowInfoFnStdcall;
+    trvBeepFn pBeepFnStdcall;
+    trvLogFn pLogFnStdcall;
+    void *userDataStdcall;        /* first argument of the five above */
+#ifdef __cplusplus
+    trvInitInfoStdcall() { clear(); }
+    void clear()
+    {
+        memset(static_cast<void *>(this), 0, sizeof(*this));
+        structSize = sizeof(*this);
+    }
+#endif
+} trvInitInfoStdcall;
 
 /* ------------------------------------------------------ index information --- */
 
@@ -622,6 +648,79 @@ typedef struct trvViewerInfo {
  * "trvMakeViewerInfo" export. */
 TRV_EXPORT int32_t _trvRegisterViewer(trvViewerInfo *info);
 
+/* The entry of a viewer plug-in library ("_trvMakeViewerInfo", else
+ * "trvMakeViewerInfo"): the engine calls it with index 0, 1, 2 ... and one
+ * record; for each viewer the library describes it fills the record and
+ * returns 0, after the last it returns -1. The engine registers each record
+ * before the next call. */
+typedef int32_t (*trvMakeViewerInfoFn)(int32_t index, trvViewerInfo *info);
+
+/* The engine's version (the record of trvsVersionEx). */
+#pragma pack(push, 1)
+typedef struct trvVersionInfo {
+    int32_t minorVersion;
+    int32_t majorVersion;
+    int32_t build;
+} trvVersionInfo;
+#pragma pack(pop)
+
+/* Every function below checks its pointers before it uses them and answers a
+ * bad one, and every call before trvsDoInit, with -1 in *result (nothing is
+ * written when `result` itself cannot be written); the failure's text is in
+ * the last-error text (trvInitInfo.lastErrorText) and in the debug log.
+ * No call throws. */
+
+/* Starts the engine, or counts one more start of a running engine. 0, or -1
+ * (errorCode 2 when the private folder cannot be used). Every trvsDoInit
+ * is balanced by one trvsDoShutDown. */
+TRV_EXPORT void trvsDoInit(trvInitInfo *init, int16_t *result);
+/* Counts one start off; the last one stops the engine. 0. */
+TRV_EXPORT void trvsDoShutDown(int16_t *result);
+/* The information record of the index in `indexPath`. 0, or -1 when the
+ * index does not open (the last-error text says why). */
+TRV_EXPORT void trvsGetIndexInfo(const char *indexPath, trvIndexInfo *info, int16_t *result);
+/* The index library as a list of name, path pairs into `buffer` (null: none,
+ * only the count and the needed size come back); pairs that do not fit
+ * are left out. `bufSizeNeeded` may be null. */
+TRV_EXPORT void trvsGetIndexList(int16_t *count, char *buffer, int32_t bufSize,
+                                 int32_t *bufSizeNeeded);
+/* Deletes the index files of the folder. 0, or -1 when they are still there. */
+TRV_EXPORT void trvsDeleteIndex(const char *indexPath, int16_t *result);
+/* Takes the record's five settings and saves the option set. 0. */
+TRV_EXPORT void trvsSetOptions(trvOptions *options, int16_t *result);
+/* Fills the record's five settings from the option set. 0. */
+TRV_EXPORT void trvsGetOptions(trvOptions *options, int16_t *result);
+/* 5 and 0; no start needed. */
+TRV_EXPORT void trvsVersion(int16_t *major, int16_t *minor);
+/* Minor 0, major 5, build 5010; no start needed. */
+TRV_EXPORT void trvsVersionEx(trvVersionInfo *info);
+/* trvsDebugLogEx with flags 2. */
+TRV_EXPORT void trvsDebugLog(const char *logName);
+/* Starts the debug log in `logName` (flags: 1 elapsed time before each
+ * entry, 2 open and close the file for every entry, 4 keep an existing file,
+ * 8 detailed memory report after each call); a null or empty name stops it.
+ * A name that is not readable or longer than 255 characters changes
+ * nothing. */
+TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags);
+/* One entry into the debug log. */
+TRV_EXPORT void trvsAddToLog(const char *text);
+
+/* The stdcall twins: the same operations as their trvs* functions. tx_DoInit
+ * takes the stdcall init record (structSize its own size, writable whole);
+ * it refuses a bad one before writing any of its fields, else installs the
+ * engine's adapters to the host's stdcall callbacks and calls trvsDoInit. */
+TRV_EXPORT void TRV_STDCALL tx_DoInit(trvInitInfoStdcall *init, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_DoShutDown(int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_GetIndexInfo(const char *indexPath, trvIndexInfo *info,
+                                            int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_GetIndexList(int16_t *count, char *buffer, int32_t bufSize,
+                                            int32_t *bufSizeNeeded);
+TRV_EXPORT void TRV_STDCALL tx_DeleteIndex(const char *indexPath, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_SetOptions(trvOptions *options, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_GetOptions(trvOptions *options, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_Version(int16_t *major, int16_t *minor);
+TRV_EXPORT void TRV_STDCALL tx_DebugLog(const char *logName);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -742,7 +841,16 @@ static_assert(offsetof(trvInitInfo, errorCode) == 1088, "trvInitInfo.errorCode")
 static_assert(offsetof(trvInitInfo, lastErrorText) == 1092, "trvInitInfo.lastErrorText");
 static_assert(offsetof(trvInitInfo, pLogFn) == 1100, "trvInitInfo.pLogFn");
 static_assert(offsetof(trvInitInfo, commandLine) == 1124, "trvInitInfo.commandLine");
+static_assert(sizeof(trvInitInfoStdcall) == 1180, "trvInitInfoStdcall size");
+static_assert(offsetof(trvInitInfoStdcall, commandLine) == 1124, "trvInitInfoStdcall.commandLine");
+static_assert(offsetof(trvInitInfoStdcall, pShowErrorFnStdcall) == 1132, "trvInitInfoStdcall.pShowErrorFnStdcall");
+static_assert(offsetof(trvInitInfoStdcall, pAskYesNoFnStdcall) == 1140, "trvInitInfoStdcall.pAskYesNoFnStdcall");
+static_assert(offsetof(trvInitInfoStdcall, pShowInfoFnStdcall) == 1148, "trvInitInfoStdcall.pShowInfoFnStdcall");
+static_assert(offsetof(trvInitInfoStdcall, pBeepFnStdcall) == 1156, "trvInitInfoStdcall.pBeepFnStdcall");
+static_assert(offsetof(trvInitInfoStdcall, pLogFnStdcall) == 1164, "trvInitInfoStdcall.pLogFnStdcall");
+static_assert(offsetof(trvInitInfoStdcall, userDataStdcall) == 1172, "trvInitInfoStdcall.userDataStdcall");
 static_assert(sizeof(trvIndexInfo) == 192, "trvIndexInfo size");
+static_assert(sizeof(trvVersionInfo) == 12, "trvVersionInfo size");
 static_assert(offsetof(trvIndexInfo, structSize) == 0, "trvIndexInfo.structSize");
 static_assert(offsetof(trvIndexInfo, docCount) == 4, "trvIndexInfo.docCount");
 static_assert(offsetof(trvIndexInfo, wordCount) == 8, "trvIndexInfo.wordCount");

@@ -1,5 +1,7 @@
 # Checks the built engine library: every symbol it exports belongs to its C
-# interface (no C++ names leak out). Run by CTest with -DLIBRARY=<path>.
+# interface (no C++ names leak out but the one C++ form of trvsAddToLog),
+# and every function of the interface built so far is there. Run by CTest
+# with -DLIBRARY=<path>.
 if(NOT EXISTS "${LIBRARY}")
   message(FATAL_ERROR "no engine library at '${LIBRARY}'")
 endif()
@@ -14,7 +16,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +[A-Z]+ +(GLOBAL|WEAK|UNIQUE) +DEFAULT +([0-9A-Z]+) +([^ @]+)")
     if(NOT CMAKE_MATCH_2 STREQUAL "UND")
       set(name "${CMAKE_MATCH_3}")
-      if(NOT name MATCHES "^(trvs|tx_|trvvb|_Index|_trvRegisterViewer$|Dll)")
+      if(NOT name MATCHES "^(trvs|tx_|trvvb|_Index|_trvRegisterViewer$|Dll|_Z12trvsAddToLogPKc$)")
         message(FATAL_ERROR "the engine library exports '${name}', which is not part of its C interface")
       endif()
       list(APPEND exported "${name}")
@@ -24,4 +26,17 @@ endforeach()
 if(NOT exported)
   message(FATAL_ERROR "the engine library exports nothing")
 endif()
+set(expected
+    _trvRegisterViewer
+    trvsDoInit trvsDoShutDown trvsGetIndexInfo trvsGetIndexList trvsDeleteIndex
+    trvsSetOptions trvsGetOptions trvsVersion trvsVersionEx trvsDebugLog
+    trvsDebugLogEx trvsAddToLog _Z12trvsAddToLogPKc
+    tx_DoInit tx_DoShutDown tx_GetIndexInfo tx_GetIndexList tx_DeleteIndex
+    tx_SetOptions tx_GetOptions tx_Version tx_DebugLog)
+foreach(name IN LISTS expected)
+  list(FIND exported "${name}" position)
+  if(position EQUAL -1)
+    message(FATAL_ERROR "the engine library does not export '${name}'")
+  endif()
+endforeach()
 message(STATUS "exports: ${exported}")

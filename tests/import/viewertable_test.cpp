@@ -307,15 +307,15 @@ TEST_F(ViewerTableTest, PluginLoadedFromASharedLibrary)
 {
     void *handle = dlopen(TRV_TEST_VIEWER_PLUGIN, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, handle) << dlerror();
-    using MakeInfo = int32_t (*)(trvViewerInfo *);
-    auto make = reinterpret_cast<MakeInfo>(dlsym(handle, "trvMakeViewerInfo"));
+    auto make = reinterpret_cast<trvMakeViewerInfoFn>(dlsym(handle, "trvMakeViewerInfo"));
     ASSERT_NE(nullptr, make);
 
     registerPlainTestImporter("Ansi", "*", 10);
     {
         ViewerOwnerScope scope(handle);
         trvViewerInfo info;
-        ASSERT_EQ(0, make(&info));
+        ASSERT_EQ(0, make(0, &info));
+        ASSERT_EQ(-1, make(1, &info));
         ASSERT_EQ(0, _trvRegisterViewer(&info));
     }
     EXPECT_EQ(2, ViewerTable::global().count());

@@ -20,8 +20,41 @@ static void check(const char *what, size_t actual, size_t expected)
 #define TRV_FIELD(type, field, offset) \
     check("offsetof(" #type ", " #field ")", offsetof(type, field), offset);
 
+/* The exported functions as C sees them: each assignment is type-checked
+ * but never evaluated, so nothing needs linking. */
+static void checkDeclarations(void)
+{
+    void (*init)(trvInitInfo *, int16_t *) = 0;
+    void (*shutDown)(int16_t *) = 0;
+    void (*indexInfo)(const char *, trvIndexInfo *, int16_t *) = 0;
+    void (*indexList)(int16_t *, char *, int32_t, int32_t *) = 0;
+    void (*deleteIndex)(const char *, int16_t *) = 0;
+    void (*options)(trvOptions *, int16_t *) = 0;
+    void (*version)(int16_t *, int16_t *) = 0;
+    void (*versionEx)(trvVersionInfo *) = 0;
+    void (*debugLogName)(const char *) = 0;
+    void (*debugLogEx)(const char *, int32_t) = 0;
+    size_t n = sizeof(init = trvsDoInit) + sizeof(shutDown = trvsDoShutDown) +
+               sizeof(indexInfo = trvsGetIndexInfo) + sizeof(indexList = trvsGetIndexList) +
+               sizeof(deleteIndex = trvsDeleteIndex) + sizeof(options = trvsSetOptions) +
+               sizeof(options = trvsGetOptions) + sizeof(version = trvsVersion) +
+               sizeof(versionEx = trvsVersionEx) + sizeof(debugLogName = trvsDebugLog) +
+               sizeof(debugLogEx = trvsDebugLogEx) + sizeof(debugLogName = trvsAddToLog);
+    void (*initStdcall)(trvInitInfoStdcall *, int16_t *) = 0;
+    n += sizeof(initStdcall = tx_DoInit) + sizeof(shutDown = tx_DoShutDown) +
+         sizeof(indexInfo = tx_GetIndexInfo) + sizeof(indexList = tx_GetIndexList) +
+         sizeof(deleteIndex = tx_DeleteIndex) + sizeof(options = tx_SetOptions) +
+         sizeof(options = tx_GetOptions) + sizeof(version = tx_Version) +
+         sizeof(debugLogName = tx_DebugLog);
+    (void)initStdcall;
+    (void)n;
+    (void)init; (void)shutDown; (void)indexInfo; (void)indexList; (void)deleteIndex;
+    (void)options; (void)version; (void)versionEx; (void)debugLogName; (void)debugLogEx;
+}
+
 int main(void)
 {
+    checkDeclarations();
     TRV_SIZE(trvFileDate, 7)
     TRV_FIELD(trvFileDate, year, 0)
     TRV_FIELD(trvFileDate, month, 2)
@@ -274,6 +307,18 @@ int main(void)
     TRV_FIELD(ViewerBookMark, position, 0)
     TRV_FIELD(ViewerBookMark, textFormat, 4)
     TRV_FIELD(ViewerBookMark, flag, 20)
+    TRV_SIZE(trvVersionInfo, 12)
+    TRV_FIELD(trvVersionInfo, minorVersion, 0)
+    TRV_FIELD(trvVersionInfo, majorVersion, 4)
+    TRV_FIELD(trvVersionInfo, build, 8)
+    TRV_SIZE(trvInitInfoStdcall, 1180)
+    TRV_FIELD(trvInitInfoStdcall, commandLine, 1124)
+    TRV_FIELD(trvInitInfoStdcall, pShowErrorFnStdcall, 1132)
+    TRV_FIELD(trvInitInfoStdcall, pAskYesNoFnStdcall, 1140)
+    TRV_FIELD(trvInitInfoStdcall, pShowInfoFnStdcall, 1148)
+    TRV_FIELD(trvInitInfoStdcall, pBeepFnStdcall, 1156)
+    TRV_FIELD(trvInitInfoStdcall, pLogFnStdcall, 1164)
+    TRV_FIELD(trvInitInfoStdcall, userDataStdcall, 1172)
     TRV_SIZE(ViewerTextBlock, 41)
     TRV_FIELD(ViewerTextBlock, length, 0)
     TRV_FIELD(ViewerTextBlock, bufferSize, 4)

@@ -114,13 +114,14 @@ static int32_t getFileInfo(trvViewerHandle handle, trvFileInfo *info)
     return 0;
 }
 
-/* The plug-in's one export: fills the description of its format. The
- * texts live in the library; the engine copies them. */
-__attribute__((visibility("default"))) int32_t trvMakeViewerInfo(trvViewerInfo *info)
+/* The plug-in's one export: fills the description of its one format for
+ * index 0, then says there is no more. The texts live in the library; the
+ * engine copies them. */
+__attribute__((visibility("default"))) int32_t trvMakeViewerInfo(int32_t index, trvViewerInfo *info)
 {
     static char name[] = "Test Plugin Viewer";
     static char patterns[] = "*.tpv *.txt";
-    if (info == NULL)
+    if (index != 0 || info == NULL)
         return -1;
     memset(info, 0, sizeof *info);
     strncpy(info->name, name, sizeof info->name - 1);

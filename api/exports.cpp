@@ -1,0 +1,429 @@
+// The exported C functions. Each logs its frame, checks every pointer it is
+// given before touching it, refuses to run before trvsDoInit, hands the
+// call to the front object and reports the result through the caller's
+// 16-bit variable. Bad arguments never reach the engine; no exception
+// leaves an export.
+#include "api/dllinterface.h"
+
+#include "api/exportframe.h"
+#include "io/file.h"
+#include "io/fileops.h"
+#include "objects/memory/paramcheck.h"
+#include "objects/memory/safenew.h"
+#include "objects/messages/debuglog.h"
+#include "objects/setup/sysservices.h"
+#include "objects/strings/dstring.h"
+#include "objects/strings/xstring.h"
+#include "trvdll.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kBadObject = "Parameter Validation Error: Bad Object Pointer";
+constexpr const char *kBadCallback = "Parameter Validation Error: Bad Callback";
+
+// The memory report after each call: the detailed one after flags 8.
+bool memoryReportFlag = false;
+
+void logOpening()
+{
+    logEvent("\n\n==================================================");
+}
+
+void logClosing()
+{
+    logEvent("==================================================\n\n");
+}
+
+void logMemoryStatus()
+{
+    if (!debugLogIsOn())
+        return;
+    if (!memoryReportFlag) {
+        logEvent("Heapcheck()...");
+        switch (SafeNew::heapCheck()) {
+        case SafeNew::HeapState::Ok: logEvent("Heapcheck() reports heap OK"); break;
+        case SafeNew::HeapState::Empty: logEvent("Heapcheck() reports heap EMPTY"); break;
+        case SafeNew::HeapState::Corrupt: logEvent("Heapcheck() reports heap CORRUPT"); break;
+        default: logEvent("Heapcheck() returns GARBAGE"); break;
+        }
+        return;
+    }
+    XString heap(8192);
+    heapStatusText(heap);
+    logEvent(heap.c_str());
+    XString handles("Open file handles: ");
+    handles << File::openHandleCount();
+    logEvent(handles.c_str());
+    XString system(4096);
+    systemInfoText(system);
+    logEvent(system.c_str());
+}
+
+// An argument text: the log line alone, the last-error text untouched.
+bool badText(const char *text, const char *name)
+{
+    if (!isBadPathPtr(text))
+        return false;
+    debugLog(kBadObject, name);
+    return true;
+}
+
+void copyField(std::string &out, const char *field, std::size_t size)
+{
+    out.assign(field, strnlen(field, size));
+}
+
+// The private folder: made current (or created), then shown to take a new
+// file. 0, or -1 with errorCode 2 and the last-error text.
+int checkPrivateDir(trvInitInfo &init)
+{
+    std::string dir, home;
+    copyField(dir, init.privateDir, sizeof init.privateDir);
+    copyField(home, init.homeDir, sizeof init.homeDir);
+    if (isBlank(dir.c_str()))
+        return 0;
+    if (changeDirectory(dir.c_str()) != 0 && makeDirectories(dir.c_str()) != 0) {
+        init.errorCode = 2;
+        debugLogDirectories(home.c_str(), dir.c_str());
+        return reportFailure("Unable to access private directory", dir.c_str(), "");
+    }
+    // By its full path: the folder need not have become the current one.
+    const std::string probe = dir + "/INIT.TMP";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        init.errorCode = 2;
+        debugLogDirectories(home.c_str(), dir.c_str());
+        return reportFailure("Unable to write to private directory", dir.c_str(), "");
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
+}
+
+}  // namespace
+
+bool checkParamShortRef(int16_t *result)
+{
+    if (!isBadWritePtr(result, sizeof *result))
+        return false;
+    logEvent("Parameter Validation Error: Bad short& Reference");
+    return true;
+}
+
+bool checkBefore()
+{
+    if (dllInterface::current == nullptr) {
+        logEvent("DLL Not Initialized");
+        return false;
+    }
+    logMemoryStatus();
+    return true;
+}
+
+void checkAfter()
+{
+    logMemoryStatus();
+}
+
+bool validateRecord(const void *record, int32_t size, bool writable, const char *name)
+{
+    const bool bad = writable ? isBadWritePtr(const_cast<void *>(record), size)
+                              : isBadReadPtr(record, size);
+    if (!bad)
+        return true;
+    reportFailure(kBadObject, name, "");
+    return false;
+}
+
+bool validateCode(const void *code, const char *name)
+{
+    if (code == nullptr || !isBadCodePtr(code))
+        return true;
+    reportFailure(kBadCallback, name, "");
+    return false;
+}
+
+bool validateInitInfo(trvInitInfo *init, uint32_t stdcallSize)
+{
+    // Written as well as read: errorCode and lastErrorText come back in it.
+    if (isBadWritePtr(init, sizeof *init) ||
+        (init->structSize != sizeof *init && init->structSize != stdcallSize)) {
+        reportFailure(kBadObject, "", "");
+        return false;
+    }
+    if (!validateCode(reinterpret_cast<const void *>(init->pShowErrorFn), "pShowErrorFn") ||
+        !validateCode(reinterpret_cast<const void *>(init->pAskYesNoFn), "pAskYesNoFn") ||
+        !validateCode(reinterpret_cast<const void *>(init->pAskYesNoAllFn), "pAskYesNoAllFn") ||
+        !validateCode(reinterpret_cast<const void *>(init->pShowInfoFn), "pShowInfoFn") ||
+        !validateCode(reinterpret_cast<const void *>(init->pBeepFn), "pBeepFn") ||
+        // Every log entry goes to it: a bad one would fail on the next line.
+        !validateCode(reinterpret_cast<const void *>(init->pLogFn), "pLogFn"))
+        return false;
+    // The command line is read by the set-up.
+    if (init->commandLine != nullptr && isBadStringPtr(init->commandLine, 8192)) {
+        reportFailure(kBadObject, "commandLine", "");
+        return false;
+    }
+    return checkPrivateDir(*init) == 0;
+}
+
+namespace {
+
+void doInit(trvInitInfo *init, int16_t *result, uint32_t stdcallSize)
+{
+    const char *envLog = std::getenv("TRVDLLDB");
+    if (envLog != nullptr && !debugLogIsOn())
+        trvsDebugLog(envLog);
+    logOpening();
+    logEvent("trvsDoInit...");
+    if (!isBadReadPtr(init, sizeof *init)) {
+        std::string dir;
+        copyField(dir, init->privateDir, sizeof init->privateDir);
+        debugLog("      Private directory: ", dir.c_str());
+        copyField(dir, init->homeDir, sizeof init->homeDir);
+        debugLog("      Home directory:    ", dir.c_str());
+    }
+    if (checkParamShortRef(result))
+        return;
+    if (!validateInitInfo(init, stdcallSize)) {
+        *result = -1;
+        return;
+    }
+    if (dllInterface::current == nullptr) {
+        logEvent("trvsDoInit: allocating dllInterface");
+        dllInterface::current = new dllInterface;
+    }
+    logEvent("checkBefore...");
+    if (!checkBefore()) {
+        *result = -1;
+        return;
+    }
+    *result = dllInterface::current->DoInit(*init);
+    logEvent("trvsDoInit Done");
+    checkAfter();
+    logClosing();
+}
+
+}  // namespace
+
+extern "C" {
+
+TRV_EXPORT void trvsDoInit(trvInitInfo *init, int16_t *result)
+{
+    try {
+        doInit(init, result, sizeof(trvInitInfoStdcall));
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void trvsDoShutDown(int16_t *result)
+{
+    try {
+        logOpening();
+        logEvent("trvsDoShutDown...");
+        if (checkParamShortRef(result))
+            return;
+        if (!checkBefore()) {
+            *result = -1;
+            return;
+        }
+        *result = dllInterface::current->DoShutDown();
+        if (dllInterface::current->useCount() == 0) {
+            logEvent("trvsDoShutDown: Deleting dllInterface.");
+            delete dllInterface::current;
+            dllInterface::current = nullptr;
+        }
+        logEvent("trvsDoShutDown Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void trvsGetIndexInfo(const char *indexPath, trvIndexInfo *info, int16_t *result)
+{
+    try {
+        logOpening();
+        logEvent("trvsGetIndexInfo...");
+        if (checkParamShortRef(result))
+            return;
+        if (!checkBefore() || badText(indexPath, "indexPath") ||
+            !validateRecord(info, sizeof *info, true, "trvIndexInfo")) {
+            *result = -1;
+            return;
+        }
+        *result = dllInterface::current->GetIndexInfo(indexPath, *info);
+        logEvent("trvsGetIndexInfo Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void trvsGetIndexList(int16_t *count, char *buffer, int32_t bufSize,
+                                 int32_t *bufSizeNeeded)
+{
+    try {
+        logOpening();
+        logEvent("trvsGetIndexList");
+        if (!checkBefore() || checkParamShortRef(count))
+            return;
+        if (buffer != nullptr && (bufSize < 1 || isBadWritePtr(buffer, bufSize))) {
+            debugLog(kBadObject, "return buffer");
+            return;
+        }
+        if (bufSizeNeeded != nullptr && isBadWritePtr(bufSizeNeeded, sizeof *bufSizeNeeded)) {
+            debugLog(kBadObject, "bufSizeNeeded");
+            return;
+        }
+        XString line;
+        line.appendf("&count = %p", static_cast<void *>(count));
+        logEvent(line.c_str());
+        debugLogValue("count = ", *count);
+        line.clear();
+        line.appendf("dest = %p", static_cast<void *>(buffer));
+        logEvent(line.c_str());
+        debugLogValue("bufSize = ", bufSize);
+        line.clear();
+        line.appendf("&bufSizeNeeded = %p", static_cast<void *>(bufSizeNeeded));
+        logEvent(line.c_str());
+        logEvent("Parameters validated OK");
+        dllInterface::current->GetIndexList(*count, buffer, bufSize, bufSizeNeeded);
+        checkAfter();
+        logClosing();
+    } catch (...) {
+    }
+}
+
+TRV_EXPORT void trvsDeleteIndex(const char *indexPath, int16_t *result)
+{
+    try {
+        logOpening();
+        logEvent("trvsDeleteIndex...");
+        if (checkParamShortRef(result))
+            return;
+        if (badText(indexPath, "indexPath") || !checkBefore()) {
+            *result = -1;
+            return;
+        }
+        *result = dllInterface::current->DeleteIndex(indexPath);
+        logEvent("trvsDeleteIndex Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void trvsSetOptions(trvOptions *options, int16_t *result)
+{
+    try {
+        logOpening();
+        logEvent("trvsSetOptions...");
+        if (checkParamShortRef(result))
+            return;
+        if (!validateRecord(options, sizeof *options, true, "trvOptions") || !checkBefore()) {
+            *result = -1;
+            return;
+        }
+        dllInterface::current->SetOptions(*options);
+        *result = 0;
+        logEvent("trvsSetOptions Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void trvsGetOptions(trvOptions *options, int16_t *result)
+{
+    try {
+        logOpening();
+        logEvent("trvsGetOptions...");
+        if (checkParamShortRef(result))
+            return;
+        if (!validateRecord(options, sizeof *options, true, "trvOptions") || !checkBefore()) {
+            *result = -1;
+            return;
+        }
+        dllInterface::current->GetOptions(*options);
+        *result = 0;
+        logEvent("trvsGetOptions Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void trvsVersion(int16_t *major, int16_t *minor)
+{
+    logEvent("trvVersion...");
+    if (checkParamShortRef(major) || checkParamShortRef(minor))
+        return;
+    *major = 5;
+    *minor = 0;
+    logEvent("trvVersion Done");
+}
+
+TRV_EXPORT void trvsVersionEx(trvVersionInfo *info)
+{
+    logEvent("trvsVersionEx...");
+    if (!validateRecord(info, sizeof *info, true, "trvVersionInfo"))
+        return;
+    info->minorVersion = 0;
+    info->majorVersion = 5;
+    info->build = 5010;
+    logEvent("trvsVersionEx Done");
+}
+
+TRV_EXPORT void trvsDebugLog(const char *logName)
+{
+    trvsDebugLogEx(logName, kLogOpenPerEntry);
+}
+
+TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags)
+{
+    try {
+        const bool readable = !isBadPathPtr(logName);
+        if (debugLogIsOn())
+            debugLog("trvsDebugLogEx...", readable ? logName : nullptr);
+        if (logName == nullptr || (readable && *logName == '\0')) {
+            debugLogStop();
+            return;
+        }
+        if (!readable)
+            return;
+        // debugLogOpen refuses a name longer than its field, changing nothing.
+        if (debugLogOpen(logName, flags) == 0)
+            memoryReportFlag = (flags & 8) != 0;
+    } catch (...) {
+    }
+}
+
+TRV_EXPORT void trvsAddToLog(const char *text)
+{
+    try {
+        if (!isBadStringPtr(text, 8192))
+            logEvent(text);
+    } catch (...) {
+    }
+}
+
+}  // extern "C"
