@@ -147,33 +147,34 @@ TEST(BuiltinRegistrationTest, TheTableHoldsEveryRecordInItsOrder)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NE(node, nullptr);
+        // The record is packed: its fields are compared by value.
         const trvViewerInfo &info = node->info;
         EXPECT_STREQ(info.name, row.name);
-        EXPECT_EQ(info.typeId, row.type);
-        EXPECT_EQ(info.flags, row.flags);
+        EXPECT_EQ(uint32_t{info.typeId}, static_cast<uint32_t>(row.type));
+        EXPECT_EQ(uint32_t{info.flags}, row.flags);
         EXPECT_NE(info.version[0], '\0');
-        EXPECT_EQ(info.sig.signatureLength, static_cast<int16_t>(row.signature.size()));
+        EXPECT_EQ(int32_t{info.sig.signatureLength}, static_cast<int32_t>(row.signature.size()));
         if (info.sig.signatureLength > 0 && info.sig.signature != nullptr) {
             EXPECT_EQ(std::string(info.sig.signature, static_cast<size_t>(info.sig.signatureLength)), row.signature);
         }
-        EXPECT_EQ(info.sig.signatureOffset, row.offset);
+        EXPECT_EQ(uint32_t{info.sig.signatureOffset}, row.offset);
         EXPECT_EQ(info.sig.signatureUpper != 0, row.upper);
         EXPECT_EQ(info.sig.signatureWild != 0, row.wild);
         if (!row.signature.empty()) {
-            EXPECT_EQ(info.sig.signatureConfidence, row.signatureConfidence);
+            EXPECT_EQ(int32_t{info.sig.signatureConfidence}, int32_t{row.signatureConfidence});
         }
         EXPECT_STREQ(node->patternText.c_str(), row.patterns);
         if (*row.patterns != '\0') {
-            EXPECT_EQ(info.patternConfidence, row.patternConfidence);
+            EXPECT_EQ(int32_t{info.patternConfidence}, row.patternConfidence);
         }
         EXPECT_EQ(info.recognize != nullptr, row.recognizer);
-        EXPECT_EQ(info.blockSize, row.blockSize);
+        EXPECT_EQ(uint32_t{info.blockSize}, row.blockSize);
         // A built-in importer is built by its factory, a viewer through
         // its functions.
         if ((row.flags & trvViewerBuiltIn) != 0) {
-            EXPECT_NE(info.makeImport, nullptr);
+            EXPECT_TRUE(info.makeImport != nullptr);
         } else {
-            EXPECT_NE(info.makeViewer, nullptr);
+            EXPECT_TRUE(info.makeViewer != nullptr);
         }
         node = node->next;
     }
