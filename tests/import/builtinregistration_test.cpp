@@ -22,6 +22,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -184,7 +185,12 @@ TEST(BuiltinRegistrationTest, TheTableHoldsEveryRecordInItsOrder)
 TEST(BuiltinRegistrationTest, RegisteringAgainAddsNothingAndTheTimeIsLogged)
 {
     setUp();
-    EXPECT_NE(firstLog().find("Register viewers complete -- time = "), std::string::npos) << firstLog();
+    // The label, then the stopwatch's text: "  0:00:00.00".
+    const std::string label = "Register viewers complete -- time = ";
+    const size_t at = firstLog().find(label);
+    ASSERT_NE(at, std::string::npos) << firstLog();
+    const std::string time = firstLog().substr(at + label.size(), firstLog().find('\r', at) - at - label.size());
+    EXPECT_TRUE(std::regex_match(time, std::regex(" *[0-9]+:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9]"))) << time;
     registerViewers();
     EXPECT_EQ(ViewerTable::global().count(), 33);
     EXPECT_STREQ(ViewerTable::global().first()->name(), "Microsoft Excel 97");
