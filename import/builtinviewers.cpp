@@ -22,6 +22,17 @@
 #include "objects/messages/debuglog.h"
 #include "objects/messages/stopwatch.h"
 
+namespace {
+
+// The two WordStar 5 and older rows are one step of the order.
+void registerWordStarViewers()
+{
+    registerWordStarViewer();
+    registerWordStarOldViewer();
+}
+
+} // namespace
+
 void registerViewers()
 {
     StopWatch watch;
@@ -42,8 +53,7 @@ void registerViewers()
     registerHtViewer();
     registerMSWordViewers();
     registerMSWorksViewer();
-    registerWordStarViewer();
-    registerWordStarOldViewer();
+    registerWordStarViewers();
     registerWordStar2000Viewer();
     importServices().registerSearchReportViewer();
     registerAnsiFallbackViewer();

@@ -19,6 +19,7 @@
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
 #include "import/importfile.h"
+#include "import/importfileexception.h"
 #include "import/indexfieldtable.h"
 #include "import/textfieldtable.h"
 #include "import/textformat.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,57 +130,63 @@ int main(int argc, char **argv)
         }
     }
 
-    ImportFile document;
-    if (document.openFile(path) != 0) {
-        std::fprintf(stderr, "importdump: %s: %s\n", path, document.errorText().c_str());
+    // A document too damaged to read ends the dump with its error, as the
+    // indexer would report it.
+    try {
+        ImportFile document;
+        if (document.openFile(path) != 0) {
+            std::fprintf(stderr, "importdump: %s: %s\n", path, document.errorText().c_str());
+            return 1;
+        }
+        std::printf("file: %s\n", path);
+        std::printf("importer: %s\n", document.getTypeName());
+        std::printf("type code: %d\n", static_cast<int>(document.getTypeCode()));
+
+        std::printf("lines:\n");
+        TextLine line;
+        int32_t n = 0;
+        for (int result = 0; result == 0;) {
+            result = document.getLine(line);
+            std::printf("%5d |%s|\n", static_cast<int>(++n),
+                        visible(line.getTextPointer(), line.length).c_str());
+        }
+
+        // A field marker always, as the indexer has one: without definitions
+        // it still takes the fields a document opens itself.
+        TextFieldTable definitions;
+        IndexFieldTable ids;
+        if (fieldsFile != nullptr) {
+            if (definitions.load(fieldsFile) != 0)
+                std::fprintf(stderr, "importdump: cannot read the field table %s\n", fieldsFile);
+            XString lower(path);
+            lower.toLower();
+            definitions.selectForFile(lower.c_str());
+        }
+        std::unique_ptr<FieldMarker> marker(new FieldMarker(ids, definitions));
+        std::printf("words:\n");
+        WordReader reader(&document, marker.get(), Alphabet::global());
+        reader.rewind();
+        while (WordBuffer *words = reader.readWords()) {
+            for (int32_t i = 0; i < words->getCount(); ++i) {
+                const InputWord &word = words->at(i);
+                std::printf("%7d %s", static_cast<int>(word.position), visible(word.text, word.length).c_str());
+                if (word.field > 0)
+                    std::printf("  [field %d %s]", static_cast<int>(word.field), ids.getFieldName(word.field));
+                std::printf("\n");
+            }
+        }
+        std::printf("word count: %d\n", static_cast<int>(reader.getTotalWords()));
+        if (fieldsFile != nullptr) {
+            StringSet values(512);
+            ids.getStoredValues(values);
+            std::printf("stored fields:\n");
+            for (int32_t i = 0; i + 1 < values.count(); i += 2)
+                std::printf("  %s = %s\n", values.getString(i), visible(values.getString(i + 1),
+                            static_cast<int32_t>(std::strlen(values.getString(i + 1)))).c_str());
+        }
+    } catch (const ImportFileException &error) {
+        std::fprintf(stderr, "importdump: %s: %s\n", path, error.message());
         return 1;
     }
-    std::printf("file: %s\n", path);
-    std::printf("importer: %s\n", document.getTypeName());
-    std::printf("type code: %d\n", static_cast<int>(document.getTypeCode()));
-
-    std::printf("lines:\n");
-    TextLine line;
-    int32_t n = 0;
-    for (int result = 0; result == 0;) {
-        result = document.getLine(line);
-        std::printf("%5d |%s|\n", static_cast<int>(++n),
-                    visible(line.getTextPointer(), line.length).c_str());
-    }
-
-    // A field marker always, as the indexer has one: without definitions
-    // it still takes the fields a document opens itself.
-    TextFieldTable definitions;
-    IndexFieldTable ids;
-    if (fieldsFile != nullptr) {
-        if (definitions.load(fieldsFile) != 0)
-            std::fprintf(stderr, "importdump: cannot read the field table %s\n", fieldsFile);
-        XString lower(path);
-        lower.toLower();
-        definitions.selectForFile(lower.c_str());
-    }
-    FieldMarker *marker = new FieldMarker(ids, definitions);
-    std::printf("words:\n");
-    WordReader reader(&document, marker, Alphabet::global());
-    reader.rewind();
-    while (WordBuffer *words = reader.readWords()) {
-        for (int32_t i = 0; i < words->getCount(); ++i) {
-            const InputWord &word = words->at(i);
-            std::printf("%7d %s", static_cast<int>(word.position), visible(word.text, word.length).c_str());
-            if (word.field > 0)
-                std::printf("  [field %d %s]", static_cast<int>(word.field), ids.getFieldName(word.field));
-            std::printf("\n");
-        }
-    }
-    std::printf("word count: %d\n", static_cast<int>(reader.getTotalWords()));
-    if (fieldsFile != nullptr) {
-        StringSet values(512);
-        ids.getStoredValues(values);
-        std::printf("stored fields:\n");
-        for (int32_t i = 0; i + 1 < values.count(); i += 2)
-            std::printf("  %s = %s\n", values.getString(i), visible(values.getString(i + 1),
-                        static_cast<int32_t>(std::strlen(values.getString(i + 1)))).c_str());
-    }
-    delete marker;
     return 0;
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/wait.h>
+
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -40,6 +43,17 @@ std::string run(const std::string &arguments)
 bool has(const std::string &out, const std::string &text)
 {
     return out.find(text) != std::string::npos;
+}
+
+// A compound file too damaged to read ends the dump with its error and
+// exit status 1, not an abort.
+TEST(ImportDumpTest, ADamagedDocumentEndsWithItsError)
+{
+    const std::string command = "'" + toolPath() + "' '" + testData("cf-pastend.cfb") + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(has(run("'" + testData("cf-pastend.cfb") + "'"), "appears to be damaged: SECT past EOF"));
 }
 
 TEST(ImportDumpTest, WindowsTextIsReadAsAnsi)
