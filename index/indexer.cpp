@@ -14,6 +14,7 @@
 #include "io/fileops.h"
 #include "objects/memory/safenew.h"
 #include "objects/messages/debuglog.h"
+#include "objects/messages/debugstatestack.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
 #include "objects/setup/filespec.h"
@@ -22,7 +23,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -394,6 +398,63 @@ int Indexer::RemoveListedFiles()
         job->report(kReportChecking);
     }
     return 0;
+}
+
+int Indexer::addDocs()
+{
+    debugStateStack().push("Indexer::addDocs()");
+    const trvIndexJob &record = job->record();
+    bool failed = setup() != 0;
+    // The lists are this writer's only when it got the lock: a setup
+    // refused by another writer's lock leaves that writer's lists alone.
+    const bool heldLock = index.isLocked();
+    bool rolledBack = false;
+    if (!failed) {
+        if (record.action.removeDeleted != 0)
+            removeDeletedFiles();
+        if (record.action.remove != 0)
+            RemoveListedFiles();
+        if (record.action.add != 0 && filesToIndex > 0) {
+            progress->step = kStepIndexingFiles;
+            std::ifstream list(toIndexName.c_str(), std::ios::in | std::ios::binary);
+            DocAddInfo entry;
+            while (cancelFlag() == 0 && entry.readFull(list) == 0) {
+                DocInfo d;
+                entry.copyTo(d);
+                indexListedFile(d);
+            }
+            // A merge that fails leaves the key file half filled: the update
+            // cannot be kept.
+            if (cancelFlag() != kCancelImmediate && sorter != nullptr && sorter->merge() != 0)
+                job->setCancelFlag(kCancelImmediate);
+        }
+        if (record.action.add != 0 && record.dataSource != nullptr && cancelFlag() != kCancelImmediate)
+            indexDataSource();
+        if (cancelFlag() != kCancelImmediate)
+            cancelDocs();
+        index.info.updated = static_cast<int32_t>(std::time(nullptr));
+        rolledBack = cancelFlag() == kCancelImmediate;
+    }
+    if (rolledBack) {
+        // Stopped at once: the information keeps the counts of the last
+        // finished update, so readers never see the aborted documents, and
+        // a shared writer's key-file copy never becomes current.
+        logStep("addDocs rolled back");
+        index.accessMode &= ~kIndexAccessWrite;
+        index.close(kIndexWhole);
+    } else if (index.close(kIndexWhole) < 0) {
+        failed = true;
+    }
+    if (cancelList.is_open())
+        cancelList.close();
+    TextDB::CKF(record.indexPath);
+    if (heldLock)
+        for (XFilename *name : {&cancelListName, &toIndexName, &fileListName})
+            if (!name->isEmpty())
+                std::remove(name->c_str());
+    logStep("addDocs done");
+    debugStateStack().pop();
+    return failed || rolledBack ? -1 : 0;
 }
 
 void Indexer::cancelDocs()
