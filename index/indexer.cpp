@@ -6,6 +6,7 @@
 #include "import/docinfo.h"
 #include "index/canceldocinfo.h"
 #include "index/docaddinfo.h"
+#include "index/fixindexinfo.h"
 #include "index/indexoptions.h"
 #include "index/indexprogress.h"
 #include "index/sortjob.h"
@@ -165,6 +166,9 @@ int Indexer::setup()
     logStep("setup()");
     const trvIndexJob &record = job->record();
     const int32_t mode = allowConcurrentAccess != 0 ? kIndexModeSharedUpdate : kIndexModeUpdate;
+    // An exclusive update too works on a new key-file version, so that a
+    // break can be undone.
+    index.copyKeyFile = 1;
     if (index.openIndex(record.indexPath, mode, kIndexContentMask) != 0) {
         index.logIndexDirectory();
         return -1;
@@ -409,11 +413,22 @@ int Indexer::addDocs()
     // refused by another writer's lock leaves that writer's lists alone.
     const bool heldLock = index.isLocked();
     bool rolledBack = false;
+    FixIndexInfo *undo = nullptr;
     if (!failed) {
         if (record.action.removeDeleted != 0)
             removeDeletedFiles();
         if (record.action.remove != 0)
             RemoveListedFiles();
+        const int32_t flags = allowConcurrentAccess != 0 ? 0 : FixIndexInfo::kExclusive | FixIndexInfo::kNewKeyVersion;
+        undo = new FixIndexInfo(index, flags);
+        if (!undo->written()) {
+            // Without the record a break could not be undone.
+            logStep("addDocs -- undo record not written");
+            messageHandler.showMsg(msgUnableToOpenTempFile);
+            failed = true;
+        }
+    }
+    if (!failed) {
         if (record.action.add != 0 && filesToIndex > 0) {
             progress->step = kStepIndexingFiles;
             std::ifstream list(toIndexName.c_str(), std::ios::in | std::ios::binary);
@@ -435,16 +450,33 @@ int Indexer::addDocs()
         index.info.updated = static_cast<int32_t>(std::time(nullptr));
         rolledBack = cancelFlag() == kCancelImmediate;
     }
-    if (rolledBack) {
-        // Stopped at once: the information keeps the counts of the last
-        // finished update, so readers never see the aborted documents, and
-        // a shared writer's key-file copy never becomes current.
+    if (rolledBack || (failed && undo != nullptr)) {
+        // Stopped at once (or the record is missing): the information
+        // keeps the counts of the last finished update, so readers never
+        // see the aborted documents and the writer's key-file copy never
+        // becomes current. The next exclusive lock finds the record and
+        // cuts the appended data back.
         logStep("addDocs rolled back");
         index.accessMode &= ~kIndexAccessWrite;
         index.close(kIndexWhole);
+        if (cancelList.is_open())
+            cancelList.close();
+        if (undo != nullptr && undo->written()) {
+            TextDB again;
+            if (again.openIndex(record.indexPath, kIndexModeUpdate, kIndexFileI) == 0)
+                again.close(kIndexWhole);
+        }
+        delete undo;
+        undo = nullptr;
     } else if (index.close(kIndexWhole) < 0) {
+        // The last save failed: the record stays for the next writer.
         failed = true;
+    } else if (undo != nullptr) {
+        // Saved: only now may the record go, then the lists.
+        undo->commit();
+        undo->release();
     }
+    delete undo;
     if (cancelList.is_open())
         cancelList.close();
     TextDB::CKF(record.indexPath);
