@@ -1,6 +1,7 @@
 #include "index/jobdump.h"
 
 #include "objects/containers/stringset.h"
+#include "objects/memory/paramcheck.h"
 
 #include <cstring>
 #include <fstream>
@@ -131,5 +132,59 @@ XString &dumpIndexJob(XString &out, const trvIndexJob *job)
         dumpFileSpec(out, &job->toAdd);
         out << "\n";
     }
+    return out;
+}
+
+bool checkResultsTable(const trvRetrievedFileTable *table)
+{
+    return table != nullptr && table->fileTable != nullptr && table->sortOrder != nullptr && table->maxCount >= 1 &&
+           table->count >= 0 && table->count <= table->maxCount;
+}
+
+XString &dumpSearchJob(XString &out, const trvSearchJob *job)
+{
+    out.setHex();
+    if (job == nullptr)
+        return out;
+    out << "SearchJob:\n";
+    out << kIndent << "request:              ";
+    appendField(out, job->request, sizeof job->request);
+    out << "\n";
+    if (job->request2 != nullptr && !isBadStringPtr(job->request2, 8192))
+        out << kIndent << "request2: " << job->request2 << "\n";
+    out << kIndent << "output.listingName:   ";
+    appendField(out, job->output.listingName, sizeof job->output.listingName);
+    out << "\n" << kIndent << "output.resultsName:   ";
+    appendField(out, job->output.resultsName, sizeof job->output.resultsName);
+    out << "\n" << kIndent << "output.listingFlags:  " << job->output.listingFlags << "\n";
+    if (job->resultsBuffer != nullptr) {
+        out << kIndent << "job.resultsBuffer:    Present";
+        if (!checkResultsTable(job->resultsBuffer))
+            out << " but invalid\n";
+        else
+            out << ", size = " << job->resultsBuffer->maxCount << "\n";
+    }
+    out << kIndent << "maxFilesToRetrieve:   " << job->maxFilesToRetrieve << "\n";
+    out << kIndent << "searchFlags:          " << job->searchFlags << "\n";
+    out << kIndent << "fuzziness:            " << job->fuzziness << "\n";
+    out << kIndent << "fileConditions:       ";
+    appendField(out, job->fileConditions, sizeof job->fileConditions);
+    out << "\n" << kIndent << "getSortType:          " << job->sortFlags << "\n";
+    out << kIndent << "pReportCallBack:      "
+        << static_cast<unsigned long>(reinterpret_cast<uintptr_t>(job->pReportCallBack)) << "\n";
+    out << kIndent << "pReportData:          " << static_cast<unsigned long>(reinterpret_cast<uintptr_t>(job->pReportData))
+        << "\n";
+    out << kIndent << "searchHandle:         " << static_cast<unsigned long>(reinterpret_cast<uintptr_t>(job->searchHandle))
+        << "\n";
+    out << kIndent << "action.searchFiles:   " << (job->action.searchFiles != 0 ? "Yes" : "No") << "\n";
+    out << kIndent << "action.searchIndexes: " << (job->action.searchIndexes != 0 ? "Yes" : "No") << "\n";
+    if (job->action.searchFiles != 0) {
+        out << kIndent << "Files to Search\n";
+        dumpFileSpec(out, &job->filesToSearch);
+        out << "\n";
+    }
+    out << kIndent << "indexesToSearch:      ";
+    appendList(out, job->indexesToSearch);
+    out << "\n" << "End\n";
     return out;
 }

@@ -14,4 +14,12 @@ XString &dumpFileSpec(XString &out, const trvFileSpec *spec);
 // The index job's actions, folder, name, lists and options.
 XString &dumpIndexJob(XString &out, const trvIndexJob *job);
 
+// The search job, numbers in hexadecimal (the string keeps that radix).
+// request2 is shown only when 8192 characters from it can be read; a
+// results table that fails checkResultsTable shows " but invalid".
+XString &dumpSearchJob(XString &out, const trvSearchJob *job);
+// A results table a host handed in is usable: both arrays set, a capacity
+// of at least 1 and a count within it.
+bool checkResultsTable(const trvRetrievedFileTable *table);
+
 #endif
