@@ -228,3 +228,92 @@ TEST_F(FixIndexInfoTest, ARecordTheFilesCannotHoldFailsEveryWriterLock)
 }
 
 } // namespace
+
+namespace {
+
+class RepairTest : public FixIndexInfoTest {
+protected:
+    // The record a writer would leave now, with the fields given.
+    std::string recordNow(int32_t updateRaise, int32_t flags, int32_t versionShift = 0)
+    {
+        IndexInfo info;
+        EXPECT_EQ(info.read((folder + "/INDEX_I.IX").c_str()), 0);
+        const auto ref = std::filesystem::file_size(folder + "/INDEX_R.IX");
+        return "Textrova Index FInfo " + std::to_string(ref) + " " + std::to_string(info.updateCount + updateRaise) +
+               " " + std::to_string(info.keyFileVersion + versionShift) + " " + std::to_string(info.docCount) + " " +
+               std::to_string(flags) + "\r\n";
+    }
+    bool cancelled(int32_t id)
+    {
+        TextDB reader;
+        EXPECT_EQ(reader.openIndex(folder.c_str(), kIndexModeRead, kIndexFileI | kIndexFileD), 0);
+        DocInfo d;
+        EXPECT_EQ(reader.getDocInfo(id, d, false), 0);
+        return d.isCancelled != 0;
+    }
+};
+
+TEST_F(RepairTest, AStaleCancelListNeverRevivesOlderRemovals)
+{
+    write(docs + "/a.txt", "alpha\r\n");
+    write(docs + "/b.txt", "beta\r\n");
+    {
+        IndexJob add(addJob(docs, true));
+        ASSERT_EQ(add.execute(), 0);
+    }
+    std::filesystem::remove(docs + "/a.txt");
+    trvIndexJob remove;
+    std::strcpy(remove.indexPath, folder.c_str());
+    remove.action.removeDeleted = 1;
+    {
+        IndexJob job(remove);
+        ASSERT_EQ(job.execute(), 0);
+    }
+    ASSERT_TRUE(cancelled(1));
+    // A broken later update whose cancel list still names document 1.
+    write(folder + "/CNCL.TMP", "1 0 a.txt\r\n");
+    write(folder + "/INDEX_X.IX", recordNow(1, 0));
+    {
+        TextDB writer;
+        ASSERT_EQ(writer.openIndex(folder.c_str(), kIndexModeUpdate, kIndexFileI), 0);
+    }
+    EXPECT_TRUE(cancelled(1));
+    EXPECT_FALSE(cancelled(2));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/INDEX_X.IX"));
+}
+
+TEST_F(RepairTest, ARecordOfAnUpdateWhoseEndWasSavedOnlyGoes)
+{
+    write(docs + "/a.txt", "alpha\r\n");
+    {
+        IndexJob add(addJob(docs, true));
+        ASSERT_EQ(add.execute(), 0);
+    }
+    const std::string refBefore = read(folder + "/INDEX_R.IX");
+    const std::string keys = keyDump(folder);
+    // The information names another key-file version than the record.
+    write(folder + "/INDEX_X.IX", "Textrova Index FInfo 1 2 7 0 0\r\n");
+    write(folder + "/TOINDEX.TMP", "x");
+    {
+        TextDB writer;
+        ASSERT_EQ(writer.openIndex(folder.c_str(), kIndexModeUpdate, kIndexFileI), 0);
+    }
+    EXPECT_EQ(read(folder + "/INDEX_R.IX"), refBefore);
+    EXPECT_EQ(keyDump(folder), keys);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/INDEX_X.IX"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/TOINDEX.TMP"));
+}
+
+TEST_F(RepairTest, ReadersRefuseOnlyAnExclusiveBrokenUpdate)
+{
+    write(folder + "/INDEX_X.IX", recordNow(1, 3));
+    {
+        TextDB reader;
+        EXPECT_NE(reader.openIndex(folder.c_str(), kIndexModeRead, kIndexFileI), 0);
+    }
+    write(folder + "/INDEX_X.IX", recordNow(1, 0));
+    TextDB reader;
+    EXPECT_EQ(reader.openIndex(folder.c_str(), kIndexModeRead, kIndexFileI), 0);
+}
+
+} // namespace
