@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -38,7 +39,10 @@ struct ReportLog {
         FakeHost::reportCallback(self->host, record);
         const int32_t previous = self->codes.empty() ? 0 : self->codes.back();
         self->codes.push_back(m->code);
-        self->progress.push_back(m->pointer);
+        // The record is packed: its pointer is copied, not bound.
+        const void *pointer = nullptr;
+        std::memcpy(&pointer, reinterpret_cast<const char *>(m) + offsetof(trvMessage, pointer), sizeof pointer);
+        self->progress.push_back(pointer);
         if (m->code != 1001)
             return 0;
         if (!self->answered && self->afterCode != 0 && previous == self->afterCode) {
