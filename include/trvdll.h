@@ -80,6 +80,23 @@ typedef struct trvFileSpec {
 
 /* ---------------------------------------------------------- job records --- */
 
+/* The record of every call of a job's pReportCallBack (index and search
+ * jobs). Index jobs put the progress record into `pointer` and the message
+ * code into `code`; an automation callback writes its answer into `result`.
+ * The abort query (code 1001) leaves every other field 0. */
+typedef struct trvMessage {
+    int32_t first;        /* first number */
+    intptr_t second;      /* second number, or a pointer */
+    const char *text;     /* a text, or null */
+    void *pointer;        /* the progress record, or null */
+    int32_t result;       /* written by the callback */
+    int32_t code;         /* message code */
+#ifdef __cplusplus
+    trvMessage() { clear(); }
+    void clear() { memset(static_cast<void *>(this), 0, sizeof(*this)); }
+#endif
+} trvMessage;
+
 /* Called with `pReportData` and a report record (laid out by the index and
  * search jobs); a non-zero answer asks the job to stop. */
 typedef int32_t (*trvReportCallBackFn)(void *reportData, void *report);
@@ -867,6 +884,13 @@ static_assert(offsetof(trvIndexInfo, relativePaths) == 87, "trvIndexInfo.relativ
 static_assert(offsetof(trvIndexInfo, indexSize) == 88, "trvIndexInfo.indexSize");
 static_assert(offsetof(trvIndexInfo, infoText) == 92, "trvIndexInfo.infoText");
 static_assert(sizeof(trvIndexProgressInfo) == 252, "trvIndexProgressInfo size");
+static_assert(offsetof(trvMessage, first) == 0, "trvMessage.first");
+static_assert(offsetof(trvMessage, second) == 4, "trvMessage.second");
+static_assert(offsetof(trvMessage, text) == 4 + sizeof(intptr_t), "trvMessage.text");
+static_assert(offsetof(trvMessage, pointer) == 4 + 2 * sizeof(void *), "trvMessage.pointer");
+static_assert(offsetof(trvMessage, result) == 4 + 3 * sizeof(void *), "trvMessage.result");
+static_assert(offsetof(trvMessage, code) == 8 + 3 * sizeof(void *), "trvMessage.code");
+static_assert(sizeof(trvMessage) == 12 + 3 * sizeof(void *), "trvMessage size");
 static_assert(offsetof(trvIndexProgressInfo, updateType) == 0, "trvIndexProgressInfo.updateType");
 static_assert(offsetof(trvIndexProgressInfo, step) == 4, "trvIndexProgressInfo.step");
 static_assert(offsetof(trvIndexProgressInfo, indexName) == 8, "trvIndexProgressInfo.indexName");

@@ -6,6 +6,7 @@
 #include "import/docinfo.h"
 #include "index/canceldocinfo.h"
 #include "index/docaddinfo.h"
+#include "index/fixindexinfo.h"
 #include "index/indexoptions.h"
 #include "index/indexprogress.h"
 #include "index/sortjob.h"
@@ -14,6 +15,7 @@
 #include "io/fileops.h"
 #include "objects/memory/safenew.h"
 #include "objects/messages/debuglog.h"
+#include "objects/messages/debugstatestack.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
 #include "objects/setup/filespec.h"
@@ -22,7 +24,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -161,6 +166,9 @@ int Indexer::setup()
     logStep("setup()");
     const trvIndexJob &record = job->record();
     const int32_t mode = allowConcurrentAccess != 0 ? kIndexModeSharedUpdate : kIndexModeUpdate;
+    // An exclusive update too works on a new key-file version, so that a
+    // break can be undone.
+    index.copyKeyFile = 1;
     if (index.openIndex(record.indexPath, mode, kIndexContentMask) != 0) {
         index.logIndexDirectory();
         return -1;
@@ -394,6 +402,91 @@ int Indexer::RemoveListedFiles()
         job->report(kReportChecking);
     }
     return 0;
+}
+
+int Indexer::addDocs()
+{
+    debugStateStack().push("Indexer::addDocs()");
+    const trvIndexJob &record = job->record();
+    bool failed = setup() != 0;
+    // The lists are this writer's only when it got the lock: a setup
+    // refused by another writer's lock leaves that writer's lists alone.
+    const bool heldLock = index.isLocked();
+    bool rolledBack = false;
+    FixIndexInfo *undo = nullptr;
+    if (!failed) {
+        if (record.action.removeDeleted != 0)
+            removeDeletedFiles();
+        if (record.action.remove != 0)
+            RemoveListedFiles();
+        const int32_t flags = allowConcurrentAccess != 0 ? 0 : FixIndexInfo::kExclusive | FixIndexInfo::kNewKeyVersion;
+        undo = new FixIndexInfo(index, flags);
+        if (!undo->written()) {
+            // Without the record a break could not be undone.
+            logStep("addDocs -- undo record not written");
+            messageHandler.showMsg(msgUnableToOpenTempFile);
+            failed = true;
+        }
+    }
+    if (!failed) {
+        if (record.action.add != 0 && filesToIndex > 0) {
+            progress->step = kStepIndexingFiles;
+            std::ifstream list(toIndexName.c_str(), std::ios::in | std::ios::binary);
+            DocAddInfo entry;
+            while (cancelFlag() == 0 && entry.readFull(list) == 0) {
+                DocInfo d;
+                entry.copyTo(d);
+                indexListedFile(d);
+            }
+            // A merge that fails leaves the key file half filled: the update
+            // cannot be kept.
+            if (cancelFlag() != kCancelImmediate && sorter != nullptr && sorter->merge() != 0)
+                job->setCancelFlag(kCancelImmediate);
+        }
+        if (record.action.add != 0 && record.dataSource != nullptr && cancelFlag() != kCancelImmediate)
+            indexDataSource();
+        if (cancelFlag() != kCancelImmediate)
+            cancelDocs();
+        index.info.updated = static_cast<int32_t>(std::time(nullptr));
+        rolledBack = cancelFlag() == kCancelImmediate;
+    }
+    if (rolledBack || (failed && undo != nullptr)) {
+        // Stopped at once (or the record is missing): the information
+        // keeps the counts of the last finished update, so readers never
+        // see the aborted documents and the writer's key-file copy never
+        // becomes current. The next exclusive lock finds the record and
+        // cuts the appended data back.
+        logStep("addDocs rolled back");
+        index.accessMode &= ~kIndexAccessWrite;
+        index.close(kIndexWhole);
+        if (cancelList.is_open())
+            cancelList.close();
+        if (undo != nullptr && undo->written()) {
+            TextDB again;
+            if (again.openIndex(record.indexPath, kIndexModeUpdate, kIndexFileI) == 0)
+                again.close(kIndexWhole);
+        }
+        delete undo;
+        undo = nullptr;
+    } else if (index.close(kIndexWhole) < 0) {
+        // The last save failed: the record stays for the next writer.
+        failed = true;
+    } else if (undo != nullptr) {
+        // Saved: only now may the record go, then the lists.
+        undo->commit();
+        undo->release();
+    }
+    delete undo;
+    if (cancelList.is_open())
+        cancelList.close();
+    TextDB::CKF(record.indexPath);
+    if (heldLock)
+        for (XFilename *name : {&cancelListName, &toIndexName, &fileListName})
+            if (!name->isEmpty())
+                std::remove(name->c_str());
+    logStep("addDocs done");
+    debugStateStack().pop();
+    return failed || rolledBack ? -1 : 0;
 }
 
 void Indexer::cancelDocs()

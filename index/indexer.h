@@ -61,6 +61,15 @@ public:
     Indexer(const Indexer &) = delete;
     Indexer &operator=(const Indexer &) = delete;
 
+    // ---- the update ----------------------------------------------------------
+    // The whole update of the job: setup, the removals, the listed files,
+    // the merge, the data source, the cancellations, the close, CKF and the
+    // deletion of the three lists. 0 when the update was saved; -1 when the
+    // setup failed (nothing changed), the update was stopped at once (-2:
+    // rolled back, the information is not saved) or its last save failed.
+    // A stop with -1 keeps and saves what was done (0).
+    int addDocs();
+
     // ---- selection -------------------------------------------------------
     // Opens the index (shared or exclusive update), the noise list, creates
     // the cancel list; for a job that adds, setupForAdd. 0 or -1.

@@ -262,7 +262,7 @@ int TextDB::openKeyFile(int32_t mode)
     if (keyFileName(path, indexDir.c_str(), info.keyFileVersion) != 0)
         return -1;
     int result;
-    const bool sharedWriter = (mode & kIndexAccessShared) && (mode & kIndexAccessWrite);
+    const bool sharedWriter = ((mode & kIndexAccessShared) != 0 || copyKeyFile != 0) && (mode & kIndexAccessWrite);
     if (sharedWriter) {
         newKeyFileVersion = info.keyFileVersion + 1;
         XFilename copy;

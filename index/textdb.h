@@ -205,7 +205,11 @@ public:
     // root, else the index folder. Kept whole (a path is never cut).
     XFilename pathBase;
     DocInfo *docInfo;            // owned, optional
-    int32_t newKeyFileVersion;   // the shared writer's copy, 0 otherwise
+    int32_t newKeyFileVersion;   // the writer's copy, 0 otherwise
+    // An exclusive writer that works on a copy as a shared one does (the
+    // indexer, so that a broken update can be undone); creation and
+    // compression write in place.
+    uint8_t copyKeyFile = 0;
     FileLock lock;
     XString lastError;
     int32_t accessMode;          // every mode given to open, OR-ed
