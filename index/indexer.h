@@ -160,6 +160,9 @@ private:
     void cancelStoredFailure(DocInfo &d);
     void recordWord(const char *text, int32_t length, int32_t position);
     void noteFailure(const char *name, const char *text);
+    // The progress record shows the document about to be read: its name,
+    // folder and size, nothing read yet, its type not yet known.
+    void showFileStarting(const DocInfo &d);
 };
 
 // SRReceiver: the file listing's count callback; every 100 files found it

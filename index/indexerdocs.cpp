@@ -127,9 +127,8 @@ int Indexer::indexListedFile(DocInfo &d)
     return 0;
 }
 
-int Indexer::indexFile(DocInfo &d)
+void Indexer::showFileStarting(const DocInfo &d)
 {
-    debugLog("Indexer::indexFile ", d.FileName.c_str());
     XString location;
     folderOf(d.FileName.c_str(), location);
     progress->setFileName(d.FileName.c_str());
@@ -139,6 +138,12 @@ int Indexer::indexFile(DocInfo &d)
     progress->fileWordCount = 0;
     progress->setFileType("Unknown");
     progress->setFileInfoText("");
+}
+
+int Indexer::indexFile(DocInfo &d)
+{
+    debugLog("Indexer::indexFile ", d.FileName.c_str());
+    showFileStarting(d);
     if (importFile.openFile(d.FileName.c_str()) != 0) {
         importFile.close();
         throw ImportFileException(d.FileName.c_str(), importFile.errorText().c_str());
@@ -483,15 +488,7 @@ void Indexer::indexDataSourceItem(const trvInputSource &s)
         if (importFile.fileInfo() != nullptr)
             d.setFileInfo(*importFile.fileInfo());
         d.PathId = old.PathId;
-        XString location;
-        folderOf(d.FileName.c_str(), location);
-        progress->setFileName(d.FileName.c_str());
-        progress->setFileLocation(location.c_str());
-        progress->fileSize = IndexProgress::saturated(d.FileSize);
-        progress->fileBytesRead = 0;
-        progress->fileWordCount = 0;
-        progress->setFileType("Unknown");
-        progress->setFileInfoText("");
+        showFileStarting(d);
         indexDoc(d, importFile);
     }
     ++progress->filesDone;
