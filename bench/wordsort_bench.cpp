@@ -15,7 +15,7 @@
 //
 // Run: cmake --workflow --preset bench &&
 //      build/bench/bench_wordsort_bench CORPUS_FOLDER
-// (the folder /work/shared/bench-peers/make-corpus.sh builds, or for a
+// (the folder ../shared/bench-peers/make-corpus.sh builds, or for a
 // quick run /usr/share/common-licenses). The index goes into TMPDIR (else
 // /tmp) and is deleted at the end.
 #include "import/importfile.h"

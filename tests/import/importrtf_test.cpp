@@ -513,8 +513,10 @@ TEST(ImportRtf, CorpusDocumentsRecallTheirWords)
     registerPlainTextViewers();
     const Alphabet alphabet;
     std::vector<std::string> folders = {testData("")};
-    if (exists("/work/shared/corpus/lo-features.rtf"))
-        folders.push_back("/work/shared/corpus/");
+    // The shared corpus beside the project, when this checkout has it.
+    const std::string corpus = std::string(TRV_SOURCE_DIR) + "/../shared/corpus/";
+    if (exists(corpus + "lo-features.rtf"))
+        folders.push_back(corpus);
     for (const std::string &folder : folders) {
         for (const char *name : {"lo-features.rtf", "abiword-features.rtf", "abiword-rtf-named.doc"}) {
             const std::string path = folder + name;
