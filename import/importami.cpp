@@ -83,14 +83,7 @@ int ImportAmi::nextByte()
 {
     if (pushback_.count() > 0)
         return pushback_.pop();
-    if (source_ == nullptr)
-        return -1;
-    // A 0 byte is data unless the read did not move: that is the end.
-    const int32_t before = source_->position();
-    const int byte = source_->getc();
-    if (byte == 0 && source_->position() == before)
-        return -1;
-    return byte;
+    return source_ == nullptr ? -1 : source_->nextByte();
 }
 
 bool ImportAmi::sourceExhausted()

@@ -11,12 +11,8 @@ int ImportAscii::nextByte()
 {
     if (source_ == nullptr)
         return -1;
-    // A 0 byte is data unless the read did not move: that is the end.
-    const int32_t before = source_->position();
-    const int byte = source_->getc();
-    if (byte == 0 && source_->position() == before)
-        return -1;
-    return static_cast<uint8_t>(oemToAnsiChar(static_cast<char>(byte)));
+    const int byte = source_->nextByte();
+    return byte < 0 ? -1 : static_cast<uint8_t>(oemToAnsiChar(static_cast<char>(byte)));
 }
 
 bool ImportAscii::bytesRemain()
@@ -84,13 +80,7 @@ ImportAnsi::~ImportAnsi() = default;
 
 int ImportAnsi::nextByte()
 {
-    if (source_ == nullptr)
-        return -1;
-    const int32_t before = source_->position();
-    const int byte = source_->getc();
-    if (byte == 0 && source_->position() == before)
-        return -1;
-    return byte;
+    return source_ == nullptr ? -1 : source_->nextByte();
 }
 
 void ImportAnsi::putControl(uint8_t byte)

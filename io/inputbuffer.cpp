@@ -87,6 +87,13 @@ void InputBuffer::restart()
     }
 }
 
+int InputBuffer::nextByte()
+{
+    const int32_t before = position();
+    const int byte = getc();
+    return byte == 0 && position() == before ? -1 : byte;
+}
+
 int InputBuffer::getc()
 {
     if (count_ <= 0) {

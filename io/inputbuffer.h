@@ -65,6 +65,9 @@ public:
     // ---- reading ---------------------------------------------------------
     // The next byte (0-255); at the end 0 with the end flag set.
     int getc();
+    // The next byte (0-255), or -1 at the end: a 0 that moved the position
+    // is data, one that did not is the end.
+    int nextByte();
     int16_t readShort();
     int32_t readLong();
     // Reads up to and including the delimiter (or a NUL byte) into out;
