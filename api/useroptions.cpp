@@ -595,12 +595,19 @@ public:
     int32_t resultsToKeep() const override { return userOptions().searchOptions.resultsToKeep; }
 };
 
-// The index search's view: how many reference-list readers a term may open.
+// The search's view: reader limit, halt question, the file scan's folding.
 class UserIndexSearchOptions : public IndexSearchOptions {
 public:
     int32_t maxWordsToRetrieve() const override
     {
         return userOptions().searchOptions.maxWordsToRetrieve;
+    }
+    int32_t searchLimit() const override { return userOptions().searchOptions.searchLimit; }
+    bool caseSensitive() const override { return userOptions().searchOptions.caseSensitive != 0; }
+    bool accentSensitive() const override { return userOptions().searchOptions.accentSensitive != 0; }
+    bool searchSkippedBinaries() const override
+    {
+        return userOptions().searchOptions.searchSkippedBinaries != 0;
     }
 };
 

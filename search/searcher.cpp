@@ -1,0 +1,276 @@
+#include "search/searcher.h"
+
+#include "include/trvdll.h"
+#include "import/retrdocinfo.h"
+#include "index/textdb.h"
+#include "objects/messages/debuglog.h"
+#include "objects/messages/debugstatestack.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/messages/messagenumbers.h"
+#include "objects/strings/xstring.h"
+#include "search/indexsearchoptions.h"
+#include "search/searchresultswriter.h"
+#include "search/searchtree.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+LiveRegistry<Searcher> &liveSearchers()
+{
+    static LiveRegistry<Searcher> registry;
+    return registry;
+}
+
+std::atomic<int32_t> searcherCount{0};
+
+// Every close bit of the index: information, files, lock.
+constexpr uint32_t kCloseAll = 0xB8F0;
+
+bool blankText(const char *text)
+{
+    if (text == nullptr)
+        return true;
+    for (; *text != '\0'; ++text)
+        if (!std::isspace(static_cast<unsigned char>(*text)))
+            return false;
+    return true;
+}
+
+bool blankField(const char *field, std::size_t size)
+{
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i)
+        if (!std::isspace(static_cast<unsigned char>(field[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+Searcher::Searcher()
+    : abortCheck(this, &Searcher::abortCallback, kAbortInterval),
+      searchLimit_(indexSearchOptions().searchLimit())
+{
+    const int32_t count = ++searcherCount;
+    debugLogValue("Searcher::Searcher count = ", count);
+    db_ = new TextDB();
+    tag_ = kTag;
+    liveSearchers().enter(this);
+}
+
+Searcher::~Searcher()
+{
+    liveSearchers().leave(this);
+    tag_ = 0;
+    if (db_ != nullptr) {
+        db_->close(kCloseAll);
+        delete db_;
+    }
+    delete tree_;
+    delete writer_;
+    const int32_t count = --searcherCount;
+    debugLogValue("Searcher::~Searcher count = ", count);
+}
+
+Searcher *Searcher::safeCast(const void *handle)
+{
+    Searcher *searcher = liveSearchers().find(handle);
+    return searcher != nullptr && searcher->tag_ == kTag ? searcher : nullptr;
+}
+
+int32_t Searcher::liveCount() { return searcherCount.load(); }
+
+int Searcher::doSearchJob(trvSearchJob *job)
+{
+    debugLog("Searcher::doSearchJob...");
+    if (job->searchHandle == nullptr) {
+        debugLog("Searcher::doSearchJob 1");
+        Searcher searcher;
+        return searcher.doSearch(job);
+    }
+    debugLog("Searcher::doSearchJob -- using supplied searcher");
+    Searcher *searcher = safeCast(job->searchHandle);
+    if (searcher == nullptr)
+        return -1;
+    return searcher->doSearch(job);
+}
+
+int Searcher::doSearch(trvSearchJob *job)
+{
+    debugLog("Searcher::doSearch...");
+    abortCheck.lastResult = 0;
+    abortCheck.counter = 0;
+    // A searcher halted by an earlier job would otherwise skip this job's
+    // file scan and its "nothing found" message.
+    halted_ = 0;
+    job_ = job;
+    if (job->request2 == nullptr)
+        job->request2 = job->request;
+
+    XString state(300);
+    state << "Searcher::doSearch " << job->request2;
+    debugStateStack().push(state.c_str());
+
+    if (beginSearch() != 0) {
+        debugStateStack().pop();
+        return -1;
+    }
+    diagnosticRequest();
+    if (job->action.searchIndexes != 0)
+        searchIndexes(job->indexesToSearch);
+    if (job->action.searchFiles != 0 && halted_ == 0) {
+        debugLog("Indexed searches done.  Searching files...");
+        if (buildTree() == 0)
+            searchUnindexed();
+    }
+    notifyCounts(searchFilesDone, 0, 0);
+    if (job->fileCount == 0 && halted_ == 0)
+        messageHandler.showMsg(msgNoFilesRetrieved);
+    writer_->finish();
+    notifyCounts(searchDone, 0, 0);
+    debugStateStack().pop();
+    return job->fileCount != 0 ? 0 : -1;
+}
+
+int Searcher::beginSearch()
+{
+    debugLog("Searcher::beginSearch...");
+    delete writer_;
+    writer_ = nullptr;
+    writer_ = new SearchResultsWriter(job_);
+    job_->fileCount = 0;
+    job_->hitCount = 0;
+    if (blankText(job_->request2) && blankField(job_->fileConditions, sizeof job_->fileConditions))
+        return -1;
+    trvMessage message;
+    message.pointer = job_;
+    message.code = searchStarts;
+    notify(message);
+    if (buildTree() != 0)
+        return -1;
+    debugLog("Searcher::beginSearch Done");
+    return 0;
+}
+
+int Searcher::buildTree()
+{
+    delete tree_;
+    tree_ = nullptr;
+    tree_ = new SearchTree(job_, this);
+    return tree_->parse();
+}
+
+void Searcher::searchIndexes(const char *indexList)
+{
+    if (indexList == nullptr)
+        return;
+    int32_t number = 0;
+    for (const char *folder = indexList; *folder != '\0'; folder += std::strlen(folder) + 1, ++number) {
+        if (checkAbort() != 0)
+            break;
+        indexNumber_ = number;
+        if (buildTree() != 0)
+            continue;
+        searchIndex(folder);
+    }
+}
+
+int Searcher::writeFound(RetrDocInfo &doc)
+{
+    debugLog("Searcher::writeFound, filename = ", doc.FileName);
+    writer_->add(doc);
+    job_->hitCount += doc.HitCount;
+    job_->fileCount += 1;
+
+    trvMessage message;
+    message.first = doc.HitCount;
+    message.text = doc.FileName;
+    message.pointer = const_cast<char *>(doc.DisplayName.c_str());
+    message.code = searchDocFound;
+    notify(message);
+
+    if (searchLimit_ > 0 && job_->fileCount >= searchLimit_) {
+        if (messageHandler.askMsgf(msgSearchLimitReached, static_cast<long>(searchLimit_)) != 0) {
+            job_->cancelFlag = 1;
+            abortCheck.lastResult = 1;
+        } else {
+            searchLimit_ *= 2;
+        }
+    }
+    if (job_->cancelFlag != 0)
+        halted_ = 1;
+    return halted_ != 0 ? -1 : 0;
+}
+
+void Searcher::notify(trvMessage &message)
+{
+    switch (message.code) {
+    case searchStarts:
+        debugLog("Starting search for ", job_->request2);
+        break;
+    case searchSourceStarts: {
+        XString line(700);
+        line << "Searching in " << (message.first == 0 ? "index " : "file ")
+             << (message.text != nullptr ? message.text : "");
+        if (message.second != 0)
+            line << "       (Files to search: " << static_cast<int32_t>(message.second)
+                 << "  Files searched: " << message.first << ")";
+        debugLog(line.c_str());
+        break;
+    }
+    case searchDocFound: {
+        XString line(700);
+        line << "Found: " << (message.text != nullptr ? message.text : "") << " " << message.first
+             << " hits ";
+        debugLog(line.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+    if (job_->pReportCallBack != nullptr)
+        job_->pReportCallBack(job_->pReportData, &message);
+    if (message.code != searchDone)
+        abortCheck.forceCheck();
+}
+
+void Searcher::notifyCounts(int32_t code, int32_t first, intptr_t second)
+{
+    trvMessage message;
+    message.first = first;
+    message.second = second;
+    message.code = code;
+    notify(message);
+}
+
+void Searcher::notifyName(int32_t code, const char *text, int32_t first, intptr_t second)
+{
+    trvMessage message;
+    message.first = first;
+    message.second = second;
+    message.text = text;
+    message.code = code;
+    notify(message);
+}
+
+int32_t Searcher::abortCallback(void *data)
+{
+    Searcher *searcher = static_cast<Searcher *>(data);
+    if (searcher == nullptr || searcher->job_ == nullptr)
+        return 0;
+    trvSearchJob &job = *searcher->job_;
+    if (job.pReportCallBack == nullptr)
+        return 0;
+    trvMessage message;
+    message.code = searchAbortQuery;
+    if (job.pReportCallBack(job.pReportData, &message) == -1) {
+        debugLog("SearchJob::checkAbort abort requested");
+        job.cancelFlag = 1;
+        return 1;
+    }
+    return 0;
+}
+
+void Searcher::diagnosticRequest() {}

@@ -1,0 +1,128 @@
+// Searcher: runs search jobs. One job names a request, the index folders to
+// search, the files to search without an index, the outputs and a report
+// callback; the searcher makes the results writer, parses the request,
+// searches each index (IndexSearch), scans the listed files (FileScanner),
+// completes the results and tells the host how it goes through numbered
+// notifications of the job's callback:
+//   2001 search starts, 2003 an index or a listed file starts, 2004 a
+//   document is found, 2005 progress of the file scan, 2002 indexes and
+//   files are done, 1003 the results are complete; each but 1003 is
+//   followed at once by the abort query 1001, whose answer -1 stops the job.
+//
+// A searcher handed to a host lives until the host deletes it and runs any
+// number of jobs in turn, on one thread at a time; its index object, tree
+// and writer are reused and replaced per search. A temporary searcher
+// lives for one job.
+#ifndef SEARCH_SEARCHER_H
+#define SEARCH_SEARCHER_H
+
+#include "import/liveregistry.h"
+#include "objects/memory/safenew.h"
+#include "objects/status/abortcheck.h"
+
+#include <cstdint>
+
+class RetrDocInfo;
+class SearchResultsWriter;
+class SearchTree;
+class TextDB;
+struct trvMessage;
+struct trvSearchJob;
+
+// Notification codes of a search (the code field of the report record).
+enum SearchNotification : int32_t {
+    searchAbortQuery = 1001,
+    searchDone = 1003,
+    searchStarts = 2001,
+    searchFilesDone = 2002,
+    searchSourceStarts = 2003,
+    searchDocFound = 2004,
+    searchScanProgress = 2005,
+};
+
+class Searcher : public SafeObject {
+public:
+    static constexpr int32_t kTag = 21;
+    // Asks between two calls of the job's callback in long loops.
+    static constexpr int32_t kAbortInterval = 100;
+
+    // Not halted, the search limit from the options, a new index object.
+    Searcher();
+    // Closes the whole index and deletes the index object, tree and writer.
+    ~Searcher();
+    Searcher(const Searcher &) = delete;
+    Searcher &operator=(const Searcher &) = delete;
+
+    // The live searcher at this address, or null (a freed, foreign or null
+    // handle). Nothing behind the address is read before it is found.
+    static Searcher *safeCast(const void *handle);
+
+    // Runs the job on its searchHandle, or on a temporary searcher when the
+    // handle is null. 0 when documents were found, else -1.
+    static int doSearchJob(trvSearchJob *job);
+
+    // One search of the job on this searcher. 0 when documents were found,
+    // else -1 (empty request and conditions, request errors, nothing found).
+    int doSearch(trvSearchJob *job);
+    // A new results writer, zeroed counts, notification 2001, the tree.
+    // -1 for an empty request and conditions (no message) or a failed parse.
+    int beginSearch();
+    // The searcher's tree rebuilt from its job; 0, or -1 when the parse
+    // failed (it has told the user).
+    int buildTree();
+    // Every folder of the double-NUL list in order, until the abort check
+    // says stop; the folder's position becomes the index number.
+    void searchIndexes(const char *indexList);
+    // One index: a failing index is reported and skipped.
+    void searchIndex(const char *folder);
+    // The job's filesToSearch scanned as one-document indexes. 0, or -1
+    // when no file was listed, the list failed or the job was aborted.
+    int searchUnindexed();
+
+    // Takes one found document: results writer, counts, notification 2004,
+    // the search-limit question. -1 when the search is halted, else 0.
+    int writeFound(RetrDocInfo &doc);
+
+    // The record through the job's callback (when it has one), then, for
+    // every code but 1003, the abort check asked at once.
+    void notify(trvMessage &message);
+    void notifyCounts(int32_t code, int32_t first, intptr_t second);
+    void notifyName(int32_t code, const char *text, int32_t first, intptr_t second);
+
+    // One ask of the abort check (the job's callback every 100 asks);
+    // non-zero: stop.
+    int32_t checkAbort() { return abortCheck.check(); }
+    // The abort check's function: SearchJob::checkAbort for a searcher.
+    static int32_t abortCallback(void *data);
+
+    trvSearchJob *job() const { return job_; }
+    TextDB &db() { return *db_; }
+    SearchTree *tree() const { return tree_; }
+    SearchResultsWriter *writer() const { return writer_; }
+    int32_t indexNumber() const { return indexNumber_; }
+    void setIndexNumber(int32_t n) { indexNumber_ = n; }
+    bool halted() const { return halted_ != 0; }
+    int32_t searchLimit() const { return searchLimit_; }
+
+    // Searchers alive in the process.
+    static int32_t liveCount();
+
+    AbortCheck abortCheck;
+
+    LiveRegistry<Searcher>::Links &liveLinks() { return liveLinks_; }
+
+private:
+    void diagnosticRequest();
+
+    uint8_t halted_ = 0;
+    int32_t tag_ = 0;
+    trvSearchJob *job_ = nullptr;
+    TextDB *db_ = nullptr;
+    SearchTree *tree_ = nullptr;
+    int32_t searchLimit_ = 0;
+    int32_t indexNumber_ = 0;
+    SearchResultsWriter *writer_ = nullptr;
+    LiveRegistry<Searcher>::Links liveLinks_;
+};
+
+#endif
