@@ -89,6 +89,13 @@ public:
     // Deletes the index files of the folder. -1 for a blank name or when
     // the index information file is still there afterwards; else 0.
     int16_t DeleteIndex(const char *indexPath);
+    // Runs the search job on its searcher (checked by the export) or a
+    // temporary one. 0 when documents were found, else -1.
+    int16_t DoSearchJob(trvSearchJob &job);
+    // A new searcher for the host, null without memory; a handle that is
+    // not a live searcher is ignored by DeleteSearcher.
+    void *CreateSearcher();
+    void DeleteSearcher(void *handle);
     // The record's five settings into the option set, which is then saved
     // to the work folder.
     void SetOptions(const trvOptions &options);

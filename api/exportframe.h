@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+// The separators that open and close each export's lines in the log.
+void logOpening();
+void logClosing();
 // True (after the log line "Parameter Validation Error: Bad short&
 // Reference") when 2 bytes at result cannot be written; nothing may then be
 // written to it.

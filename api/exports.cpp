@@ -30,16 +30,6 @@ constexpr const char *kBadCallback = "Parameter Validation Error: Bad Callback";
 // The memory report after each call: the detailed one after flags 8.
 bool memoryReportFlag = false;
 
-void logOpening()
-{
-    logEvent("\n\n==================================================");
-}
-
-void logClosing()
-{
-    logEvent("==================================================\n\n");
-}
-
 void logMemoryStatus()
 {
     if (!debugLogIsOn())
@@ -107,6 +97,16 @@ int checkPrivateDir(trvInitInfo &init)
 }
 
 }  // namespace
+
+void logOpening()
+{
+    logEvent("\n\n==================================================");
+}
+
+void logClosing()
+{
+    logEvent("==================================================\n\n");
+}
 
 bool checkParamShortRef(int16_t *result)
 {

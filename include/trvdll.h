@@ -207,6 +207,23 @@ typedef struct trvSearchJob {
 #endif
 } trvSearchJob;
 
+/* The search job of tx_DoSearchJob: the cdecl record, then the host's
+ * stdcall callback and its data. The twin puts its own adapter into
+ * pReportCallBack and the record's address into pReportData for the call. */
+typedef struct trvSearchJobStdcall {
+    trvSearchJob job;
+    trvReportCallBackFn pReportCallBackStdcall; /* null: no reports */
+    void *pReportDataStdcall;                   /* its first argument */
+#ifdef __cplusplus
+    trvSearchJobStdcall() { clear(); }
+    void clear()
+    {
+        memset(static_cast<void *>(this), 0, sizeof(*this));
+        job.structSize = sizeof(*this);
+    }
+#endif
+} trvSearchJobStdcall;
+
 typedef struct trvIndexMergeJob {
     TRV_JOB_BASE_FIELDS
     const char *indexesToMerge;     /* list of index folders */
@@ -695,6 +712,13 @@ TRV_EXPORT void trvsDoInit(trvInitInfo *init, int16_t *result);
 TRV_EXPORT void trvsDoShutDown(int16_t *result);
 /* The information record of the index in `indexPath`. 0, or -1 when the
  * index does not open (the last-error text says why). */
+/* Runs the search job (the record is checked first). 0 when documents were
+ * found, -1 when none were or the job failed. */
+TRV_EXPORT void trvsDoSearchJob(trvSearchJob *job, int16_t *result);
+/* A searcher a host keeps for many jobs (its searchHandle); null before
+ * trvsDoInit. trvsDeleteSearcher ignores a handle that is not a live one. */
+TRV_EXPORT void *trvsCreateSearcher(void);
+TRV_EXPORT void trvsDeleteSearcher(void *searcher);
 TRV_EXPORT void trvsGetIndexInfo(const char *indexPath, trvIndexInfo *info, int16_t *result);
 /* The index library as a list of name, path pairs into `buffer` (null: none,
  * only the count and the needed size come back); pairs that do not fit
@@ -737,6 +761,10 @@ TRV_EXPORT void TRV_STDCALL tx_SetOptions(trvOptions *options, int16_t *result);
 TRV_EXPORT void TRV_STDCALL tx_GetOptions(trvOptions *options, int16_t *result);
 TRV_EXPORT void TRV_STDCALL tx_Version(int16_t *major, int16_t *minor);
 TRV_EXPORT void TRV_STDCALL tx_DebugLog(const char *logName);
+TRV_EXPORT void TRV_STDCALL tx_DoSearchJob(trvSearchJobStdcall *job, int16_t *result);
+TRV_EXPORT void *TRV_STDCALL tx_CreateSearcher(void);
+TRV_EXPORT void TRV_STDCALL tx_DeleteSearcher(void *searcher);
+
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -810,6 +838,11 @@ static_assert(offsetof(trvSearchJob, maxFilesToRetrieve) == 3234, "trvSearchJob.
 static_assert(offsetof(trvSearchJob, searchFlags) == 3238, "trvSearchJob.searchFlags");
 static_assert(offsetof(trvSearchJob, fuzziness) == 3240, "trvSearchJob.fuzziness");
 static_assert(offsetof(trvSearchJob, searchHandle) == 3242, "trvSearchJob.searchHandle");
+static_assert(sizeof(trvSearchJobStdcall) == 3266, "trvSearchJobStdcall size");
+static_assert(offsetof(trvSearchJobStdcall, pReportCallBackStdcall) == 3250,
+              "trvSearchJobStdcall.pReportCallBackStdcall");
+static_assert(offsetof(trvSearchJobStdcall, pReportDataStdcall) == 3258,
+              "trvSearchJobStdcall.pReportDataStdcall");
 static_assert(sizeof(trvIndexMergeJob) == 124, "trvIndexMergeJob size");
 static_assert(offsetof(trvIndexMergeJob, structSize) == 0, "trvIndexMergeJob.structSize");
 static_assert(offsetof(trvIndexMergeJob, pReportCallBack) == 4, "trvIndexMergeJob.pReportCallBack");

@@ -32,7 +32,9 @@ set(expected
     trvsSetOptions trvsGetOptions trvsVersion trvsVersionEx trvsDebugLog
     trvsDebugLogEx trvsAddToLog _Z12trvsAddToLogPKc
     tx_DoInit tx_DoShutDown tx_GetIndexInfo tx_GetIndexList tx_DeleteIndex
-    tx_SetOptions tx_GetOptions tx_Version tx_DebugLog)
+    tx_SetOptions tx_GetOptions tx_Version tx_DebugLog
+    trvsDoSearchJob trvsCreateSearcher trvsDeleteSearcher
+    tx_DoSearchJob tx_CreateSearcher tx_DeleteSearcher)
 foreach(name IN LISTS expected)
   list(FIND exported "${name}" position)
   if(position EQUAL -1)

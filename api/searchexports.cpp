@@ -1,0 +1,293 @@
+// The exported search functions and their stdcall twins: a search job's
+// record and everything it points to are checked before the engine sees
+// them (each failure names the field, nested records their own field
+// first), then the job runs on the host's searcher or a temporary one.
+// Searchers a host keeps are made and freed here; a handle that is not a
+// live searcher is never used.
+#include "api/dllinterface.h"
+#include "api/exportframe.h"
+#include "index/jobdump.h"
+#include "objects/memory/paramcheck.h"
+#include "objects/messages/debuglog.h"
+#include "objects/strings/xstring.h"
+#include "search/searcher.h"
+#include "search/searchjobrunner.h"
+#include "trvdll.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char *kBadObject = "Parameter Validation Error: Bad Object Pointer";
+constexpr const char *kBadCallback = "Parameter Validation Error: Bad Callback";
+constexpr const char *kBadStringSet = "Parameter Validation Error: Bad String Set";
+constexpr int32_t kTextLimit = 512;
+constexpr int32_t kRequestLimit = 8192;
+constexpr int32_t kTableItemSize = static_cast<int32_t>(sizeof(trvRetrievedFileItem));
+
+// A string set: strings back to back, ended by an empty one, each a
+// readable text of up to 512 characters. Null passes.
+bool stringSetOk(const char *set)
+{
+    if (set == nullptr)
+        return true;
+    for (;;) {
+        if (isBadStringPtr(set, kTextLimit))
+            return false;
+        const std::size_t n = std::strlen(set);
+        if (n == 0)
+            return true;
+        set += n + 1;
+    }
+}
+
+bool textOk(const char *text, int32_t limit)
+{
+    return text == nullptr || !isBadStringPtr(text, limit);
+}
+
+bool validateFileSpec(const trvFileSpec *spec)
+{
+    if (isBadReadPtr(spec, sizeof *spec)) {
+        reportFailure(kBadObject, "trvFileSpec", "");
+        return false;
+    }
+    if (!stringSetOk(spec->includeFilters)) {
+        reportFailure(kBadStringSet, "trvFileSpec.includeFilters", "");
+        return false;
+    }
+    if (!stringSetOk(spec->excludeFilters)) {
+        reportFailure(kBadStringSet, "trvFileSpec.excludeFilters", "");
+        return false;
+    }
+    if (!textOk(spec->fileConditions, kTextLimit)) {
+        reportFailure(kBadObject, "trvFileSpec.fileConditions", "");
+        return false;
+    }
+    return true;
+}
+
+bool validateTable(trvRetrievedFileTable *table)
+{
+    if (isBadWritePtr(table, sizeof *table)) {
+        reportFailure(kBadObject, "trvRetrievedFileTable", "");
+        return false;
+    }
+    if (table->maxCount < 1) {
+        reportFailure(kBadObject, "trvRetrievedFileTable.maxCount", "");
+        return false;
+    }
+    const int64_t orderBytes = static_cast<int64_t>(table->maxCount) * 4;
+    if (table->sortOrder == nullptr || isBadWritePtr(table->sortOrder, static_cast<int32_t>(orderBytes))) {
+        reportFailure(kBadObject, "trvRetrievedFileTable.sortOrder", "");
+        return false;
+    }
+    const int64_t itemBytes = static_cast<int64_t>(table->maxCount) * kTableItemSize;
+    if (table->fileTable == nullptr || itemBytes > INT32_MAX ||
+        isBadWritePtr(table->fileTable, static_cast<int32_t>(itemBytes))) {
+        reportFailure(kBadObject, "trvRetrievedFileTable.fileTable", "");
+        return false;
+    }
+    return true;
+}
+
+// The job's callback: null, or code that is called once with a zeroed
+// record, so that a broken one shows now rather than mid-search.
+bool validateCallback(trvReportCallBackFn callback, void *data)
+{
+    logEvent("Validating callback...");
+    if (callback == nullptr) {
+        logEvent("   (no callback supplied)");
+    } else {
+        if (isBadCodePtr(reinterpret_cast<const void *>(callback))) {
+            reportFailure(kBadCallback, "pReportCallBack", "");
+            return false;
+        }
+        trvMessage probe;
+        callback(data, &probe);
+    }
+    logEvent("Validating callback Done OK");
+    return true;
+}
+
+bool validateSearchJob(trvSearchJob *job)
+{
+    if (isBadWritePtr(job, sizeof *job) ||
+        (job->structSize != sizeof(trvSearchJob) && job->structSize != sizeof(trvSearchJobStdcall))) {
+        reportFailure(kBadObject, "trvSearchJob", "");
+        return false;
+    }
+    if (!validateCallback(job->pReportCallBack, job->pReportData))
+        return false;
+    if (!validateFileSpec(&job->filesToSearch)) {
+        reportFailure(kBadObject, "trvSearchJob.filesToSearch", "");
+        return false;
+    }
+    if (!validateCode(reinterpret_cast<const void *>(job->getSortType), "trvSearchJob.getSortType"))
+        return false;
+    if (!stringSetOk(job->indexesToSearch)) {
+        reportFailure(kBadStringSet, "trvSearchJob.indexesToSearch", "");
+        return false;
+    }
+    // Only a searcher this library made and has not freed.
+    if (job->searchHandle != nullptr && Searcher::safeCast(job->searchHandle) == nullptr) {
+        reportFailure(kBadObject, "trvSearchJob.searchHandle", "");
+        return false;
+    }
+    if (!textOk(job->request2, kRequestLimit)) {
+        reportFailure(kBadObject, "trvSearchJob.request2", "");
+        return false;
+    }
+    if ((job->output.listingFlags & trvListingToResultsBuffer) != 0 && job->resultsBuffer != nullptr &&
+        !validateTable(job->resultsBuffer)) {
+        reportFailure(kBadObject, "TextrovaJob.resultsBuffer", "");
+        return false;
+    }
+    return true;
+}
+
+void doSearchJob(trvSearchJob *job, int16_t *result)
+{
+    logOpening();
+    logEvent("trvsDoSearchJob...");
+    if (debugLogIsOn() && !isBadWritePtr(job, sizeof *job)) {
+        XString dump(8192);
+        dumpSearchJob(dump, job);
+        logEvent(dump.c_str());
+    }
+    if (checkParamShortRef(result))
+        return;
+    if (!validateSearchJob(job) || !checkBefore()) {
+        *result = -1;
+        return;
+    }
+    *result = dllInterface::current->DoSearchJob(*job);
+    logEvent("trvsDoSearchJob Done");
+    checkAfter();
+    logClosing();
+}
+
+// The engine's own search jobs run through the export, with its checks.
+int16_t runThroughExport(trvSearchJob *job)
+{
+    int16_t result = -1;
+    trvsDoSearchJob(job, &result);
+    return result;
+}
+
+const struct RunnerInstaller {
+    RunnerInstaller() { setSearchJobRunner(runThroughExport); }
+} runnerInstaller;
+
+int32_t searchJobCallbackAdapter(void *record, void *message)
+{
+    const trvSearchJobStdcall &host = *static_cast<const trvSearchJobStdcall *>(record);
+    return host.pReportCallBackStdcall != nullptr
+               ? host.pReportCallBackStdcall(host.pReportDataStdcall, message)
+               : 0;
+}
+
+}  // namespace
+
+int16_t dllInterface::DoSearchJob(trvSearchJob &job)
+{
+    return static_cast<int16_t>(Searcher::doSearchJob(&job));
+}
+
+void *dllInterface::CreateSearcher()
+{
+    return new (std::nothrow) Searcher();
+}
+
+void dllInterface::DeleteSearcher(void *handle)
+{
+    delete Searcher::safeCast(handle);
+}
+
+extern "C" {
+
+TRV_EXPORT void trvsDoSearchJob(trvSearchJob *job, int16_t *result)
+{
+    try {
+        doSearchJob(job, result);
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void *trvsCreateSearcher(void)
+{
+    try {
+        logOpening();
+        logEvent("trvsCreateSearcher");
+        if (!checkBefore())
+            return nullptr;
+        void *searcher = dllInterface::current->CreateSearcher();
+        logEvent("trvsCreateSearcher Done");
+        checkAfter();
+        logClosing();
+        return searcher;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+TRV_EXPORT void trvsDeleteSearcher(void *searcher)
+{
+    try {
+        logOpening();
+        logEvent("trvsDeleteSearcher");
+        if (!checkBefore())
+            return;
+        dllInterface::current->DeleteSearcher(searcher);
+        logEvent("trvsDeleteSearcher Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+    }
+}
+
+TRV_EXPORT void TRV_STDCALL tx_DoSearchJob(trvSearchJobStdcall *job, int16_t *result)
+{
+    try {
+        if (checkParamShortRef(result))
+            return;
+        // The whole stdcall record, before any field of it is written.
+        if (isBadWritePtr(job, sizeof *job) || job->job.structSize != sizeof *job) {
+            reportFailure(kBadObject, "trvSearchJob", "");
+            *result = -1;
+            return;
+        }
+        if (!validateCode(reinterpret_cast<const void *>(job->pReportCallBackStdcall),
+                          "pReportCallBackStdcall")) {
+            *result = -1;
+            return;
+        }
+        if (job->pReportCallBackStdcall == nullptr) {
+            // A cdecl callback the host left in the record is not used.
+            job->job.pReportCallBack = nullptr;
+        } else {
+            job->job.pReportCallBack = searchJobCallbackAdapter;
+            job->job.pReportData = job;
+        }
+        trvsDoSearchJob(&job->job, result);
+    } catch (...) {
+        if (!isBadWritePtr(result, sizeof *result))
+            *result = -1;
+    }
+}
+
+TRV_EXPORT void *TRV_STDCALL tx_CreateSearcher(void)
+{
+    return trvsCreateSearcher();
+}
+
+TRV_EXPORT void TRV_STDCALL tx_DeleteSearcher(void *searcher)
+{
+    trvsDeleteSearcher(searcher);
+}
+
+}  // extern "C"
