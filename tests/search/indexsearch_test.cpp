@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,26 @@ TEST_F(FruitIndexTest, WildcardKeysOfOneTermInOneDocumentGiveOneUnitedHitTable)
     ASSERT_EQ(f.size(), 2u);
     EXPECT_GT(f[0], f[1]);   // stored largest first, as an index hit table
     EXPECT_EQ(search("ch*").names(), byIdDown({"a.txt", "c.txt", "d.txt"}));
+}
+
+// A ranked term weighs 10 x ln(N / n) squared in an index of N documents,
+// n of which hold it; the score is 100 x the weighted hits / sqrt(words).
+TEST_F(FruitIndexTest, NaturalLanguageRequestsRankByTermWeightAndLength)
+{
+    const Outcome out = search("apple kiwi", {}, trvSearchNatural);
+    EXPECT_EQ(out.names(), byIdDown({"a.txt", "b.txt", "d.txt", "e.txt"}));
+    const int32_t apple = termWeight(6, 3);
+    const int32_t kiwi = termWeight(6, 1);
+    EXPECT_EQ(apple, 4);
+    EXPECT_EQ(kiwi, 32);
+    auto relevance = [](int32_t weighted, int32_t words) {
+        return static_cast<int32_t>(100.0 * weighted / std::sqrt(words < 1 ? 1.0 : words));
+    };
+    const Kept &b = out.table.at("b.txt");
+    const Kept &e = out.table.at("e.txt");
+    EXPECT_EQ(b.score, relevance(2 * apple, b.wordCount)) << b.wordCount;
+    EXPECT_EQ(e.score, relevance(kiwi, e.wordCount)) << e.wordCount;
+    EXPECT_GT(e.score, b.score);
 }
 
 // The index holds "xfirstword" and "xlastword" at every document's ends: a
