@@ -66,6 +66,9 @@ TEST_F(FruitIndexTest, BooleanRequestsFindTheirDocumentsInDecreasingIdOrder)
         {"apple and not banana", {}},
         {"(apple or kiwi) and not cherry", {"b.txt", "e.txt"}},
         {"nothinglikethis", {}},
+        {"apple w/2 cherry", {"a.txt", "d.txt"}},
+        {"apple w/1 cherry", {}},
+        {"apple not w/1 banana", {"b.txt"}},
     };
     for (const Case &c : cases) {
         const Outcome out = search(c.request);
@@ -173,6 +176,9 @@ TEST_F(FruitIndexTest, NoiseWordsAreIgnored)
     EXPECT_TRUE(search("the").names().empty());
     EXPECT_TRUE(search("the and of").names().empty());
     EXPECT_TRUE(search("xfirstword").names().empty());
+    // Mapped through the index's alphabet, THE is the noise word the.
+    EXPECT_EQ(search("THE and apple").names(), byIdDown({"a.txt", "b.txt", "d.txt"}));
+    EXPECT_TRUE(search("The").names().empty());
 }
 
 TEST_F(FruitIndexTest, AFieldTheIndexDoesNotKnowFindsNothingWithoutAMessage)
@@ -288,6 +294,41 @@ TEST_F(ReaderLimitTest, MoreThanTheLimitFailsAtTheNextKeyWithOneMessage)
     host.clear();
     EXPECT_TRUE(search("q* or shared").names().empty());
     EXPECT_EQ(shown("0137"), 1);
+}
+
+// The host stops the job at the query after the first found document: the
+// walk over the candidates ends there too.
+TEST_F(FruitIndexTest, AnAbortStopsTheCandidatesAtOnce)
+{
+    struct Host {
+        int32_t found = 0;
+        int32_t lastCode = 0;
+        static int32_t report(void *data, void *record)
+        {
+            Host *self = static_cast<Host *>(data);
+            trvMessage m;
+            std::memcpy(static_cast<void *>(&m), record, sizeof m);
+            const int32_t previous = self->lastCode;
+            self->lastCode = m.code;
+            if (m.code == searchDocFound)
+                ++self->found;
+            return m.code == searchAbortQuery && previous == searchDocFound ? -1 : 0;
+        }
+    } seen;
+    trvRetrievedFileTable table(10);
+    trvSearchJob job;
+    job.pReportCallBack = &Host::report;
+    job.pReportData = &seen;
+    std::strcpy(job.request, "not apple");
+    const std::string list = folder + '\0' + '\0';
+    job.action.searchIndexes = 1;
+    job.indexesToSearch = list.c_str();
+    job.resultsBuffer = &table;
+    job.maxFilesToRetrieve = 10;
+    job.output.listingFlags = kListToResultsTable;
+    EXPECT_EQ(Searcher::doSearchJob(&job), 0);
+    EXPECT_EQ(seen.found, 1);
+    EXPECT_EQ(job.fileCount, 1);
 }
 
 TEST_F(FruitIndexTest, AnAbortBeforeTheIndexSearchesNothing)
