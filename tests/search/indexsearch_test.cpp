@@ -4,6 +4,7 @@
 // positions, the messages.
 #include "indexsearchfixture.h"
 
+#include "import/engineservices.h"
 #include "search/indexsearch.h"
 #include "search/searchtree.h"
 
@@ -192,6 +193,22 @@ TEST_F(FruitIndexTest, AFieldTheIndexDoesNotKnowFindsNothingWithoutAMessage)
     EXPECT_EQ(search("(nosuchfield contains apple) or kiwi").names(), Names{"e.txt"});
 }
 
+// A field the index knows: its words are looked up with the field's id.
+TEST_F(IndexSearchTest, AFieldSearchFindsTheWordsOfTheField)
+{
+    write(dir.file("FIELDS.DAT"), "Textrova Text Field Table\nSubject,Subject:,$$$,0,*.txt,0\n");
+    defaultImportServices().setFieldTableFile(dir.file("FIELDS.DAT").c_str());
+    doc("m1.txt", "Subject: apple pie\nbanana\n");
+    doc("m2.txt", "Subject: banana split\napple\n");
+    const int built = indexJob(folder, docs);
+    defaultImportServices().setFieldTableFile("");
+    ASSERT_EQ(built, 0);
+    EXPECT_EQ(search("subject contains apple").names(), Names{"m1.txt"});
+    EXPECT_EQ(search("SUBJECT contains banana").names(), Names{"m2.txt"});
+    EXPECT_TRUE(search("subject contains kiwi").names().empty());
+    EXPECT_TRUE(logged("Encoded field search for: "));
+}
+
 TEST_F(FruitIndexTest, TwoIndexesInOneJob)
 {
     const std::string other = dir.file("ix2");
@@ -328,7 +345,8 @@ TEST_F(FruitIndexTest, AnAbortStopsTheCandidatesAtOnce)
     job.output.listingFlags = kListToResultsTable;
     EXPECT_EQ(Searcher::doSearchJob(&job), 0);
     EXPECT_EQ(seen.found, 1);
-    EXPECT_EQ(job.fileCount, 1);
+    const int32_t found = job.fileCount;   // a packed field: copied, not bound
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(FruitIndexTest, AnAbortBeforeTheIndexSearchesNothing)
@@ -349,7 +367,8 @@ TEST_F(FruitIndexTest, AnAbortBeforeTheIndexSearchesNothing)
     job.maxFilesToRetrieve = 10;
     job.output.listingFlags = kListToResultsTable;
     EXPECT_EQ(Searcher::doSearchJob(&job), -1);
-    EXPECT_EQ(job.fileCount, 0);
+    const int32_t found = job.fileCount;
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace
