@@ -182,6 +182,31 @@ TEST_F(DamagedIndexTest, AListWhoseIdsRiseAgainEndsThere)
     EXPECT_EQ(search("not elder").found.size(), 4u);
 }
 
+// A host's searcher keeps the index it searched open between its jobs; one
+// whose files did not open must not keep its lock, or no writer could come
+// in to mend it.
+TEST_F(DamagedIndexTest, AnIndexThatDoesNotOpenIsLeftUnlocked)
+{
+    std::ofstream(folder + "/INDEX_D.IX", std::ios::binary | std::ios::trunc) << "";
+    Searcher searcher;
+    const std::string list = folder + '\0' + '\0';
+    trvRetrievedFileTable table(4);
+    trvSearchJob job;
+    std::strcpy(job.request, "apple");
+    job.action.searchIndexes = 1;
+    job.indexesToSearch = list.c_str();
+    job.resultsBuffer = &table;
+    job.maxFilesToRetrieve = 4;
+    job.output.listingFlags = kListToResultsTable;
+    job.searchHandle = &searcher;
+    host.clear();
+    EXPECT_EQ(Searcher::doSearchJob(&job), -1);
+    EXPECT_FALSE(searcher.db().isLocked());
+    TextDB writer;
+    EXPECT_EQ(writer.openIndex(folder.c_str(), kIndexModeReadWrite, kIndexFileI), 0);
+    writer.close(kIndexWhole);
+}
+
 TEST_F(DamagedIndexTest, AnUndamagedCopyFindsWhatTheIndexFinds)
 {
     searchDamaged("INDEX_N.IX", {"no noise list", ""}, true);
