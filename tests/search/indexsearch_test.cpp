@@ -156,18 +156,25 @@ TEST_F(FruitIndexTest, NaturalLanguageRequestsRankByTermWeightAndLength)
     EXPECT_GT(e.score, b.score);
 }
 
-// The index holds "xfirstword" and "xlastword" at every document's ends: a
-// pattern that reaches them must not find every document through them.
-TEST_F(FruitIndexTest, AWildcardDoesNotMatchTheDocumentMarkers)
+// Beside the words of the text the index holds "xfirstword" and "xlastword"
+// at every document's ends and the document's names, size, dates and
+// numbers as keys beginning with '!': a pattern that reaches them must not
+// find every document through them, as the file scan finds none.
+TEST_F(FruitIndexTest, AWildcardDoesNotMatchTheKeysBesideTheText)
 {
-    EXPECT_TRUE(search("x*").names().empty());
-    EXPECT_TRUE(search("xfirst*").names().empty());
-    EXPECT_TRUE(search("xlastwor?").names().empty());
-    EXPECT_TRUE(search("x* or y*").names().empty());
-    doc("x.txt", "xylophone\n");
+    for (const char *request : {"x*", "xfirst*", "xlastwor?", "x* or y*", "*txt", "*.txt", "*0000001?", "*a.txt"})
+        EXPECT_TRUE(search(request).names().empty()) << request;
+    doc("x.txt", "xylophone 17\n");
     ASSERT_EQ(indexJob(folder, docs, false), 0);
-    EXPECT_EQ(search("x*").names(), Names{"x.txt"});
-    EXPECT_EQ(search("x*").found[0].hits, 1);
+    const Outcome out = search("x*");
+    EXPECT_EQ(out.names(), Names{"x.txt"});
+    ASSERT_EQ(out.found.size(), 1u);
+    EXPECT_EQ(out.found[0].hits, 1);
+    EXPECT_TRUE(search("*txt").names().empty());
+    // A numeric range names the number keys itself.
+    EXPECT_EQ(search("10~~20").names(), Names{"x.txt"});
+    EXPECT_TRUE(search("18~~20").names().empty());
+    EXPECT_EQ(search("*7").names(), Names{"x.txt"});
 }
 
 TEST_F(FruitIndexTest, NoiseWordsAreIgnored)
