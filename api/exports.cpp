@@ -30,16 +30,6 @@ constexpr const char *kBadCallback = "Parameter Validation Error: Bad Callback";
 // The memory report after each call: the detailed one after flags 8.
 bool memoryReportFlag = false;
 
-void logOpening()
-{
-    logEvent("\n\n==================================================");
-}
-
-void logClosing()
-{
-    logEvent("==================================================\n\n");
-}
-
 void logMemoryStatus()
 {
     if (!debugLogIsOn())
@@ -63,15 +53,6 @@ void logMemoryStatus()
     XString system(4096);
     systemInfoText(system);
     logEvent(system.c_str());
-}
-
-// An argument text: the log line alone, the last-error text untouched.
-bool badText(const char *text, const char *name)
-{
-    if (!isBadPathPtr(text))
-        return false;
-    debugLog(kBadObject, name);
-    return true;
 }
 
 void copyField(std::string &out, const char *field, std::size_t size)
@@ -107,6 +88,25 @@ int checkPrivateDir(trvInitInfo &init)
 }
 
 }  // namespace
+
+void logOpening()
+{
+    logEvent("\n\n==================================================");
+}
+
+void logClosing()
+{
+    logEvent("==================================================\n\n");
+}
+
+bool badText(const char *text, const char *name)
+{
+    // A name that does not fit a path field would be cut into another one.
+    if (!isBadPathPtr(text) && strnlen(text, kMaxPathLength) < static_cast<std::size_t>(kMaxPathLength))
+        return false;
+    debugLog(kBadObject, name);
+    return true;
+}
 
 bool checkParamShortRef(int16_t *result)
 {
