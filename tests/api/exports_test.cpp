@@ -282,6 +282,8 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
         {"delete index null", [](int16_t *r) { trvsDeleteIndex(nullptr, r); }, object + "indexPath", "", true},
         {"delete index unreadable", [&](int16_t *r) { trvsDeleteIndex(pages.unreadable<char>(), r); },
          object + "indexPath", "", true},
+        {"delete index path too long for its field",
+         [](int16_t *r) { trvsDeleteIndex(std::string(512, 'a').c_str(), r); }, object + "indexPath", "", true},
         {"set options null", [](int16_t *r) { trvsSetOptions(nullptr, r); }, object + " trvOptions ",
          object + " trvOptions ", true},
         {"set options read-only", [&](int16_t *r) { trvsSetOptions(pages.readOnly<trvOptions>(), r); },
@@ -470,6 +472,11 @@ TEST_F(ExportsTest, NothingRunsBeforeInitialisationButTheVersions)
             trvsConvertFile(&job, r);
         },
         [](int16_t *r) { trvsRunScript("a.scr", r); },
+        [](int16_t *r) {
+            trvFileConvertJobStdcall job;
+            job.inputFile = "in.txt";
+            tx_ConvertFile(&job, r);
+        },
     };
     for (const auto &call : calls) {
         logLines.clear();
@@ -744,6 +751,37 @@ TEST_F(ExportsTest, StdcallInitAdaptsTheHostCallbacks)
     tx_DoShutDown(&result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(dllInterface::current, nullptr);
+}
+
+// The stdcall conversion job gets the engine's adapter and its own address
+// in place of the cdecl output function, or no function at all when the
+// host gave no stdcall one (a cdecl function left there is not used).
+TEST_F(ExportsTest, StdcallConvertInstallsItsAdapter)
+{
+    trvInitInfo good;
+    fill(good, work_);
+    ASSERT_EQ(init(good), 0);
+    const trvOutputFn stale = [](void *, const char *, int32_t) -> int32_t {
+        std::abort();
+    };
+    trvFileConvertJobStdcall job;
+    job.inputFile = "in.txt";
+    job.outputFunction = stale;
+    job.outputFunctionStdcall = [](void *, const char *, int32_t) -> int32_t { return 0; };
+    int16_t result = 7;
+    tx_ConvertFile(&job, &result);
+    EXPECT_EQ(result, -1);
+    // By value: the record is packed.
+    trvOutputFn installed = job.outputFunction;
+    const void *data = job.outputFunctionData;
+    EXPECT_NE(installed, nullptr);
+    EXPECT_NE(installed, stale);
+    EXPECT_EQ(data, &job);
+    job.outputFunctionStdcall = nullptr;
+    job.outputFunction = stale;
+    tx_ConvertFile(&job, &result);
+    installed = job.outputFunction;
+    EXPECT_EQ(installed, nullptr);
 }
 
 }  // namespace
