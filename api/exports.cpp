@@ -55,15 +55,6 @@ void logMemoryStatus()
     logEvent(system.c_str());
 }
 
-// An argument text: the log line alone, the last-error text untouched.
-bool badText(const char *text, const char *name)
-{
-    if (!isBadPathPtr(text))
-        return false;
-    debugLog(kBadObject, name);
-    return true;
-}
-
 void copyField(std::string &out, const char *field, std::size_t size)
 {
     out.assign(field, strnlen(field, size));
@@ -106,6 +97,15 @@ void logOpening()
 void logClosing()
 {
     logEvent("==================================================\n\n");
+}
+
+bool badText(const char *text, const char *name)
+{
+    // A name that does not fit a path field would be cut into another one.
+    if (!isBadPathPtr(text) && strnlen(text, kMaxPathLength) < static_cast<std::size_t>(kMaxPathLength))
+        return false;
+    debugLog(kBadObject, name);
+    return true;
 }
 
 bool checkParamShortRef(int16_t *result)
