@@ -114,6 +114,16 @@ static int setField(char *field, size_t size, const char *text)
     return 0;
 }
 
+/* Each folder gets an index of its own under the private folder: a hash of
+ * its whole name tells them apart. */
+static unsigned long folderKey(const char *folder)
+{
+    unsigned long hash = 2166136261ul;
+    for (; *folder != '\0'; ++folder)
+        hash = ((hash ^ (unsigned char)*folder) * 16777619ul) & 0xfffffffful;
+    return hash;
+}
+
 static void usage(void)
 {
     fprintf(stderr, "usage: textrova [--folder DIR] [--index DIR] [--max N] REQUEST\n");
@@ -276,7 +286,8 @@ int main(int argc, char **argv)
         tmp = "/tmp";
     if (snprintf(work, sizeof work, "%s/textrova-%ld", tmp, (long)getuid()) >= (int)sizeof work ||
         snprintf(privateDir, sizeof privateDir, "%s/private", work) >= (int)sizeof privateDir ||
-        snprintf(indexDir, sizeof indexDir, "%s/index", work) >= (int)sizeof indexDir) {
+        snprintf(indexDir, sizeof indexDir, "%s/index-%08lx", work, folderKey(folder)) >=
+            (int)sizeof indexDir) {
         fprintf(stderr, "textrova: TMPDIR is too long\n");
         return kExitFailure;
     }
