@@ -42,8 +42,9 @@ bool validateInitInfo(trvInitInfo *init, uint32_t stdcallSize);
 // ---- the checks of job records (api/exportchecks.cpp) ----------------------
 // Each reports its own failure (reportFailure) and gives false.
 
-// A job record: writable for cdeclSize bytes, structSize cdeclSize or
-// stdcallSize (0: none). "Bad Object Pointer" named `name`.
+// A record that begins with structSize (a job or the init record):
+// writable for cdeclSize bytes, structSize cdeclSize or stdcallSize (0:
+// none). "Bad Object Pointer" named `name`.
 bool validateJobRecord(const void *record, uint32_t cdeclSize, uint32_t stdcallSize, const char *name);
 // Null, or a readable text of up to maxLength characters before its NUL.
 // "Bad Object Pointer" named `name`.

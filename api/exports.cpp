@@ -152,11 +152,8 @@ bool validateCode(const void *code, const char *name)
 bool validateInitInfo(trvInitInfo *init, uint32_t stdcallSize)
 {
     // Written as well as read: errorCode and lastErrorText come back in it.
-    if (isBadWritePtr(init, sizeof *init) ||
-        (init->structSize != sizeof *init && init->structSize != stdcallSize)) {
-        reportFailure(kBadObject, "", "");
+    if (!validateJobRecord(init, sizeof *init, stdcallSize, ""))
         return false;
-    }
     if (!validateCode(reinterpret_cast<const void *>(init->pShowErrorFn), "pShowErrorFn") ||
         !validateCode(reinterpret_cast<const void *>(init->pAskYesNoFn), "pAskYesNoFn") ||
         !validateCode(reinterpret_cast<const void *>(init->pAskYesNoAllFn), "pAskYesNoAllFn") ||

@@ -341,7 +341,7 @@ TEST_F(IndexExportsTest, DocumentInformationGivesTheStoredRecords)
         if (name == "handmade-html4.html") {
             EXPECT_EQ(std::string(info.title), kTitles.at(name));
         } else {
-            EXPECT_NE(std::string(info.title).find(kTitles.at(name)), std::string::npos) << info.title;
+            EXPECT_NE(std::string(info.title).find(kTitles.at(name)), std::string::npos) << std::string(info.title);
         }
         // A display name the table keeps empty is the file name.
         if (name == "text-cp1252-crlf.txt") {
@@ -349,7 +349,11 @@ TEST_F(IndexExportsTest, DocumentInformationGivesTheStoredRecords)
         }
         struct stat st;
         ASSERT_EQ(stat(fileName.c_str(), &st), 0);
-        EXPECT_EQ(info.fileSize, static_cast<uint32_t>(st.st_size));
+        // By value: the record is packed.
+        const uint32_t fileSize = info.fileSize, wordCount = info.wordCount, structSize = info.structSize;
+        const int32_t docId = info.docId;
+        const void *userFields = info.userFields;
+        EXPECT_EQ(fileSize, static_cast<uint32_t>(st.st_size));
         const trvFileDate date = info.modDate;
         EXPECT_EQ(date.year, kYear);
         EXPECT_EQ(date.month, kMonth);
@@ -357,10 +361,10 @@ TEST_F(IndexExportsTest, DocumentInformationGivesTheStoredRecords)
         EXPECT_EQ(date.hour, kHour);
         EXPECT_EQ(date.minute, kMinute);
         EXPECT_EQ(date.second, kSecond);
-        EXPECT_GT(info.wordCount, 0u);
-        EXPECT_EQ(info.docId, id);
-        EXPECT_EQ(info.structSize, 103u);
-        EXPECT_NE(info.userFields, nullptr);
+        EXPECT_GT(wordCount, 0u);
+        EXPECT_EQ(docId, id);
+        EXPECT_EQ(structSize, 103u);
+        EXPECT_NE(userFields, nullptr);
         const unsigned char *bytes = reinterpret_cast<const unsigned char *>(&info);
         for (std::size_t offset : {4, 5, 6, 7, 8, 9, 10, 11, 55, 56, 57, 58, 95, 96, 97, 98, 99, 100, 101, 102})
             EXPECT_EQ(bytes[offset], 0) << offset;
@@ -371,8 +375,10 @@ TEST_F(IndexExportsTest, DocumentInformationGivesTheStoredRecords)
 
         trvIndexDocInfo byName;
         ASSERT_EQ(_IndexGetDocInfoByName(handle, fileName.c_str(), &byName), 0);
-        EXPECT_EQ(byName.docId, id);
-        EXPECT_EQ(byName.fileSize, info.fileSize);
+        const int32_t byNameId = byName.docId;
+        const uint32_t byNameSize = byName.fileSize;
+        EXPECT_EQ(byNameId, id);
+        EXPECT_EQ(byNameSize, fileSize);
     }
     // The texts belong to the handle: the next call fills them anew.
     trvIndexDocInfo first, second;
@@ -489,7 +495,8 @@ TEST_F(IndexExportsTest, RemovedDocumentsAreRefusedAndRenamesLast)
     handle = _IndexOpen(ix_.c_str(), trvIndexOpenRead);
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(_IndexGetDocInfoByName(handle, renamed.c_str(), &info), 0);
-    EXPECT_EQ(info.docId, keptId);
+    const int32_t renamedId = info.docId;
+    EXPECT_EQ(renamedId, keptId);
     EXPECT_EQ(std::string(info.fileName), renamed);
     EXPECT_EQ(_IndexGetDocInfoByName(handle, kept.c_str(), &info), -1);
     _IndexClose(handle);
