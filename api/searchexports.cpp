@@ -179,7 +179,7 @@ TRV_EXPORT void TRV_STDCALL tx_DoSearchJob(trvSearchJobStdcall *job, int16_t *re
         if (checkParamShortRef(result))
             return;
         // The whole stdcall record, before any field of it is written.
-        if (isBadWritePtr(job, sizeof *job) || job->job.structSize != sizeof *job) {
+        if (isBadWritePtr(job, sizeof *job) || job->structSize != sizeof *job) {
             reportFailure(kBadObject, "trvSearchJob", "");
             *result = -1;
             return;
@@ -191,12 +191,12 @@ TRV_EXPORT void TRV_STDCALL tx_DoSearchJob(trvSearchJobStdcall *job, int16_t *re
         }
         if (job->pReportCallBackStdcall == nullptr) {
             // A cdecl callback the host left in the record is not used.
-            job->job.pReportCallBack = nullptr;
+            job->pReportCallBack = nullptr;
         } else {
-            job->job.pReportCallBack = searchJobCallbackAdapter;
-            job->job.pReportData = job;
+            job->pReportCallBack = searchJobCallbackAdapter;
+            job->pReportData = job;
         }
-        trvsDoSearchJob(&job->job, result);
+        trvsDoSearchJob(reinterpret_cast<trvSearchJob *>(job), result);
     } catch (...) {
         if (!isBadWritePtr(result, sizeof *result))
             *result = -1;

@@ -190,36 +190,39 @@ typedef uint16_t (*trvGetSortTypeFn)(struct trvSearchJob *job);
 #define trvSearchWordNetSynonyms 64u
 #define trvSearchWordNetRelated 128u
 
-typedef struct trvSearchJob {
-    TRV_JOB_BASE_FIELDS
-    char request[256];
-    char fileConditions[256];
-    uint16_t sortFlags;           /* 1 found order; 0 ask getSortType; else
-                                     sort field (8 date, 16 score, else name)
-                                     with bit value 2 as reverse flag */
-    trvGetSortTypeFn getSortType; /* optional */
-    struct {
-        int16_t searchFiles;   /* search filesToSearch without an index */
-        int16_t searchIndexes; /* search the indexes of indexesToSearch */
-    } action;
-    trvFileSpec filesToSearch;
-    const char *indexesToSearch; /* list of index folders */
-    struct {
-        char resultsName[512]; /* results file to write */
-        char listingName[512]; /* listing to write */
-        uint32_t listingFlags; /* trvListingToResultsBuffer ... */
-    } output;
-    int32_t fileCount;           /* out: documents found */
-    int32_t hitCount;            /* out: hits */
-    unsigned char reserved1[4];
-    const char *request2;        /* optional longer request, 8192 at most */
-    unsigned char reserved2[16];
-    struct trvRetrievedFileTable *resultsBuffer;
-    int16_t maxFilesToRetrieve;
-    unsigned char reserved3[2];
-    uint16_t searchFlags;        /* trvSearchFuzzy ... */
-    int16_t fuzziness;
+#define TRV_SEARCH_JOB_FIELDS                                                \
+    TRV_JOB_BASE_FIELDS                                                      \
+    char request[256];                                                       \
+    char fileConditions[256];                                                \
+    uint16_t sortFlags;           /* 1 found order; 0 ask getSortType; else  \
+                                     sort field (8 date, 16 score, else name) \
+                                     with bit value 2 as reverse flag */     \
+    trvGetSortTypeFn getSortType; /* optional */                             \
+    struct {                                                                 \
+        int16_t searchFiles;   /* search filesToSearch without an index */   \
+        int16_t searchIndexes; /* search the indexes of indexesToSearch */   \
+    } action;                                                                \
+    trvFileSpec filesToSearch;                                               \
+    const char *indexesToSearch; /* list of index folders */                 \
+    struct {                                                                 \
+        char resultsName[512]; /* results file to write */                   \
+        char listingName[512]; /* listing to write */                        \
+        uint32_t listingFlags; /* trvListingToResultsBuffer ... */           \
+    } output;                                                                \
+    int32_t fileCount;           /* out: documents found */                  \
+    int32_t hitCount;            /* out: hits */                             \
+    unsigned char reserved1[4];                                              \
+    const char *request2;        /* optional longer request, 8192 at most */ \
+    unsigned char reserved2[16];                                             \
+    struct trvRetrievedFileTable *resultsBuffer;                             \
+    int16_t maxFilesToRetrieve;                                              \
+    unsigned char reserved3[2];                                              \
+    uint16_t searchFlags;        /* trvSearchFuzzy ... */                    \
+    int16_t fuzziness;                                                       \
     void *searchHandle;          /* searcher from trvsCreateSearcher, or null */
+
+typedef struct trvSearchJob {
+    TRV_SEARCH_JOB_FIELDS
 #ifdef __cplusplus
     trvSearchJob() { clear(); }
     void clear()
@@ -234,7 +237,7 @@ typedef struct trvSearchJob {
  * stdcall callback and its data. The twin puts its own adapter into
  * pReportCallBack and the record's address into pReportData for the call. */
 typedef struct trvSearchJobStdcall {
-    trvSearchJob job;
+    TRV_SEARCH_JOB_FIELDS
     trvReportCallBackFn pReportCallBackStdcall; /* null: no reports */
     void *pReportDataStdcall;                   /* its first argument */
 #ifdef __cplusplus
@@ -242,7 +245,7 @@ typedef struct trvSearchJobStdcall {
     void clear()
     {
         memset(static_cast<void *>(this), 0, sizeof(*this));
-        job.structSize = sizeof(*this);
+        structSize = sizeof(*this);
     }
 #endif
 } trvSearchJobStdcall;
