@@ -3,11 +3,16 @@
 #include "api/textrovainstance.h"
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
+#include "import/importfile.h"
+#include "import/textline.h"
 #include "import/viewertable.h"
+#include "index/indexjob.h"
 #include "index/indexfiles.h"
 #include "index/indexlibrary.h"
 #include "index/indexmaker.h"
 #include "index/textdb.h"
+#include "io/iofile.h"
+#include "io/openmode.h"
 #include "objects/containers/stringset.h"
 #include "objects/memory/safenew.h"
 #include "objects/messages/debuglog.h"
@@ -22,6 +27,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -166,6 +172,42 @@ int16_t dllInterface::DoShutDown()
         logEvent("dllInterface::DoShutDown Done");
     }
     return 0;
+}
+
+int16_t dllInterface::DoIndexJob(const trvIndexJob &record)
+{
+    std::unique_ptr<IndexJob> job;
+    try {
+        job.reset(new IndexJob(record));
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    return static_cast<int16_t>(job->execute());
+}
+
+int16_t dllInterface::DoGetFileText(const char *source, const char *target)
+{
+    IOFile out;
+    if (out.open(target, kModeCreateTruncate) != 0)
+        return -1;
+    ImportFile document;
+    if (document.openFile(source) != 0) {
+        out.writeLine("Unable to open file");
+        out.close();
+        return -1;
+    }
+    TextLine line;
+    // Room for the longest line with its indent.
+    XString text(4 * TextLine::kTextSize);
+    int16_t result = 0;
+    for (int more = 0; more == 0;) {
+        line.clear();
+        more = document.getLine(line);
+        line.getText(text);
+        if (out.writeLine(text.c_str()) != 0)
+            result = -1;
+    }
+    return out.close() == 0 ? result : -1;
 }
 
 int16_t dllInterface::GetIndexInfo(const char *indexPath, trvIndexInfo &info)

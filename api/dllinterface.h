@@ -80,6 +80,15 @@ public:
     // message channels (null callbacks included).
     static void installCallbacks(const trvInitInfo &init);
 
+    // Runs the index job (index/indexjob.h) on a copy of the record: its
+    // result, or -1 when the job object cannot be made.
+    int16_t DoIndexJob(const trvIndexJob &job);
+    // The document's text into a new file, a line a line ending in CR LF.
+    // -1 when the target cannot be created, or when the document does not
+    // open (the target then holds "Unable to open file"); else 0. A
+    // damaged document's exception passes to the caller.
+    int16_t DoGetFileText(const char *source, const char *target);
+
     // Fills the record from the index information file of the folder. 0, or
     // -1 with the last-error text "GetIndexInfo <folder> <reason>".
     int16_t GetIndexInfo(const char *indexPath, trvIndexInfo &info);

@@ -9,9 +9,15 @@
 
 #include <cstdint>
 
-// The separators that open and close each export's lines in the log.
+// The log lines before and after every call: two newlines and 50 '=',
+// then 50 '=' and two newlines.
 void logOpening();
 void logClosing();
+// True after the log line "Parameter Validation Error: Bad Object Pointer"
+// and the name when text is not a readable text that fits a path field
+// (511 characters and its NUL; null included); the last-error text is left
+// alone.
+bool badText(const char *text, const char *name);
 // True (after the log line "Parameter Validation Error: Bad short&
 // Reference") when 2 bytes at result cannot be written; nothing may then be
 // written to it.
@@ -32,5 +38,30 @@ bool validateCode(const void *code, const char *name);
 // folder usable. False after the failure's report (errorCode 2 for an
 // unusable private folder).
 bool validateInitInfo(trvInitInfo *init, uint32_t stdcallSize);
+
+// ---- the checks of job records (api/exportchecks.cpp) ----------------------
+// Each reports its own failure (reportFailure) and gives false.
+
+// A record that begins with structSize (a job or the init record):
+// writable for cdeclSize bytes, structSize cdeclSize or stdcallSize (0:
+// none). "Bad Object Pointer" named `name`.
+bool validateJobRecord(const void *record, uint32_t cdeclSize, uint32_t stdcallSize, const char *name);
+// Null, or a readable text of up to maxLength characters before its NUL.
+// "Bad Object Pointer" named `name`.
+bool validateText(const char *text, int32_t maxLength, const char *name);
+// Null, or strings of up to 512 characters back to back, ended by an empty
+// one, all readable. "Bad String Set" named `name`.
+bool validateStringSet(const char *set, const char *name);
+// The file-spec's lists and file conditions; a failing field is reported
+// under its own name first, then under `enclosing` as a "Bad Object
+// Pointer" (the text that stays).
+bool validateFileSpec(const trvFileSpec &spec, const char *enclosing);
+// The job's report callback: logged, null passes, code is called once
+// with reportData and a zeroed message record so that a broken one shows
+// at once; else "Bad Callback" named "pReportCallBack".
+bool validateCallback(trvReportCallBackFn callback, void *reportData);
+// An operation that is not built: the last-error text and the log line
+// "Not available: " and the name. -1.
+int reportNotAvailable(const char *name);
 
 #endif

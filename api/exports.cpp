@@ -55,15 +55,6 @@ void logMemoryStatus()
     logEvent(system.c_str());
 }
 
-// An argument text: the log line alone, the last-error text untouched.
-bool badText(const char *text, const char *name)
-{
-    if (!isBadPathPtr(text))
-        return false;
-    debugLog(kBadObject, name);
-    return true;
-}
-
 void copyField(std::string &out, const char *field, std::size_t size)
 {
     out.assign(field, strnlen(field, size));
@@ -106,6 +97,15 @@ void logOpening()
 void logClosing()
 {
     logEvent("==================================================\n\n");
+}
+
+bool badText(const char *text, const char *name)
+{
+    // A name that does not fit a path field would be cut into another one.
+    if (!isBadPathPtr(text) && strnlen(text, kMaxPathLength) < static_cast<std::size_t>(kMaxPathLength))
+        return false;
+    debugLog(kBadObject, name);
+    return true;
 }
 
 bool checkParamShortRef(int16_t *result)
@@ -152,11 +152,8 @@ bool validateCode(const void *code, const char *name)
 bool validateInitInfo(trvInitInfo *init, uint32_t stdcallSize)
 {
     // Written as well as read: errorCode and lastErrorText come back in it.
-    if (isBadWritePtr(init, sizeof *init) ||
-        (init->structSize != sizeof *init && init->structSize != stdcallSize)) {
-        reportFailure(kBadObject, "", "");
+    if (!validateJobRecord(init, sizeof *init, stdcallSize, ""))
         return false;
-    }
     if (!validateCode(reinterpret_cast<const void *>(init->pShowErrorFn), "pShowErrorFn") ||
         !validateCode(reinterpret_cast<const void *>(init->pAskYesNoFn), "pAskYesNoFn") ||
         !validateCode(reinterpret_cast<const void *>(init->pAskYesNoAllFn), "pAskYesNoAllFn") ||

@@ -21,53 +21,8 @@
 namespace {
 
 constexpr const char *kBadObject = "Parameter Validation Error: Bad Object Pointer";
-constexpr const char *kBadCallback = "Parameter Validation Error: Bad Callback";
-constexpr const char *kBadStringSet = "Parameter Validation Error: Bad String Set";
-constexpr int32_t kTextLimit = 512;
 constexpr int32_t kRequestLimit = 8192;
 constexpr int32_t kTableItemSize = static_cast<int32_t>(sizeof(trvRetrievedFileItem));
-
-// A string set: strings back to back, ended by an empty one, each a
-// readable text of up to 512 characters. Null passes.
-bool stringSetOk(const char *set)
-{
-    if (set == nullptr)
-        return true;
-    for (;;) {
-        if (isBadStringPtr(set, kTextLimit))
-            return false;
-        const std::size_t n = std::strlen(set);
-        if (n == 0)
-            return true;
-        set += n + 1;
-    }
-}
-
-bool textOk(const char *text, int32_t limit)
-{
-    return text == nullptr || !isBadStringPtr(text, limit);
-}
-
-bool validateFileSpec(const trvFileSpec *spec)
-{
-    if (isBadReadPtr(spec, sizeof *spec)) {
-        reportFailure(kBadObject, "trvFileSpec", "");
-        return false;
-    }
-    if (!stringSetOk(spec->includeFilters)) {
-        reportFailure(kBadStringSet, "trvFileSpec.includeFilters", "");
-        return false;
-    }
-    if (!stringSetOk(spec->excludeFilters)) {
-        reportFailure(kBadStringSet, "trvFileSpec.excludeFilters", "");
-        return false;
-    }
-    if (!textOk(spec->fileConditions, kTextLimit)) {
-        reportFailure(kBadObject, "trvFileSpec.fileConditions", "");
-        return false;
-    }
-    return true;
-}
 
 bool validateTable(trvRetrievedFileTable *table)
 {
@@ -93,53 +48,21 @@ bool validateTable(trvRetrievedFileTable *table)
     return true;
 }
 
-// The job's callback: null, or code that is called once with a zeroed
-// record, so that a broken one shows now rather than mid-search.
-bool validateCallback(trvReportCallBackFn callback, void *data)
-{
-    logEvent("Validating callback...");
-    if (callback == nullptr) {
-        logEvent("   (no callback supplied)");
-    } else {
-        if (isBadCodePtr(reinterpret_cast<const void *>(callback))) {
-            reportFailure(kBadCallback, "pReportCallBack", "");
-            return false;
-        }
-        trvMessage probe;
-        callback(data, &probe);
-    }
-    logEvent("Validating callback Done OK");
-    return true;
-}
-
 bool validateSearchJob(trvSearchJob *job)
 {
-    if (isBadWritePtr(job, sizeof *job) ||
-        (job->structSize != sizeof(trvSearchJob) && job->structSize != sizeof(trvSearchJobStdcall))) {
-        reportFailure(kBadObject, "trvSearchJob", "");
+    if (!validateJobRecord(job, sizeof(trvSearchJob), sizeof(trvSearchJobStdcall), "trvSearchJob") ||
+        !validateCallback(job->pReportCallBack, job->pReportData) ||
+        !validateFileSpec(job->filesToSearch, "trvSearchJob.filesToSearch") ||
+        !validateCode(reinterpret_cast<const void *>(job->getSortType), "trvSearchJob.getSortType") ||
+        !validateStringSet(job->indexesToSearch, "trvSearchJob.indexesToSearch"))
         return false;
-    }
-    if (!validateCallback(job->pReportCallBack, job->pReportData))
-        return false;
-    if (!validateFileSpec(&job->filesToSearch)) {
-        reportFailure(kBadObject, "trvSearchJob.filesToSearch", "");
-        return false;
-    }
-    if (!validateCode(reinterpret_cast<const void *>(job->getSortType), "trvSearchJob.getSortType"))
-        return false;
-    if (!stringSetOk(job->indexesToSearch)) {
-        reportFailure(kBadStringSet, "trvSearchJob.indexesToSearch", "");
-        return false;
-    }
     // Only a searcher this library made and has not freed.
     if (job->searchHandle != nullptr && Searcher::safeCast(job->searchHandle) == nullptr) {
         reportFailure(kBadObject, "trvSearchJob.searchHandle", "");
         return false;
     }
-    if (!textOk(job->request2, kRequestLimit)) {
-        reportFailure(kBadObject, "trvSearchJob.request2", "");
+    if (!validateText(job->request2, kRequestLimit, "trvSearchJob.request2"))
         return false;
-    }
     if ((job->output.listingFlags & trvListingToResultsBuffer) != 0 && job->resultsBuffer != nullptr &&
         !validateTable(job->resultsBuffer)) {
         reportFailure(kBadObject, "TextrovaJob.resultsBuffer", "");
@@ -256,7 +179,7 @@ TRV_EXPORT void TRV_STDCALL tx_DoSearchJob(trvSearchJobStdcall *job, int16_t *re
         if (checkParamShortRef(result))
             return;
         // The whole stdcall record, before any field of it is written.
-        if (isBadWritePtr(job, sizeof *job) || job->job.structSize != sizeof *job) {
+        if (isBadWritePtr(job, sizeof *job) || job->structSize != sizeof *job) {
             reportFailure(kBadObject, "trvSearchJob", "");
             *result = -1;
             return;
@@ -268,12 +191,12 @@ TRV_EXPORT void TRV_STDCALL tx_DoSearchJob(trvSearchJobStdcall *job, int16_t *re
         }
         if (job->pReportCallBackStdcall == nullptr) {
             // A cdecl callback the host left in the record is not used.
-            job->job.pReportCallBack = nullptr;
+            job->pReportCallBack = nullptr;
         } else {
-            job->job.pReportCallBack = searchJobCallbackAdapter;
-            job->job.pReportData = job;
+            job->pReportCallBack = searchJobCallbackAdapter;
+            job->pReportData = job;
         }
-        trvsDoSearchJob(&job->job, result);
+        trvsDoSearchJob(reinterpret_cast<trvSearchJob *>(job), result);
     } catch (...) {
         if (!isBadWritePtr(result, sizeof *result))
             *result = -1;

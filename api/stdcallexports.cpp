@@ -55,10 +55,8 @@ void logAdapter(void *userData, int32_t, const char *text)
 // code.
 bool validateStdcallInit(trvInitInfoStdcall *init)
 {
-    if (isBadWritePtr(init, sizeof *init) || init->structSize != sizeof *init) {
-        reportFailure("Parameter Validation Error: Bad Object Pointer", "", "");
+    if (!validateJobRecord(init, sizeof *init, 0, ""))
         return false;
-    }
     return validateCode(reinterpret_cast<const void *>(init->pShowErrorFnStdcall), "pShowErrorFnStdcall") &&
            validateCode(reinterpret_cast<const void *>(init->pAskYesNoFnStdcall), "pAskYesNoFnStdcall") &&
            validateCode(reinterpret_cast<const void *>(init->pShowInfoFnStdcall), "pShowInfoFnStdcall") &&

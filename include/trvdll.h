@@ -117,30 +117,34 @@ typedef struct trvJobBase {
 /* indexingFlags */
 #define trvAlwaysAdd 0x00000001u /* add every document, changed or not */
 
-typedef struct trvIndexJob {
-    TRV_JOB_BASE_FIELDS
-    char indexName[40];            /* used when the index is created */
-    char indexPath[512];           /* folder of the index */
-    int16_t allowConcurrentAccess; /* non-zero: searches may run meanwhile */
-    struct {
-        int16_t create;
-        int16_t add;           /* add the documents of toAdd */
-        int16_t compress;
-        int16_t remove;        /* remove the documents of toRemoveListName */
-        int16_t removeDeleted; /* remove documents whose files are gone */
-    } action;
-    int16_t caseSensitive;   /* creation settings */
-    int16_t accentSensitive;
-    int16_t relativePaths;   /* store paths relative to the index */
-    int16_t addToLibrary;    /* record the new index in the index library */
-    trvFileSpec toAdd;
-    char toRemoveListName[512];  /* text file naming documents to remove */
-    const char *tempFileDir;     /* folder for temporary files, or null */
-    int32_t maxMergeFileSize;    /* bytes; 0 means 10 MB */
-    void *dataSource;            /* host documents instead of files, or null */
-    const char *storedFields;    /* list of field names stored per document */
-    uint32_t indexingFlags;      /* trvAlwaysAdd */
+/* The index job's fields, shared with its stdcall form. */
+#define TRV_INDEX_JOB_FIELDS                                                  \
+    TRV_JOB_BASE_FIELDS                                                       \
+    char indexName[40];            /* used when the index is created */       \
+    char indexPath[512];           /* folder of the index */                  \
+    int16_t allowConcurrentAccess; /* non-zero: searches may run meanwhile */ \
+    struct {                                                                  \
+        int16_t create;                                                       \
+        int16_t add;           /* add the documents of toAdd */               \
+        int16_t compress;                                                     \
+        int16_t remove;        /* remove the documents of toRemoveListName */ \
+        int16_t removeDeleted; /* remove documents whose files are gone */    \
+    } action;                                                                 \
+    int16_t caseSensitive;   /* creation settings */                          \
+    int16_t accentSensitive;                                                  \
+    int16_t relativePaths;   /* store paths relative to the index */          \
+    int16_t addToLibrary;    /* record the new index in the index library */  \
+    trvFileSpec toAdd;                                                        \
+    char toRemoveListName[512];  /* text file naming documents to remove */   \
+    const char *tempFileDir;     /* folder for temporary files, or null */    \
+    int32_t maxMergeFileSize;    /* bytes; 0 means 10 MB */                   \
+    void *dataSource;            /* host documents instead of files, or null */\
+    const char *storedFields;    /* list of field names stored per document */\
+    uint32_t indexingFlags;      /* trvAlwaysAdd */                           \
     unsigned char reserved[20];
+
+typedef struct trvIndexJob {
+    TRV_INDEX_JOB_FIELDS
 #ifdef __cplusplus
     trvIndexJob() { clear(); }
     void clear()
@@ -150,6 +154,25 @@ typedef struct trvIndexJob {
     }
 #endif
 } trvIndexJob;
+
+/* The index job of tx_DoIndexJob: the cdecl record, then the host's
+ * stdcall report callback and its user data. The engine puts its own
+ * adapter into pReportCallBack and the record's address into pReportData
+ * for the length of the call; a cdecl callback left in the record is not
+ * called. */
+typedef struct trvIndexJobStdcall {
+    TRV_INDEX_JOB_FIELDS
+    trvReportCallBackFn pReportCallBackStdcall; /* null: no reports */
+    void *pReportDataStdcall;                   /* its first argument */
+#ifdef __cplusplus
+    trvIndexJobStdcall() { clear(); }
+    void clear()
+    {
+        memset(static_cast<void *>(this), 0, sizeof(*this));
+        structSize = sizeof(*this);
+    }
+#endif
+} trvIndexJobStdcall;
 
 /* The host's choice of sort order when sortFlags is 0. */
 typedef uint16_t (*trvGetSortTypeFn)(struct trvSearchJob *job);
@@ -167,36 +190,39 @@ typedef uint16_t (*trvGetSortTypeFn)(struct trvSearchJob *job);
 #define trvSearchWordNetSynonyms 64u
 #define trvSearchWordNetRelated 128u
 
-typedef struct trvSearchJob {
-    TRV_JOB_BASE_FIELDS
-    char request[256];
-    char fileConditions[256];
-    uint16_t sortFlags;           /* 1 found order; 0 ask getSortType; else
-                                     sort field (8 date, 16 score, else name)
-                                     with bit value 2 as reverse flag */
-    trvGetSortTypeFn getSortType; /* optional */
-    struct {
-        int16_t searchFiles;   /* search filesToSearch without an index */
-        int16_t searchIndexes; /* search the indexes of indexesToSearch */
-    } action;
-    trvFileSpec filesToSearch;
-    const char *indexesToSearch; /* list of index folders */
-    struct {
-        char resultsName[512]; /* results file to write */
-        char listingName[512]; /* listing to write */
-        uint32_t listingFlags; /* trvListingToResultsBuffer ... */
-    } output;
-    int32_t fileCount;           /* out: documents found */
-    int32_t hitCount;            /* out: hits */
-    unsigned char reserved1[4];
-    const char *request2;        /* optional longer request, 8192 at most */
-    unsigned char reserved2[16];
-    struct trvRetrievedFileTable *resultsBuffer;
-    int16_t maxFilesToRetrieve;
-    unsigned char reserved3[2];
-    uint16_t searchFlags;        /* trvSearchFuzzy ... */
-    int16_t fuzziness;
+#define TRV_SEARCH_JOB_FIELDS                                                \
+    TRV_JOB_BASE_FIELDS                                                      \
+    char request[256];                                                       \
+    char fileConditions[256];                                                \
+    uint16_t sortFlags;           /* 1 found order; 0 ask getSortType; else  \
+                                     sort field (8 date, 16 score, else name) \
+                                     with bit value 2 as reverse flag */     \
+    trvGetSortTypeFn getSortType; /* optional */                             \
+    struct {                                                                 \
+        int16_t searchFiles;   /* search filesToSearch without an index */   \
+        int16_t searchIndexes; /* search the indexes of indexesToSearch */   \
+    } action;                                                                \
+    trvFileSpec filesToSearch;                                               \
+    const char *indexesToSearch; /* list of index folders */                 \
+    struct {                                                                 \
+        char resultsName[512]; /* results file to write */                   \
+        char listingName[512]; /* listing to write */                        \
+        uint32_t listingFlags; /* trvListingToResultsBuffer ... */           \
+    } output;                                                                \
+    int32_t fileCount;           /* out: documents found */                  \
+    int32_t hitCount;            /* out: hits */                             \
+    unsigned char reserved1[4];                                              \
+    const char *request2;        /* optional longer request, 8192 at most */ \
+    unsigned char reserved2[16];                                             \
+    struct trvRetrievedFileTable *resultsBuffer;                             \
+    int16_t maxFilesToRetrieve;                                              \
+    unsigned char reserved3[2];                                              \
+    uint16_t searchFlags;        /* trvSearchFuzzy ... */                    \
+    int16_t fuzziness;                                                       \
     void *searchHandle;          /* searcher from trvsCreateSearcher, or null */
+
+typedef struct trvSearchJob {
+    TRV_SEARCH_JOB_FIELDS
 #ifdef __cplusplus
     trvSearchJob() { clear(); }
     void clear()
@@ -211,7 +237,7 @@ typedef struct trvSearchJob {
  * stdcall callback and its data. The twin puts its own adapter into
  * pReportCallBack and the record's address into pReportData for the call. */
 typedef struct trvSearchJobStdcall {
-    trvSearchJob job;
+    TRV_SEARCH_JOB_FIELDS
     trvReportCallBackFn pReportCallBackStdcall; /* null: no reports */
     void *pReportDataStdcall;                   /* its first argument */
 #ifdef __cplusplus
@@ -219,7 +245,7 @@ typedef struct trvSearchJobStdcall {
     void clear()
     {
         memset(static_cast<void *>(this), 0, sizeof(*this));
-        job.structSize = sizeof(*this);
+        structSize = sizeof(*this);
     }
 #endif
 } trvSearchJobStdcall;
@@ -248,21 +274,25 @@ typedef int32_t (*trvOutputFn)(void *data, const char *text, int32_t count);
 /* outputFormat */
 #define trvFormatHTML 226
 
-typedef struct trvFileConvertJob {
-    uint32_t structSize;
-    const char *inputFile;      /* document to convert, 512 characters at most */
-    const char *outputFile;     /* used when outputBuf is null */
-    void *outputBuf;            /* host memory, used first when not null */
-    uint32_t outputBufSize;     /* bytes in outputBuf */
-    int32_t hitCount;           /* entries in hits */
-    const int32_t *hits;        /* word positions to mark, sorted */
-    int32_t outputFormat;       /* only trvFormatHTML */
-    trvOutputFn outputFunction; /* when outputBuf and outputFile are null */
-    void *outputFunctionData;
-    const char *beforeHit;
-    const char *afterHit;
-    const char *header;
+/* The conversion job's fields, shared with its stdcall form. */
+#define TRV_FILE_CONVERT_JOB_FIELDS                                           \
+    uint32_t structSize;                                                      \
+    const char *inputFile;      /* document to convert, 512 characters at most */\
+    const char *outputFile;     /* used when outputBuf is null */             \
+    void *outputBuf;            /* host memory, used first when not null */   \
+    uint32_t outputBufSize;     /* bytes in outputBuf */                      \
+    int32_t hitCount;           /* entries in hits */                         \
+    const int32_t *hits;        /* word positions to mark, sorted */          \
+    int32_t outputFormat;       /* only trvFormatHTML */                      \
+    trvOutputFn outputFunction; /* when outputBuf and outputFile are null */  \
+    void *outputFunctionData;                                                 \
+    const char *beforeHit;                                                    \
+    const char *afterHit;                                                     \
+    const char *header;                                                       \
     const char *footer;
+
+typedef struct trvFileConvertJob {
+    TRV_FILE_CONVERT_JOB_FIELDS
 #ifdef __cplusplus
     trvFileConvertJob() { clear(); }
     void clear()
@@ -272,6 +302,55 @@ typedef struct trvFileConvertJob {
     }
 #endif
 } trvFileConvertJob;
+
+/* The conversion job of tx_ConvertFile: the cdecl record, then the host's
+ * stdcall output function and its user data (the engine's adapter and the
+ * record's address go into outputFunction and outputFunctionData). */
+typedef struct trvFileConvertJobStdcall {
+    TRV_FILE_CONVERT_JOB_FIELDS
+    trvOutputFn outputFunctionStdcall;
+    void *outputFunctionDataStdcall;
+#ifdef __cplusplus
+    trvFileConvertJobStdcall() { clear(); }
+    void clear()
+    {
+        memset(static_cast<void *>(this), 0, sizeof(*this));
+        structSize = sizeof(*this);
+    }
+#endif
+} trvFileConvertJobStdcall;
+
+/* ------------------------------------------- index document information --- */
+
+/* _IndexOpen and _IndexOpenDocInfo flags */
+#define trvIndexOpenRead 0x0001u      /* read access */
+#define trvIndexOpenWrite 0x0002u     /* write access (renames) */
+#define trvIndexOpenExclusive 0x0800u /* no sharing asked for */
+
+/* One document of an open index, filled by _IndexGetDocInfo and
+ * _IndexGetDocInfoByName in the caller's memory. Laid out as the record
+ * of a found document that a search hands to its host, field for field;
+ * the fields marked "not written" keep what the caller had there. The texts
+ * belong to the handle: they stay valid until its next document call or
+ * its _IndexClose. */
+typedef struct trvIndexDocInfo {
+    uint32_t structSize;         /* sizeof(trvIndexDocInfo) */
+    void *reserved1;             /* null */
+    const char *fileName;
+    const char *displayName;
+    const char *title;
+    trvFileDate modDate;
+    unsigned char reserved2[4];  /* not written */
+    uint32_t wordCount;
+    uint32_t fileSize;
+    unsigned char reserved3[4];  /* zero */
+    const char *userFields;      /* list of field name, value, name, value ... */
+    int32_t docId;
+    unsigned char reserved4[4];  /* not written */
+    void *reserved5;             /* not written */
+    unsigned char reserved6[12]; /* not written */
+    void *reserved7;             /* null */
+} trvIndexDocInfo;
 
 /* ------------------------------------------------------ options, setup --- */
 
@@ -746,6 +825,61 @@ TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags);
 /* One entry into the debug log. */
 TRV_EXPORT void trvsAddToLog(const char *text);
 
+/* ---- index jobs, document text, document information ------------------ */
+
+/* Runs the index job (create, add, remove; see trvIndexJob) with reports
+ * through its callback. structSize is sizeof(trvIndexJob) or
+ * sizeof(trvIndexJobStdcall). 0, or -1 when the job failed or was
+ * stopped; a job asking to compress is refused before it runs ("Not
+ * available: " in the last-error text). */
+TRV_EXPORT void trvsDoIndexJob(trvIndexJob *job, int16_t *result);
+/* Writes the text of the document `toExtractName` into the new file
+ * `toCreateName`, a line of text a line, each ended by CR LF. 0, or -1
+ * (a document that does not open leaves "Unable to open file" there). */
+TRV_EXPORT void trvsDoGetFileText(const char *toExtractName, const char *toCreateName,
+                                  int16_t *result);
+/* Not available yet: after the checks of their arguments they give -1
+ * (trvsMergeIndexes in mergeResult) with "Not available: " and the
+ * function's name in the last-error text. */
+TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job);
+TRV_EXPORT void trvsConvertFile(trvFileConvertJob *job, int16_t *result);
+TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result);
+
+TRV_EXPORT void TRV_STDCALL tx_DoIndexJob(trvIndexJobStdcall *job, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_DoGetFileText(const char *toExtractName, const char *toCreateName,
+                                             int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_ConvertFile(trvFileConvertJobStdcall *job, int16_t *result);
+TRV_EXPORT void TRV_STDCALL tx_RunScript(const char *scriptName, int16_t *result);
+
+/* An index opened by _IndexOpen or _IndexOpenDocInfo; no trvsDoInit is
+ * needed. The handle holds the index lock in its mode until _IndexClose:
+ * shared reading, or with trvIndexOpenWrite an update beside readers. */
+typedef void *trvIndexHandle;
+
+/* Opens the index in the folder with its document table, key file,
+ * reference file and noise words (_IndexOpenDocInfo: the document table
+ * only, so no lookups by name and no renames). The handle, or null when
+ * the index does not open. */
+TRV_EXPORT trvIndexHandle _IndexOpen(const char *indexPath, int32_t flags);
+TRV_EXPORT trvIndexHandle _IndexOpenDocInfo(const char *indexPath, int32_t flags);
+/* Closes the index and frees the handle; nothing for a handle that is not
+ * an open one. */
+TRV_EXPORT void _IndexClose(trvIndexHandle handle);
+/* Gives the document `oldName` the file name `newName` (write access
+ * needed). 0, or -1 (also when oldName is not in the index). */
+TRV_EXPORT int32_t _IndexRenameDoc(trvIndexHandle handle, const char *oldName,
+                                   const char *newName);
+/* The document of the id into *info. 0, or -1 for an unknown or removed
+ * document. */
+TRV_EXPORT int32_t _IndexGetDocInfo(trvIndexHandle handle, int32_t docId, trvIndexDocInfo *info);
+/* The document of the file name into *info. 0, or -1 (*info unchanged)
+ * when the name is not in the index. */
+TRV_EXPORT int32_t _IndexGetDocInfoByName(trvIndexHandle handle, const char *fileName,
+                                          trvIndexDocInfo *info);
+/* Every _Index* call refuses, with -1 (or null), a handle that is not one
+ * it handed out and has not freed, and names, records and folders that
+ * cannot be read (records that cannot be written). */
+
 /* The stdcall twins: the same operations as their trvs* functions. tx_DoInit
  * takes the stdcall init record (structSize its own size, writable whole);
  * it refuses a bad one before writing any of its fields, else installs the
@@ -868,6 +1002,34 @@ static_assert(offsetof(trvFileConvertJob, beforeHit) == 64, "trvFileConvertJob.b
 static_assert(offsetof(trvFileConvertJob, afterHit) == 72, "trvFileConvertJob.afterHit");
 static_assert(offsetof(trvFileConvertJob, header) == 80, "trvFileConvertJob.header");
 static_assert(offsetof(trvFileConvertJob, footer) == 88, "trvFileConvertJob.footer");
+static_assert(sizeof(trvIndexJobStdcall) == 2780, "trvIndexJobStdcall size");
+static_assert(offsetof(trvIndexJobStdcall, indexingFlags) == 2740, "trvIndexJobStdcall.indexingFlags");
+static_assert(offsetof(trvIndexJobStdcall, pReportCallBackStdcall) == 2764,
+              "trvIndexJobStdcall.pReportCallBackStdcall");
+static_assert(offsetof(trvIndexJobStdcall, pReportDataStdcall) == 2772, "trvIndexJobStdcall.pReportDataStdcall");
+static_assert(sizeof(trvFileConvertJobStdcall) == 112, "trvFileConvertJobStdcall size");
+static_assert(offsetof(trvFileConvertJobStdcall, footer) == 88, "trvFileConvertJobStdcall.footer");
+static_assert(offsetof(trvFileConvertJobStdcall, outputFunctionStdcall) == 96,
+              "trvFileConvertJobStdcall.outputFunctionStdcall");
+static_assert(offsetof(trvFileConvertJobStdcall, outputFunctionDataStdcall) == 104,
+              "trvFileConvertJobStdcall.outputFunctionDataStdcall");
+static_assert(sizeof(trvIndexDocInfo) == 103, "trvIndexDocInfo size");
+static_assert(offsetof(trvIndexDocInfo, structSize) == 0, "trvIndexDocInfo.structSize");
+static_assert(offsetof(trvIndexDocInfo, reserved1) == 4, "trvIndexDocInfo.reserved1");
+static_assert(offsetof(trvIndexDocInfo, fileName) == 12, "trvIndexDocInfo.fileName");
+static_assert(offsetof(trvIndexDocInfo, displayName) == 20, "trvIndexDocInfo.displayName");
+static_assert(offsetof(trvIndexDocInfo, title) == 28, "trvIndexDocInfo.title");
+static_assert(offsetof(trvIndexDocInfo, modDate) == 36, "trvIndexDocInfo.modDate");
+static_assert(offsetof(trvIndexDocInfo, reserved2) == 43, "trvIndexDocInfo.reserved2");
+static_assert(offsetof(trvIndexDocInfo, wordCount) == 47, "trvIndexDocInfo.wordCount");
+static_assert(offsetof(trvIndexDocInfo, fileSize) == 51, "trvIndexDocInfo.fileSize");
+static_assert(offsetof(trvIndexDocInfo, reserved3) == 55, "trvIndexDocInfo.reserved3");
+static_assert(offsetof(trvIndexDocInfo, userFields) == 59, "trvIndexDocInfo.userFields");
+static_assert(offsetof(trvIndexDocInfo, docId) == 67, "trvIndexDocInfo.docId");
+static_assert(offsetof(trvIndexDocInfo, reserved4) == 71, "trvIndexDocInfo.reserved4");
+static_assert(offsetof(trvIndexDocInfo, reserved5) == 75, "trvIndexDocInfo.reserved5");
+static_assert(offsetof(trvIndexDocInfo, reserved6) == 83, "trvIndexDocInfo.reserved6");
+static_assert(offsetof(trvIndexDocInfo, reserved7) == 95, "trvIndexDocInfo.reserved7");
 static_assert(sizeof(trvOptions) == 2832, "trvOptions size");
 static_assert(offsetof(trvOptions, structSize) == 0, "trvOptions.structSize");
 static_assert(offsetof(trvOptions, binaryFiles) == 4, "trvOptions.binaryFiles");

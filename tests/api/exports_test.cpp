@@ -50,22 +50,37 @@ std::string makeTempDir()
     return mkdtemp(buffer.data()) != nullptr ? buffer.data() : "";
 }
 
-// Three pages: the first unreadable, the second read-only, the third
-// writable; each filled with a pattern so a change shows.
+// Five pages: unreadable, read-only, writable, read-only, unreadable; each
+// readable one filled with a pattern so a change shows. The second
+// read-only page ends in the text "*.txt", so a list there has its second
+// string on the unreadable page after it.
 class Pages {
 public:
+    static constexpr std::size_t kPages = 5;
+
     Pages()
     {
         size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         base_ = static_cast<unsigned char *>(
-            mmap(nullptr, 3 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        std::memset(base_, 0x5a, 3 * size_);
+            mmap(nullptr, kPages * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        std::memset(base_, 0x5a, kPages * size_);
+        std::memcpy(base_ + 4 * size_ - 6, "*.txt", 6);
         mprotect(base_, size_, PROT_NONE);
         mprotect(base_ + size_, size_, PROT_READ);
+        mprotect(base_ + 3 * size_, size_, PROT_READ);
+        mprotect(base_ + 4 * size_, size_, PROT_NONE);
     }
-    ~Pages() { munmap(base_, 3 * size_); }
+    ~Pages() { munmap(base_, kPages * size_); }
     template <typename T> T *unreadable() const { return reinterpret_cast<T *>(base_); }
     template <typename T> T *readOnly() const { return reinterpret_cast<T *>(base_ + size_); }
+    // Writable memory whose first `bytes` bytes end where the second
+    // read-only page begins: a record placed there has the rest on that page.
+    unsigned char *writableBefore(std::size_t bytes) const { return base_ + 3 * size_ - bytes; }
+    // The last `bytes` readable bytes before the final unreadable page.
+    template <typename T> T *readableBeforeUnreadable(std::size_t bytes) const
+    {
+        return reinterpret_cast<T *>(base_ + 4 * size_ - bytes);
+    }
     bool readOnlyUnchanged() const
     {
         for (std::size_t i = 0; i < size_; ++i)
@@ -152,6 +167,86 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     const std::string object = "Parameter Validation Error: Bad Object Pointer";
     const std::string shortRef = "Parameter Validation Error: Bad short& Reference";
     const char *ro = pages.readOnly<char>();
+    const char *unreadable = pages.unreadable<char>();
+    const std::string ix = root_ + "/ix";
+    const std::string docs = root_ + "/docs";
+    // Index jobs: a sound one (over a folder that gets no index: every bad
+    // one below is refused before it runs), and one bad field each.
+    static trvIndexJob job;
+    job.clear();
+    std::strcpy(job.indexPath, ix.c_str());
+    std::strcpy(job.toAdd.dir, docs.c_str());
+    job.action.create = 1;
+    job.action.add = 1;
+    static trvIndexJob jobWrongSize, jobCallback, jobFilters, jobDirs, jobConditions, jobTemp, jobFields,
+        jobSource, jobCompress;
+    for (trvIndexJob *j : {&jobWrongSize, &jobCallback, &jobFilters, &jobDirs, &jobConditions, &jobTemp,
+                           &jobFields, &jobSource, &jobCompress})
+        *j = job;
+    jobWrongSize.structSize = 2728;
+    jobCallback.pReportCallBack = reinterpret_cast<trvReportCallBackFn>(&dataNotCode);
+    // The second string of the list lies on the unreadable page.
+    jobFilters.toAdd.includeFilters = pages.readableBeforeUnreadable<char>(6);
+    jobDirs.toAdd.dirs = unreadable;
+    jobConditions.toAdd.fileConditions = unreadable;
+    jobTemp.tempFileDir = unreadable;
+    jobFields.storedFields = unreadable;
+    jobSource.dataSource = const_cast<char *>(unreadable);
+    jobCompress.action.compress = 1;
+    static trvIndexJobStdcall stdcallJob;
+    stdcallJob.clear();
+    std::memcpy(static_cast<void *>(&stdcallJob), &job, sizeof job);
+    stdcallJob.structSize = sizeof stdcallJob;
+    static trvIndexJobStdcall stdcallJobCdeclSize, stdcallJobCallback;
+    stdcallJobCdeclSize = stdcallJob;
+    stdcallJobCdeclSize.structSize = sizeof(trvIndexJob);
+    stdcallJobCallback = stdcallJob;
+    stdcallJobCallback.pReportCallBackStdcall = reinterpret_cast<trvReportCallBackFn>(&dataNotCode);
+    // The stdcall fields on the read-only page, the cdecl part before it.
+    auto *jobStraddling = reinterpret_cast<trvIndexJobStdcall *>(pages.writableBefore(sizeof(trvIndexJob)));
+    std::memcpy(static_cast<void *>(jobStraddling), &stdcallJob, sizeof(trvIndexJob));
+
+    static trvIndexMergeJob merge;
+    merge.clear();
+    static trvIndexMergeJob mergeWrongSize, mergeList, mergeCallback;
+    mergeWrongSize = merge;
+    mergeWrongSize.structSize = 56;
+    mergeList = merge;
+    mergeList.indexesToMerge = unreadable;
+    mergeCallback = merge;
+    mergeCallback.pReportCallBack = reinterpret_cast<trvReportCallBackFn>(&dataNotCode);
+    // The merge's outcome is its record's: 7 untouched, -1 refused.
+    const auto runMerge = [](trvIndexMergeJob *m, int16_t *r) {
+        m->mergeResult = 7;
+        trvsMergeIndexes(m);
+        *r = static_cast<int16_t>(m->mergeResult);
+    };
+
+    static trvFileConvertJob convert;
+    convert.clear();
+    convert.inputFile = "in.txt";
+    static trvFileConvertJob convertWrongSize, convertInput, convertOutput, convertBuffer, convertHits,
+        convertFunction;
+    for (trvFileConvertJob *j : {&convertWrongSize, &convertInput, &convertOutput, &convertBuffer, &convertHits,
+                                 &convertFunction})
+        *j = convert;
+    convertWrongSize.structSize = 56;
+    convertInput.inputFile = nullptr;
+    convertOutput.outputFile = unreadable;
+    convertBuffer.outputBuf = const_cast<char *>(ro);
+    convertBuffer.outputBufSize = 16;
+    convertHits.hits = pages.readableBeforeUnreadable<int32_t>(8);
+    convertHits.hitCount = 4;
+    convertFunction.outputFunction = reinterpret_cast<trvOutputFn>(&dataNotCode);
+    static trvFileConvertJobStdcall stdcallConvert, stdcallConvertCdeclSize, stdcallConvertFunction;
+    stdcallConvert.clear();
+    stdcallConvert.inputFile = "in.txt";
+    stdcallConvertCdeclSize = stdcallConvert;
+    stdcallConvertCdeclSize.structSize = sizeof(trvFileConvertJob);
+    stdcallConvertFunction = stdcallConvert;
+    stdcallConvertFunction.outputFunctionStdcall = reinterpret_cast<trvOutputFn>(&dataNotCode);
+    const std::string callback = "Parameter Validation Error: Bad Callback";
+    const std::string stringSet = "Parameter Validation Error: Bad String Set";
     const struct {
         const char *what;
         std::function<void(int16_t *)> call;
@@ -187,6 +282,8 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
         {"delete index null", [](int16_t *r) { trvsDeleteIndex(nullptr, r); }, object + "indexPath", "", true},
         {"delete index unreadable", [&](int16_t *r) { trvsDeleteIndex(pages.unreadable<char>(), r); },
          object + "indexPath", "", true},
+        {"delete index path too long for its field",
+         [](int16_t *r) { trvsDeleteIndex(std::string(512, 'a').c_str(), r); }, object + "indexPath", "", true},
         {"set options null", [](int16_t *r) { trvsSetOptions(nullptr, r); }, object + " trvOptions ",
          object + " trvOptions ", true},
         {"set options read-only", [&](int16_t *r) { trvsSetOptions(pages.readOnly<trvOptions>(), r); },
@@ -208,6 +305,111 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
          false},
         {"version ex read-only", [&](int16_t *) { trvsVersionEx(pages.readOnly<trvVersionInfo>()); },
          object + " trvVersionInfo ", object + " trvVersionInfo ", false},
+        {"version ex null", [](int16_t *) { trvsVersionEx(nullptr); }, object + " trvVersionInfo ",
+         object + " trvVersionInfo ", false},
+
+        {"index job null", [](int16_t *r) { trvsDoIndexJob(nullptr, r); }, object + " trvIndexJob ",
+         object + " trvIndexJob ", true},
+        {"index job unreadable", [&](int16_t *r) { trvsDoIndexJob(pages.unreadable<trvIndexJob>(), r); },
+         object + " trvIndexJob ", object + " trvIndexJob ", true},
+        {"index job read-only", [&](int16_t *r) { trvsDoIndexJob(pages.readOnly<trvIndexJob>(), r); },
+         object + " trvIndexJob ", object + " trvIndexJob ", true},
+        {"index job structSize", [](int16_t *r) { trvsDoIndexJob(&jobWrongSize, r); }, object + " trvIndexJob ",
+         object + " trvIndexJob ", true},
+        {"index job result read-only", [&](int16_t *) { trvsDoIndexJob(&job, pages.readOnly<int16_t>()); },
+         shortRef, "", false},
+        {"index job callback into data", [](int16_t *r) { trvsDoIndexJob(&jobCallback, r); },
+         callback + " pReportCallBack ", callback + " pReportCallBack ", true},
+        {"index job filter list across pages", [](int16_t *r) { trvsDoIndexJob(&jobFilters, r); },
+         stringSet + " trvFileSpec.includeFilters ", object + " trvIndexJob.toAdd ", true},
+        {"index job folder list unreadable", [](int16_t *r) { trvsDoIndexJob(&jobDirs, r); },
+         stringSet + " trvFileSpec.dirs ", object + " trvIndexJob.toAdd ", true},
+        {"index job file conditions unreadable", [](int16_t *r) { trvsDoIndexJob(&jobConditions, r); },
+         object + " trvFileSpec.fileConditions ", object + " trvIndexJob.toAdd ", true},
+        {"index job temporary folder unreadable", [](int16_t *r) { trvsDoIndexJob(&jobTemp, r); },
+         object + " trvIndexJob.tempFileDir ", object + " trvIndexJob.tempFileDir ", true},
+        {"index job stored fields unreadable", [](int16_t *r) { trvsDoIndexJob(&jobFields, r); },
+         stringSet + " trvIndexJob.storedFields ", stringSet + " trvIndexJob.storedFields ", true},
+        {"index job data source unreadable", [](int16_t *r) { trvsDoIndexJob(&jobSource, r); },
+         object + " trvIndexJob.dataSource ", object + " trvIndexJob.dataSource ", true},
+        {"index job asking to compress", [](int16_t *r) { trvsDoIndexJob(&jobCompress, r); },
+         "Not available: trvIndexJob.action.compress", "Not available: trvIndexJob.action.compress", true},
+        {"stdcall index job null", [](int16_t *r) { tx_DoIndexJob(nullptr, r); }, object + " trvIndexJob ",
+         object + " trvIndexJob ", true},
+        {"stdcall index job cdecl size", [](int16_t *r) { tx_DoIndexJob(&stdcallJobCdeclSize, r); },
+         object + " trvIndexJob ", object + " trvIndexJob ", true},
+        {"stdcall index job fields read-only", [&](int16_t *r) { tx_DoIndexJob(jobStraddling, r); },
+         object + " trvIndexJob ", object + " trvIndexJob ", true},
+        {"stdcall index job callback into data", [](int16_t *r) { tx_DoIndexJob(&stdcallJobCallback, r); },
+         callback + " pReportCallBackStdcall ", callback + " pReportCallBackStdcall ", true},
+        {"stdcall index job result read-only",
+         [&](int16_t *) { tx_DoIndexJob(&stdcallJob, pages.readOnly<int16_t>()); }, shortRef, "", false},
+
+        {"file text source null", [](int16_t *r) { trvsDoGetFileText(nullptr, "out.txt", r); },
+         object + "toExtractName", "", true},
+        {"file text target unreadable", [&](int16_t *r) { trvsDoGetFileText("in.txt", unreadable, r); },
+         object + "toCreateName", "", true},
+        {"file text target too long for a path",
+         [](int16_t *r) { trvsDoGetFileText("in.txt", std::string(600, 'a').c_str(), r); },
+         object + "toCreateName", "", true},
+        {"file text result read-only",
+         [&](int16_t *) { trvsDoGetFileText("in.txt", "out.txt", pages.readOnly<int16_t>()); }, shortRef, "",
+         false},
+        {"stdcall file text source unreadable", [&](int16_t *r) { tx_DoGetFileText(unreadable, "out.txt", r); },
+         object + "toExtractName", "", true},
+
+        {"merge null", [&](int16_t *) { trvsMergeIndexes(nullptr); }, object + " trvIndexMergeJob ",
+         object + " trvIndexMergeJob ", false},
+        {"merge unreadable", [&](int16_t *) { trvsMergeIndexes(pages.unreadable<trvIndexMergeJob>()); },
+         object + " trvIndexMergeJob ", object + " trvIndexMergeJob ", false},
+        {"merge read-only", [&](int16_t *) { trvsMergeIndexes(pages.readOnly<trvIndexMergeJob>()); },
+         object + " trvIndexMergeJob ", object + " trvIndexMergeJob ", false},
+        {"merge structSize", [&](int16_t *r) { runMerge(&mergeWrongSize, r); }, object + " trvIndexMergeJob ",
+         object + " trvIndexMergeJob ", false},
+        {"merge callback into data", [&](int16_t *r) { runMerge(&mergeCallback, r); },
+         callback + " pReportCallBack ", callback + " pReportCallBack ", true},
+        {"merge list unreadable", [&](int16_t *r) { runMerge(&mergeList, r); },
+         stringSet + " trvIndexMergeJob.indexesToMerge ", stringSet + " trvIndexMergeJob.indexesToMerge ", true},
+        {"merge not available", [&](int16_t *r) { runMerge(&merge, r); }, "Not available: trvsMergeIndexes",
+         "Not available: trvsMergeIndexes", true},
+
+        {"convert null", [](int16_t *r) { trvsConvertFile(nullptr, r); }, object + " trvFileConvertJob ",
+         object + " trvFileConvertJob ", true},
+        {"convert unreadable", [&](int16_t *r) { trvsConvertFile(pages.unreadable<trvFileConvertJob>(), r); },
+         object + " trvFileConvertJob ", object + " trvFileConvertJob ", true},
+        {"convert read-only", [&](int16_t *r) { trvsConvertFile(pages.readOnly<trvFileConvertJob>(), r); },
+         object + " trvFileConvertJob ", object + " trvFileConvertJob ", true},
+        {"convert structSize", [](int16_t *r) { trvsConvertFile(&convertWrongSize, r); },
+         object + " trvFileConvertJob ", object + " trvFileConvertJob ", true},
+        {"convert result read-only", [&](int16_t *) { trvsConvertFile(&convert, pages.readOnly<int16_t>()); },
+         shortRef, "", false},
+        {"convert input null", [](int16_t *r) { trvsConvertFile(&convertInput, r); },
+         object + "trvFileConvertJob.inputFile", "", true},
+        {"convert output unreadable", [](int16_t *r) { trvsConvertFile(&convertOutput, r); },
+         object + "trvFileConvertJob.outputFile", "", true},
+        {"convert buffer read-only", [](int16_t *r) { trvsConvertFile(&convertBuffer, r); },
+         object + "trvFileConvertJob.outputBuf", "", true},
+        {"convert hits across pages", [](int16_t *r) { trvsConvertFile(&convertHits, r); },
+         object + "trvFileConvertJob.hits", "", true},
+        {"convert output function into data", [](int16_t *r) { trvsConvertFile(&convertFunction, r); },
+         callback + " trvFileConvertJob.outputFunction ", callback + " trvFileConvertJob.outputFunction ", true},
+        {"convert not available", [](int16_t *r) { trvsConvertFile(&convert, r); },
+         "Not available: trvsConvertFile", "Not available: trvsConvertFile", true},
+        {"stdcall convert cdecl size", [](int16_t *r) { tx_ConvertFile(&stdcallConvertCdeclSize, r); },
+         object + " trvFileConvertJob ", object + " trvFileConvertJob ", true},
+        {"stdcall convert function into data", [](int16_t *r) { tx_ConvertFile(&stdcallConvertFunction, r); },
+         callback + " outputFunctionStdcall ", callback + " outputFunctionStdcall ", true},
+        {"stdcall convert not available", [](int16_t *r) { tx_ConvertFile(&stdcallConvert, r); },
+         "Not available: trvsConvertFile", "Not available: trvsConvertFile", true},
+
+        {"script null", [](int16_t *r) { trvsRunScript(nullptr, r); }, object + "scriptName", "", true},
+        {"script unreadable", [&](int16_t *r) { trvsRunScript(unreadable, r); }, object + "scriptName", "", true},
+        {"script result read-only", [&](int16_t *) { trvsRunScript("a.scr", pages.readOnly<int16_t>()); },
+         shortRef, "", false},
+        {"script not available", [](int16_t *r) { trvsRunScript("a.scr", r); }, "Not available: trvsRunScript",
+         "Not available: trvsRunScript", true},
+        {"stdcall script not available", [](int16_t *r) { tx_RunScript("a.scr", r); },
+         "Not available: trvsRunScript", "Not available: trvsRunScript", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,6 +428,14 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
         // installed nothing.
         EXPECT_FALSE(logLines.empty());
     }
+    // No job ran: neither index folder nor index is there.
+    struct stat st;
+    EXPECT_NE(stat(ix.c_str(), &st), 0);
+    // The refused stdcall records were not written.
+    const void *data = stdcallJobCdeclSize.pReportData;  // by value: the record is packed
+    EXPECT_EQ(data, nullptr);
+    data = jobStraddling->pReportData;
+    EXPECT_EQ(data, nullptr);
 }
 
 // Before trvsDoInit every operation answers -1 after "DLL Not Initialized";
@@ -241,6 +451,32 @@ TEST_F(ExportsTest, NothingRunsBeforeInitialisationButTheVersions)
         [](int16_t *r) { trvsDeleteIndex("nowhere", r); },
         [&](int16_t *r) { trvsSetOptions(&options, r); },
         [&](int16_t *r) { trvsGetOptions(&options, r); },
+        [](int16_t *r) {
+            trvIndexJob job;
+            trvsDoIndexJob(&job, r);
+        },
+        [](int16_t *r) {
+            trvIndexJobStdcall job;
+            tx_DoIndexJob(&job, r);
+        },
+        [](int16_t *r) { trvsDoGetFileText("in.txt", "out.txt", r); },
+        [](int16_t *r) {
+            trvIndexMergeJob job;
+            job.mergeResult = 7;
+            trvsMergeIndexes(&job);
+            *r = static_cast<int16_t>(job.mergeResult);
+        },
+        [](int16_t *r) {
+            trvFileConvertJob job;
+            job.inputFile = "in.txt";
+            trvsConvertFile(&job, r);
+        },
+        [](int16_t *r) { trvsRunScript("a.scr", r); },
+        [](int16_t *r) {
+            trvFileConvertJobStdcall job;
+            job.inputFile = "in.txt";
+            tx_ConvertFile(&job, r);
+        },
     };
     for (const auto &call : calls) {
         logLines.clear();
@@ -248,7 +484,10 @@ TEST_F(ExportsTest, NothingRunsBeforeInitialisationButTheVersions)
         call(&result);
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(logged("DLL Not Initialized"));
+        EXPECT_FALSE(logged("Not available: trvsMergeIndexes"));
     }
+    struct stat st;
+    EXPECT_NE(stat("out.txt", &st), 0);
     EXPECT_EQ(std::memcmp(&options, &untouched, sizeof options), 0);
     int16_t count = 99;
     int32_t needed = 99;
@@ -512,6 +751,37 @@ TEST_F(ExportsTest, StdcallInitAdaptsTheHostCallbacks)
     tx_DoShutDown(&result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(dllInterface::current, nullptr);
+}
+
+// The stdcall conversion job gets the engine's adapter and its own address
+// in place of the cdecl output function, or no function at all when the
+// host gave no stdcall one (a cdecl function left there is not used).
+TEST_F(ExportsTest, StdcallConvertInstallsItsAdapter)
+{
+    trvInitInfo good;
+    fill(good, work_);
+    ASSERT_EQ(init(good), 0);
+    const trvOutputFn stale = [](void *, const char *, int32_t) -> int32_t {
+        std::abort();
+    };
+    trvFileConvertJobStdcall job;
+    job.inputFile = "in.txt";
+    job.outputFunction = stale;
+    job.outputFunctionStdcall = [](void *, const char *, int32_t) -> int32_t { return 0; };
+    int16_t result = 7;
+    tx_ConvertFile(&job, &result);
+    EXPECT_EQ(result, -1);
+    // By value: the record is packed.
+    trvOutputFn installed = job.outputFunction;
+    const void *data = job.outputFunctionData;
+    EXPECT_NE(installed, nullptr);
+    EXPECT_NE(installed, stale);
+    EXPECT_EQ(data, &job);
+    job.outputFunctionStdcall = nullptr;
+    job.outputFunction = stale;
+    tx_ConvertFile(&job, &result);
+    installed = job.outputFunction;
+    EXPECT_EQ(installed, nullptr);
 }
 
 }  // namespace

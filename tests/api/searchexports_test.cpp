@@ -312,38 +312,38 @@ TEST_F(SearchExportsTest, StdcallTwinChecksItsRecordAndAdaptsTheCallback)
     EdgePages readOnly(PROT_READ);
     auto *straddling = reinterpret_cast<trvSearchJobStdcall *>(
         readOnly.straddling(sizeof(trvSearchJobStdcall), 8));
-    straddling->job.structSize = sizeof(trvSearchJobStdcall);
-    straddling->job.pReportCallBack = staleCallback;
+    straddling->structSize = sizeof(trvSearchJobStdcall);
+    straddling->pReportCallBack = staleCallback;
     readOnly.seal();
     int16_t result = 7;
     tx_DoSearchJob(straddling, &result);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(straddling->job.pReportCallBack, staleCallback);
+    EXPECT_EQ(straddling->pReportCallBack, staleCallback);
 
     trvSearchJobStdcall cdeclSized;
-    cdeclSized.job.structSize = sizeof(trvSearchJob);
-    cdeclSized.job.pReportCallBack = staleCallback;
+    cdeclSized.structSize = sizeof(trvSearchJob);
+    cdeclSized.pReportCallBack = staleCallback;
     result = 7;
     tx_DoSearchJob(&cdeclSized, &result);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(cdeclSized.job.pReportCallBack, staleCallback);
-    EXPECT_EQ(cdeclSized.job.pReportData, nullptr);
+    EXPECT_EQ(cdeclSized.pReportCallBack, staleCallback);
+    EXPECT_EQ(cdeclSized.pReportData, nullptr);
 
     // No host function: the stale cdecl one is dropped, not called.
     trvSearchJobStdcall quiet;
-    std::strcpy(quiet.job.request, "word");
-    quiet.job.action.searchIndexes = 1;
-    quiet.job.indexesToSearch = "\0";
-    quiet.job.pReportCallBack = staleCallback;
+    std::strcpy(quiet.request, "word");
+    quiet.action.searchIndexes = 1;
+    quiet.indexesToSearch = "\0";
+    quiet.pReportCallBack = staleCallback;
     tx_DoSearchJob(&quiet, &result);
     EXPECT_EQ(cdeclCalls, 0);
-    EXPECT_EQ(quiet.job.pReportCallBack, nullptr);
+    EXPECT_EQ(quiet.pReportCallBack, nullptr);
 
     trvSearchJobStdcall heard;
-    std::strcpy(heard.job.request, "word");
-    heard.job.action.searchIndexes = 1;
-    heard.job.indexesToSearch = "\0";
-    heard.job.pReportCallBack = staleCallback;
+    std::strcpy(heard.request, "word");
+    heard.action.searchIndexes = 1;
+    heard.indexesToSearch = "\0";
+    heard.pReportCallBack = staleCallback;
     int hostData = 0;
     heard.pReportCallBackStdcall = recordReport;
     heard.pReportDataStdcall = &hostData;

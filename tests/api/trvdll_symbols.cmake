@@ -1,7 +1,7 @@
 # Checks the built engine library: every symbol it exports belongs to its C
 # interface (no C++ names leak out but the one C++ form of trvsAddToLog),
-# and every function of the interface built so far is there. Run by CTest
-# with -DLIBRARY=<path>.
+# and exactly the functions of the interface built so far are there. Run
+# by CTest with -DLIBRARY=<path>.
 if(NOT EXISTS "${LIBRARY}")
   message(FATAL_ERROR "no engine library at '${LIBRARY}'")
 endif()
@@ -26,19 +26,31 @@ endforeach()
 if(NOT exported)
   message(FATAL_ERROR "the engine library exports nothing")
 endif()
+# Exactly these: a function of the interface that is not built yet must not
+# be exported, and every one that is built must be.
 set(expected
     _trvRegisterViewer
-    trvsDoInit trvsDoShutDown trvsGetIndexInfo trvsGetIndexList trvsDeleteIndex
-    trvsSetOptions trvsGetOptions trvsVersion trvsVersionEx trvsDebugLog
+    trvsDoInit trvsDoShutDown trvsDoIndexJob trvsGetIndexInfo trvsGetIndexList
+    trvsDeleteIndex trvsMergeIndexes trvsSetOptions trvsGetOptions trvsDoGetFileText
+    trvsConvertFile trvsRunScript trvsVersion trvsVersionEx trvsDebugLog
     trvsDebugLogEx trvsAddToLog _Z12trvsAddToLogPKc
-    tx_DoInit tx_DoShutDown tx_GetIndexInfo tx_GetIndexList tx_DeleteIndex
-    tx_SetOptions tx_GetOptions tx_Version tx_DebugLog
+    tx_DoInit tx_DoShutDown tx_DoIndexJob tx_GetIndexInfo tx_GetIndexList
+    tx_DeleteIndex tx_SetOptions tx_GetOptions tx_DoGetFileText tx_ConvertFile
+    tx_RunScript tx_Version tx_DebugLog
+    _IndexOpen _IndexOpenDocInfo _IndexClose _IndexRenameDoc _IndexGetDocInfo
+    _IndexGetDocInfoByName
     trvsDoSearchJob trvsCreateSearcher trvsDeleteSearcher
     tx_DoSearchJob tx_CreateSearcher tx_DeleteSearcher)
 foreach(name IN LISTS expected)
   list(FIND exported "${name}" position)
   if(position EQUAL -1)
     message(FATAL_ERROR "the engine library does not export '${name}'")
+  endif()
+endforeach()
+foreach(name IN LISTS exported)
+  list(FIND expected "${name}" position)
+  if(position EQUAL -1)
+    message(FATAL_ERROR "the engine library exports '${name}', which is not built yet or not part of its interface")
   endif()
 endforeach()
 message(STATUS "exports: ${exported}")

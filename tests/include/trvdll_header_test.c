@@ -46,6 +46,29 @@ static void checkDeclarations(void)
          sizeof(deleteIndex = tx_DeleteIndex) + sizeof(options = tx_SetOptions) +
          sizeof(options = tx_GetOptions) + sizeof(version = tx_Version) +
          sizeof(debugLogName = tx_DebugLog);
+    {
+        void (*indexJob)(trvIndexJob *, int16_t *) = 0;
+        void (*indexJobStdcall)(trvIndexJobStdcall *, int16_t *) = 0;
+        void (*fileText)(const char *, const char *, int16_t *) = 0;
+        void (*merge)(trvIndexMergeJob *) = 0;
+        void (*convert)(trvFileConvertJob *, int16_t *) = 0;
+        void (*convertStdcall)(trvFileConvertJobStdcall *, int16_t *) = 0;
+        trvIndexHandle (*open)(const char *, int32_t) = 0;
+        void (*close)(trvIndexHandle) = 0;
+        int32_t (*rename)(trvIndexHandle, const char *, const char *) = 0;
+        int32_t (*byId)(trvIndexHandle, int32_t, trvIndexDocInfo *) = 0;
+        int32_t (*byName)(trvIndexHandle, const char *, trvIndexDocInfo *) = 0;
+        n += sizeof(indexJob = trvsDoIndexJob) + sizeof(indexJobStdcall = tx_DoIndexJob) +
+             sizeof(fileText = trvsDoGetFileText) + sizeof(fileText = tx_DoGetFileText) +
+             sizeof(merge = trvsMergeIndexes) + sizeof(convert = trvsConvertFile) +
+             sizeof(convertStdcall = tx_ConvertFile) + sizeof(deleteIndex = trvsRunScript) +
+             sizeof(deleteIndex = tx_RunScript) + sizeof(open = _IndexOpen) +
+             sizeof(open = _IndexOpenDocInfo) + sizeof(close = _IndexClose) +
+             sizeof(rename = _IndexRenameDoc) + sizeof(byId = _IndexGetDocInfo) +
+             sizeof(byName = _IndexGetDocInfoByName);
+        (void)indexJob; (void)indexJobStdcall; (void)fileText; (void)merge; (void)convert;
+        (void)convertStdcall; (void)open; (void)close; (void)rename; (void)byId; (void)byName;
+    }
     (void)initStdcall;
     (void)n;
     (void)init; (void)shutDown; (void)indexInfo; (void)indexList; (void)deleteIndex;
@@ -148,6 +171,31 @@ int main(void)
     TRV_FIELD(trvFileConvertJob, afterHit, 72)
     TRV_FIELD(trvFileConvertJob, header, 80)
     TRV_FIELD(trvFileConvertJob, footer, 88)
+    TRV_SIZE(trvIndexJobStdcall, 2780)
+    TRV_FIELD(trvIndexJobStdcall, indexingFlags, 2740)
+    TRV_FIELD(trvIndexJobStdcall, pReportCallBackStdcall, 2764)
+    TRV_FIELD(trvIndexJobStdcall, pReportDataStdcall, 2772)
+    TRV_SIZE(trvFileConvertJobStdcall, 112)
+    TRV_FIELD(trvFileConvertJobStdcall, footer, 88)
+    TRV_FIELD(trvFileConvertJobStdcall, outputFunctionStdcall, 96)
+    TRV_FIELD(trvFileConvertJobStdcall, outputFunctionDataStdcall, 104)
+    TRV_SIZE(trvIndexDocInfo, 103)
+    TRV_FIELD(trvIndexDocInfo, structSize, 0)
+    TRV_FIELD(trvIndexDocInfo, reserved1, 4)
+    TRV_FIELD(trvIndexDocInfo, fileName, 12)
+    TRV_FIELD(trvIndexDocInfo, displayName, 20)
+    TRV_FIELD(trvIndexDocInfo, title, 28)
+    TRV_FIELD(trvIndexDocInfo, modDate, 36)
+    TRV_FIELD(trvIndexDocInfo, reserved2, 43)
+    TRV_FIELD(trvIndexDocInfo, wordCount, 47)
+    TRV_FIELD(trvIndexDocInfo, fileSize, 51)
+    TRV_FIELD(trvIndexDocInfo, reserved3, 55)
+    TRV_FIELD(trvIndexDocInfo, userFields, 59)
+    TRV_FIELD(trvIndexDocInfo, docId, 67)
+    TRV_FIELD(trvIndexDocInfo, reserved4, 71)
+    TRV_FIELD(trvIndexDocInfo, reserved5, 75)
+    TRV_FIELD(trvIndexDocInfo, reserved6, 83)
+    TRV_FIELD(trvIndexDocInfo, reserved7, 95)
     TRV_SIZE(trvOptions, 2832)
     TRV_FIELD(trvOptions, structSize, 0)
     TRV_FIELD(trvOptions, binaryFiles, 4)
@@ -312,7 +360,8 @@ int main(void)
     TRV_FIELD(trvVersionInfo, majorVersion, 4)
     TRV_FIELD(trvVersionInfo, build, 8)
     TRV_SIZE(trvSearchJobStdcall, 3266)
-    TRV_FIELD(trvSearchJobStdcall, job, 0)
+    TRV_FIELD(trvSearchJobStdcall, structSize, 0)
+    TRV_FIELD(trvSearchJobStdcall, searchHandle, 3242)
     TRV_FIELD(trvSearchJobStdcall, pReportCallBackStdcall, 3250)
     TRV_FIELD(trvSearchJobStdcall, pReportDataStdcall, 3258)
     TRV_SIZE(trvInitInfoStdcall, 1180)

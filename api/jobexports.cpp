@@ -1,0 +1,181 @@
+// The exported index job and document text functions, and the exports of
+// operations that are not built yet (merging, conversion, scripts). Each
+// follows the common frame (api/exportframe.h): the opening log lines, the
+// result pointer, the arguments in the order of their records, the front
+// object, the operation, the closing log lines. No exception leaves them.
+#include "api/dllinterface.h"
+#include "api/exportframe.h"
+#include "objects/memory/paramcheck.h"
+#include "objects/messages/debuglog.h"
+#include "trvdll.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr const char *kBadObject = "Parameter Validation Error: Bad Object Pointer";
+
+// After an exception only the result is written, when it can be.
+void failResult(int16_t *result)
+{
+    if (!isBadWritePtr(result, sizeof *result))
+        *result = -1;
+}
+
+bool validateIndexJob(trvIndexJob *job)
+{
+    if (!validateJobRecord(job, sizeof(trvIndexJob), sizeof(trvIndexJobStdcall), "trvIndexJob") ||
+        !validateCallback(job->pReportCallBack, job->pReportData) ||
+        !validateFileSpec(job->toAdd, "trvIndexJob.toAdd") ||
+        !validateText(job->tempFileDir, kMaxPathLength, "trvIndexJob.tempFileDir"))
+        return false;
+    // The indexer reads these as well.
+    if (job->dataSource != nullptr && isBadReadPtr(job->dataSource, sizeof(trvDataSource))) {
+        reportFailure(kBadObject, "trvIndexJob.dataSource", "");
+        return false;
+    }
+    return validateStringSet(job->storedFields, "trvIndexJob.storedFields");
+}
+
+void doIndexJob(trvIndexJob *job, int16_t *result)
+{
+    logOpening();
+    logEvent("trvsDoIndexJob...");
+    if (checkParamShortRef(result))
+        return;
+    if (!validateIndexJob(job) || !checkBefore()) {
+        *result = -1;
+        return;
+    }
+    // Compression is not built: such a job is refused whole rather than
+    // run in part and reported as failed at its end.
+    *result = job->action.compress != 0
+                  ? static_cast<int16_t>(reportNotAvailable("trvIndexJob.action.compress"))
+                  : dllInterface::current->DoIndexJob(*job);
+    logEvent("trvsDoIndexJob Done");
+    checkAfter();
+    logClosing();
+}
+
+void doGetFileText(const char *source, const char *target, int16_t *result)
+{
+    logOpening();
+    logEvent("trvsDoGetFileText...");
+    if (checkParamShortRef(result))
+        return;
+    *result = -1;
+    if (badText(source, "toExtractName") || badText(target, "toCreateName") || !checkBefore())
+        return;
+    *result = dllInterface::current->DoGetFileText(source, target);
+    logEvent("trvsDoGetFileText Done");
+    checkAfter();
+    logClosing();
+}
+
+bool validateConvertJob(trvFileConvertJob *job)
+{
+    if (!validateJobRecord(job, sizeof(trvFileConvertJob), sizeof(trvFileConvertJobStdcall), "trvFileConvertJob"))
+        return false;
+    // The fields are plain arguments: the log line alone.
+    if (badText(job->inputFile, "trvFileConvertJob.inputFile"))
+        return false;
+    if (job->outputFile != nullptr && badText(job->outputFile, "trvFileConvertJob.outputFile"))
+        return false;
+    if (job->outputBuf != nullptr && isBadWritePtr(job->outputBuf, static_cast<int32_t>(job->outputBufSize))) {
+        debugLog(kBadObject, "trvFileConvertJob.outputBuf");
+        return false;
+    }
+    if (job->hits != nullptr &&
+        (job->hitCount < 0 || job->hitCount > INT32_MAX / 4 || isBadReadPtr(job->hits, job->hitCount * 4))) {
+        debugLog(kBadObject, "trvFileConvertJob.hits");
+        return false;
+    }
+    return validateCode(reinterpret_cast<const void *>(job->outputFunction), "trvFileConvertJob.outputFunction");
+}
+
+}  // namespace
+
+extern "C" {
+
+TRV_EXPORT void trvsDoIndexJob(trvIndexJob *job, int16_t *result)
+{
+    try {
+        doIndexJob(job, result);
+    } catch (...) {
+        failResult(result);
+    }
+}
+
+TRV_EXPORT void trvsDoGetFileText(const char *toExtractName, const char *toCreateName, int16_t *result)
+{
+    try {
+        doGetFileText(toExtractName, toCreateName, result);
+    } catch (...) {
+        // A document too damaged to read.
+        failResult(result);
+    }
+}
+
+TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job)
+{
+    try {
+        logOpening();
+        logEvent("trvsMergeIndexes...");
+        // The outcome goes into the record, so nothing is written to one
+        // that is not a merge job.
+        if (!validateJobRecord(job, sizeof *job, 0, "trvIndexMergeJob"))
+            return;
+        if (!validateCode(reinterpret_cast<const void *>(job->pReportCallBack), "pReportCallBack") ||
+            !validateStringSet(job->indexesToMerge, "trvIndexMergeJob.indexesToMerge") || !checkBefore()) {
+            job->mergeResult = -1;
+            return;
+        }
+        job->mergeResult = reportNotAvailable("trvsMergeIndexes");
+        logEvent("trvsMergeIndexes...Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+    }
+}
+
+TRV_EXPORT void trvsConvertFile(trvFileConvertJob *job, int16_t *result)
+{
+    try {
+        logOpening();
+        logEvent("trvsConvertFile...");
+        if (checkParamShortRef(result))
+            return;
+        if (!validateConvertJob(job) || !checkBefore()) {
+            *result = -1;
+            return;
+        }
+        *result = static_cast<int16_t>(reportNotAvailable("trvsConvertFile"));
+        logEvent("trvsConvertFile... Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+        failResult(result);
+    }
+}
+
+TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result)
+{
+    try {
+        logOpening();
+        debugLog("trvsRunScript... ", !isBadPathPtr(scriptName) ? scriptName : nullptr);
+        if (checkParamShortRef(result))
+            return;
+        if (badText(scriptName, "scriptName") || !checkBefore()) {
+            *result = -1;
+            return;
+        }
+        *result = static_cast<int16_t>(reportNotAvailable("trvsRunScript"));
+        logEvent("trvsRunScript Done");
+        checkAfter();
+        logClosing();
+    } catch (...) {
+        failResult(result);
+    }
+}
+
+}  // extern "C"

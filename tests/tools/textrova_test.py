@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""The host program: it indexes a folder, answers a request over it and
+says by its exit status whether anything was found (0), nothing was (1)
+or something failed (2, with the engine's message)."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HOST = os.environ.get("TEXTROVA_HOST", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(os.path.dirname(os.path.dirname(HERE)), "sample")
+
+LINE = re.compile(r"^\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S.*)$")
+TOTALS = re.compile(r"^(\d+) documents, (\d+) hits$")
+
+
+class Host(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="textrova-host-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run_host(self, *args):
+        env = dict(os.environ, TMPDIR=self.tmp)
+        return subprocess.run([HOST, *args], capture_output=True, text=True, env=env, timeout=300)
+
+    def listing(self, result):
+        rows, totals = [], None
+        for line in result.stdout.splitlines():
+            m = LINE.match(line)
+            if m:
+                rows.append((int(m.group(1)), int(m.group(2)), int(m.group(3)), m.group(4)))
+                continue
+            m = TOTALS.match(line)
+            if m:
+                totals = (int(m.group(1)), int(m.group(2)))
+        return rows, totals
+
+    def test_sample_listing_is_ranked_best_first(self):
+        result = self.run_host("license")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows, totals = self.listing(result)
+        self.assertTrue(rows)
+        self.assertEqual([r[0] for r in rows], list(range(1, len(rows) + 1)))
+        scores = [r[1] for r in rows]
+        self.assertEqual(scores, sorted(scores, reverse=True))
+        self.assertEqual(totals[0], len(rows))
+        self.assertEqual(totals[1], sum(r[2] for r in rows))
+        for r in rows:
+            self.assertTrue(r[3].startswith(SAMPLE + "/"), r[3])
+
+    def test_a_second_run_updates_the_same_index(self):
+        first = self.run_host("software AND license")
+        second = self.run_host("software AND license")
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertEqual(self.listing(first), self.listing(second))
+
+    def test_nothing_found_exits_1(self):
+        result = self.run_host("zzqqxxnowhere")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(self.listing(result), ([], (0, 0)))
+
+    def test_a_missing_folder_exits_2(self):
+        result = self.run_host("--folder", os.path.join(self.tmp, "none"), "license")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no folder", result.stderr)
+
+    def test_a_bad_request_exits_2_with_its_message(self):
+        result = self.run_host("license AND")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("Error(s) in search request", result.stderr)
+
+    def test_a_damaged_index_exits_2(self):
+        index = os.path.join(self.tmp, "ix")
+        self.assertEqual(self.run_host("--index", index, "license").returncode, 0)
+        info = os.path.join(index, "INDEX_I.IX")
+        size = os.path.getsize(info)
+        with open(info, "r+b") as f:
+            f.truncate(size // 2)
+        result = self.run_host("--index", index, "license")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("damaged", result.stderr)
+
+    def test_usage_errors_exit_2(self):
+        for args in ([], ["--max", "0", "x"], ["--bogus", "x"], ["a", "b"]):
+            with self.subTest(args=args):
+                self.assertEqual(self.run_host(*args).returncode, 2)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        HOST = sys.argv.pop(1)
+    if not HOST:
+        sys.exit("usage: textrova_test.py HOST")
+    unittest.main()
