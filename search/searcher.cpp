@@ -9,11 +9,14 @@
 #include "objects/messages/messagenumbers.h"
 #include "objects/strings/xstring.h"
 #include "search/indexsearchoptions.h"
+#include "search/searchjob.h"
+#include "search/searchnotificationitem.h"
 #include "search/searchresultswriter.h"
 #include "search/searchtree.h"
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -47,7 +50,45 @@ bool blankField(const char *field, std::size_t size)
     return true;
 }
 
+// The search's entry on the debug state stack, taken off however the
+// search ends.
+class StateEntry {
+public:
+    explicit StateEntry(const char *request) : text_(300)
+    {
+        text_ << "Searcher::doSearch " << request;
+        debugStateStack().push(text_.c_str());
+    }
+    ~StateEntry() { debugStateStack().pop(); }
+    StateEntry(const StateEntry &) = delete;
+    StateEntry &operator=(const StateEntry &) = delete;
+
+private:
+    XString text_;
+};
+
+// "qmz" and then the word, in any case, after leading blanks.
+bool isDiagnostic(const char *request, const char *word)
+{
+    if (request == nullptr)
+        return false;
+    while (*request != '\0' && std::isspace(static_cast<unsigned char>(*request)))
+        ++request;
+    const char prefix[] = "qmz";
+    for (const char *p = prefix; *p != '\0'; ++p, ++request)
+        if (std::tolower(static_cast<unsigned char>(*request)) != *p)
+            return false;
+    for (; *word != '\0'; ++word, ++request)
+        if (std::tolower(static_cast<unsigned char>(*request)) != *word)
+            return false;
+    return true;
+}
+
 }  // namespace
+
+const char *const Searcher::kVersionText = "Textrova version 5.0 build 5010";
+const char *const Searcher::kNoticeText =
+    "Textrova full-text retrieval engine: this document answers a notice request";
 
 Searcher::Searcher()
     : abortCheck(this, &Searcher::abortCallback, kAbortInterval),
@@ -92,14 +133,15 @@ int Searcher::doSearchJob(trvSearchJob *job)
     }
     debugLog("Searcher::doSearchJob -- using supplied searcher");
     Searcher *searcher = safeCast(job->searchHandle);
-    if (searcher == nullptr)
+    if (searcher == nullptr) {
+        debugLog("Searcher::doSearchJob -- bad searcher pointer");
         return -1;
+    }
     return searcher->doSearch(job);
 }
 
-int Searcher::doSearch(trvSearchJob *job)
+void Searcher::setJob(trvSearchJob *job)
 {
-    debugLog("Searcher::doSearch...");
     abortCheck.lastResult = 0;
     abortCheck.counter = 0;
     // A searcher halted by an earlier job would otherwise skip this job's
@@ -108,15 +150,16 @@ int Searcher::doSearch(trvSearchJob *job)
     job_ = job;
     if (job->request2 == nullptr)
         job->request2 = job->request;
+}
 
-    XString state(300);
-    state << "Searcher::doSearch " << job->request2;
-    debugStateStack().push(state.c_str());
+int Searcher::doSearch(trvSearchJob *job)
+{
+    debugLog("Searcher::doSearch...");
+    setJob(job);
+    const StateEntry state(job->request2);
 
-    if (beginSearch() != 0) {
-        debugStateStack().pop();
+    if (beginSearch() != 0)
         return -1;
-    }
     diagnosticRequest();
     if (job->action.searchIndexes != 0)
         searchIndexes(job->indexesToSearch);
@@ -130,7 +173,6 @@ int Searcher::doSearch(trvSearchJob *job)
         messageHandler.showMsg(msgNoFilesRetrieved);
     writer_->finish();
     notifyCounts(searchDone, 0, 0);
-    debugStateStack().pop();
     return job->fileCount != 0 ? 0 : -1;
 }
 
@@ -184,12 +226,20 @@ int Searcher::writeFound(RetrDocInfo &doc)
     job_->hitCount += doc.HitCount;
     job_->fileCount += 1;
 
+    SearchNotificationItem item(doc, indexNumber_);
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%p", static_cast<void *>(item.publicPart()));
+    debugLog("Search notification item handle: ", handle);
     trvMessage message;
     message.first = doc.HitCount;
+    message.second = reinterpret_cast<intptr_t>(item.publicPart());
     message.text = doc.FileName;
     message.pointer = const_cast<char *>(doc.DisplayName.c_str());
     message.code = searchDocFound;
-    notify(message);
+    {
+        const SearchNotificationItem::Delivery delivery(item);
+        notify(message);
+    }
 
     if (searchLimit_ > 0 && job_->fileCount >= searchLimit_) {
         if (messageHandler.askMsgf(msgSearchLimitReached, static_cast<long>(searchLimit_)) != 0) {
@@ -258,19 +308,25 @@ void Searcher::notifyName(int32_t code, const char *text, int32_t first, intptr_
 int32_t Searcher::abortCallback(void *data)
 {
     Searcher *searcher = static_cast<Searcher *>(data);
-    if (searcher == nullptr || searcher->job_ == nullptr)
-        return 0;
-    trvSearchJob &job = *searcher->job_;
-    if (job.pReportCallBack == nullptr)
-        return 0;
-    trvMessage message;
-    message.code = searchAbortQuery;
-    if (job.pReportCallBack(job.pReportData, &message) == -1) {
-        debugLog("SearchJob::checkAbort abort requested");
-        job.cancelFlag = 1;
-        return 1;
-    }
-    return 0;
+    return searcher != nullptr ? SearchJob::checkAbort(*searcher) : 0;
 }
 
-void Searcher::diagnosticRequest() {}
+void Searcher::diagnosticRequest()
+{
+    const char *text = nullptr;
+    if (isDiagnostic(job_->request2, "version"))
+        text = kVersionText;
+    else if (isDiagnostic(job_->request2, "notice"))
+        text = kNoticeText;
+    if (text == nullptr)
+        return;
+    RetrDocInfo doc;
+    doc.FileName = text;
+    doc.ShortName = text;
+    doc.Title = text;
+    // The document comes from no index of the job's list.
+    const int32_t number = indexNumber_;
+    indexNumber_ = -1;
+    writeFound(doc);
+    indexNumber_ = number;
+}
