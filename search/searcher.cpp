@@ -92,7 +92,8 @@ const char *const Searcher::kNoticeText =
 
 Searcher::Searcher()
     : abortCheck(this, &Searcher::abortCallback, kAbortInterval),
-      searchLimit_(indexSearchOptions().searchLimit())
+      searchLimit_(indexSearchOptions().searchLimit()),
+      searchLimitOption_(searchLimit_)
 {
     const int32_t count = ++searcherCount;
     debugLogValue("Searcher::Searcher count = ", count);
@@ -147,6 +148,8 @@ void Searcher::setJob(trvSearchJob *job)
     // A searcher halted by an earlier job would otherwise skip this job's
     // file scan and its "nothing found" message.
     halted_ = 0;
+    // Likewise its doubled search limit would put off this job's question.
+    searchLimit_ = searchLimitOption_;
     job_ = job;
     if (job->request2 == nullptr)
         job->request2 = job->request;
@@ -222,6 +225,9 @@ void Searcher::searchIndexes(const char *indexList)
 int Searcher::writeFound(RetrDocInfo &doc)
 {
     debugLog("Searcher::writeFound, filename = ", doc.FileName);
+    // Outside a search there is nowhere to put the document.
+    if (job_ == nullptr || writer_ == nullptr)
+        return -1;
     writer_->add(doc);
     job_->hitCount += doc.HitCount;
     job_->fileCount += 1;
@@ -246,7 +252,7 @@ int Searcher::writeFound(RetrDocInfo &doc)
             job_->cancelFlag = 1;
             abortCheck.lastResult = 1;
         } else {
-            searchLimit_ *= 2;
+            searchLimit_ = searchLimit_ <= INT32_MAX / 2 ? searchLimit_ * 2 : INT32_MAX;
         }
     }
     if (job_->cancelFlag != 0)
@@ -256,6 +262,8 @@ int Searcher::writeFound(RetrDocInfo &doc)
 
 void Searcher::notify(trvMessage &message)
 {
+    if (job_ == nullptr)
+        return;
     switch (message.code) {
     case searchStarts:
         debugLog("Starting search for ", job_->request2);

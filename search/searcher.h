@@ -94,8 +94,9 @@ public:
 
     // Takes one found document: results writer, counts, notification 2004
     // with the document's notification item (search/searchnotificationitem.h),
-    // the search-limit question. -1 when the search is halted, else 0.
-    // REQUIRES: beginSearch succeeded; the document's hits in index order.
+    // the search-limit question. -1 when the search is halted, else 0; -1,
+    // taking nothing, before the searcher has a job and a writer.
+    // REQUIRES: the document's hits in index order (largest first).
     int writeFound(RetrDocInfo &doc);
 
     // The record through the job's callback (when it has one), then, for
@@ -122,6 +123,9 @@ public:
     int32_t indexNumber() const { return indexNumber_; }
     void setIndexNumber(int32_t n) { indexNumber_ = n; }
     bool halted() const { return halted_ != 0; }
+    // Found documents at which the user is next asked to halt (0: never):
+    // the option as it was when the searcher was made, doubled after each
+    // no within a search; every search starts again from the option.
     int32_t searchLimit() const { return searchLimit_; }
 
     // Searchers alive in the process.
@@ -143,6 +147,7 @@ private:
     TextDB *db_ = nullptr;
     SearchTree *tree_ = nullptr;
     int32_t searchLimit_ = 0;
+    int32_t searchLimitOption_ = 0;  // searchLimit_ at the start of a search
     int32_t indexNumber_ = 0;
     SearchResultsWriter *writer_ = nullptr;
     LiveRegistry<Searcher>::Links liveLinks_;

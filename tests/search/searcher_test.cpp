@@ -181,15 +181,21 @@ TEST_F(SearcherTest, NotifiesEachStepInOrderEachButTheLastFollowedByTheAbortQuer
     EXPECT_EQ(found.indexNumber, -1);
     EXPECT_TRUE(found.hasHandler);
     EXPECT_TRUE(found.hits.empty());
-    EXPECT_EQ(job.fileCount, 1);
-    ASSERT_EQ(table.count, 1);
+    EXPECT_EQ(+job.fileCount, 1);
+    ASSERT_EQ(+table.count, 1);
     EXPECT_STREQ(table.getItem(0)->FileName, Searcher::kVersionText);
 }
 
 TEST_F(SearcherTest, TheFoundDocumentsItemCarriesItsFieldsAndWalksItsHitsUpward)
 {
     Searcher searcher;
+    RetrDocInfo early;
+    fillDoc(early, "/docs/early.txt", {1});
+    EXPECT_EQ(searcher.writeFound(early), -1);  // no job yet
     searcher.setJob(&job);
+    EXPECT_EQ(searcher.writeFound(early), -1);  // no writer yet
+    EXPECT_TRUE(recorder.reports.empty());
+    EXPECT_EQ(+job.fileCount, 0);
     ASSERT_EQ(searcher.beginSearch(), 0);
     recorder.reports.clear();
 
@@ -242,8 +248,8 @@ TEST_F(SearcherTest, TheFoundDocumentsItemCarriesItsFieldsAndWalksItsHitsUpward)
     EXPECT_EQ(found.indexNumber, 3);
     EXPECT_EQ(found.hits, (std::vector<int32_t>{2, 5, 9, 300}));
     EXPECT_EQ(copy.size, sizeof(trvSearchNotificationItem));
-    EXPECT_EQ(job.fileCount, 1);
-    EXPECT_EQ(job.hitCount, 4);
+    EXPECT_EQ(+job.fileCount, 1);
+    EXPECT_EQ(+job.hitCount, 4);
 
     // Past its call the item is refused without being read.
     auto *kept = reinterpret_cast<trvSearchNotificationItem *>(found.second);
@@ -308,9 +314,9 @@ TEST_F(SearcherTest, AJobWithoutACallbackGetsNoCalls)
     Searcher searcher;
     EXPECT_EQ(searcher.doSearch(&job), 0);
     EXPECT_TRUE(recorder.reports.empty());
-    EXPECT_EQ(job.fileCount, 1);
-    EXPECT_EQ(job.cancelFlag, 0);
-    EXPECT_EQ(table.count, 1);
+    EXPECT_EQ(+job.fileCount, 1);
+    EXPECT_EQ(+job.cancelFlag, 0);
+    EXPECT_EQ(+table.count, 1);
 }
 
 TEST_F(SearcherTest, OnlyMinusOneToTheAbortQueryStopsTheSearch)
@@ -329,14 +335,14 @@ TEST_F(SearcherTest, OnlyMinusOneToTheAbortQueryStopsTheSearch)
         host.clear();
         Searcher searcher;
         EXPECT_EQ(searcher.doSearch(&job), 0) << c.answer;
-        EXPECT_EQ(job.cancelFlag, c.aborts ? 1 : 0) << c.answer;
+        EXPECT_EQ(+job.cancelFlag, c.aborts ? 1 : 0) << c.answer;
         EXPECT_EQ(searcher.halted(), c.aborts) << c.answer;
         EXPECT_EQ(logCount("Searcher::searchIndex"), c.aborts ? 0 : 2) << c.answer;
         EXPECT_EQ(logCount("Indexed searches done.  Searching files..."), c.aborts ? 0 : 1) << c.answer;
         // Asked after 2001, 2004 and 2002.
         EXPECT_EQ(logCount("SearchJob::checkAbort abort requested"), c.aborts ? 3 : 0) << c.answer;
         // The results so far are completed and the host told.
-        EXPECT_EQ(table.count, 1) << c.answer;
+        EXPECT_EQ(+table.count, 1) << c.answer;
         ASSERT_FALSE(recorder.reports.empty());
         EXPECT_EQ(recorder.reports.back().code, searchDone) << c.answer;
         EXPECT_EQ(messageCount("0122"), 0) << c.answer;
@@ -357,7 +363,7 @@ TEST_F(SearcherTest, TheSearchLimitQuestionComesAtTheLimitThenAtTwiceTheCount)
         const size_t before = host.messages().size();
         EXPECT_EQ(searcher.writeFound(doc), 0) << i;
         if (host.messages().size() != before)
-            askedAt.push_back(job.fileCount);
+            askedAt.push_back(+job.fileCount);
     }
     EXPECT_EQ(askedAt, (std::vector<int32_t>{10, 20, 40}));
     std::vector<std::string> texts;
@@ -370,7 +376,30 @@ TEST_F(SearcherTest, TheSearchLimitQuestionComesAtTheLimitThenAtTwiceTheCount)
     EXPECT_NE(texts[1].find("(20 files)"), std::string::npos) << texts[1];
     EXPECT_NE(texts[2].find("(40 files)"), std::string::npos) << texts[2];
     EXPECT_FALSE(searcher.halted());
-    EXPECT_EQ(job.cancelFlag, 0);
+    EXPECT_EQ(+job.cancelFlag, 0);
+    EXPECT_EQ(searcher.searchLimit(), 80);
+
+    // The next search on this searcher asks at the option's count again.
+    trvSearchJob next;
+    prepare(next, "alpha");
+    searcher.setJob(&next);
+    EXPECT_EQ(searcher.searchLimit(), 10);
+    ASSERT_EQ(searcher.beginSearch(), 0);
+    host.clear();
+    for (int i = 1; i <= 10; ++i) {
+        fillDoc(doc, "/docs/y.txt", {1});
+        searcher.writeFound(doc);
+        EXPECT_EQ(host.messages().size(), i < 10 ? 0u : 1u) << i;
+    }
+
+    // Doubling stops at the largest count instead of wrapping round.
+    defaultIndexSearchOptions().setSearchLimit(INT32_MAX / 2 + 1);
+    Searcher large;
+    large.setJob(&next);
+    ASSERT_EQ(large.beginSearch(), 0);
+    next.fileCount = INT32_MAX / 2 + 5;
+    large.writeFound(doc);
+    EXPECT_EQ(large.searchLimit(), INT32_MAX);
 }
 
 TEST_F(SearcherTest, AYesToTheSearchLimitQuestionHaltsTheSearch)
@@ -391,7 +420,7 @@ TEST_F(SearcherTest, AYesToTheSearchLimitQuestionHaltsTheSearch)
         }
     }
     EXPECT_EQ(results, (std::vector<int>{0, 0, -1, -1}));
-    EXPECT_EQ(job.cancelFlag, 1);
+    EXPECT_EQ(+job.cancelFlag, 1);
     EXPECT_TRUE(searcher.halted());
     EXPECT_EQ(host.messages().size(), 2u); // asked again at 4: the limit stays
 }
@@ -404,8 +433,8 @@ TEST_F(SearcherTest, NothingFoundGivesMessage122AndMinusOne)
     Searcher searcher;
     EXPECT_EQ(searcher.doSearch(&job), -1);
     EXPECT_EQ(messageCount("0122"), 1);
-    EXPECT_EQ(job.fileCount, 0);
-    EXPECT_EQ(table.count, 0);
+    EXPECT_EQ(+job.fileCount, 0);
+    EXPECT_EQ(+table.count, 0);
     ASSERT_FALSE(recorder.reports.empty());
     EXPECT_EQ(recorder.reports.back().code, searchDone);
 }
@@ -430,14 +459,14 @@ TEST_F(SearcherTest, ANullSecondRequestMeansTheRequest)
     prepare(job, "qmzversion");
     job.request2 = nullptr;
     EXPECT_EQ(searcher.doSearch(&job), 0);
-    EXPECT_EQ(job.request2, job.request);
-    ASSERT_EQ(table.count, 1);
+    EXPECT_EQ(+job.request2, job.request);
+    ASSERT_EQ(+table.count, 1);
     EXPECT_STREQ(table.getItem(0)->FileName, Searcher::kVersionText);
 
     prepare(job, "alpha");
     job.request2 = "qmznotice";
     EXPECT_EQ(searcher.doSearch(&job), 0);
-    ASSERT_EQ(table.count, 1);
+    ASSERT_EQ(+table.count, 1);
     EXPECT_STREQ(table.getItem(0)->FileName, Searcher::kNoticeText);
 }
 
@@ -461,7 +490,7 @@ TEST_F(SearcherTest, DiagnosticRequestsReportOneDocumentBeforeTheIndexes)
         host.clear();
         Searcher searcher;
         EXPECT_EQ(searcher.doSearch(&job), c.text != nullptr ? 0 : -1) << c.request;
-        EXPECT_EQ(job.fileCount, c.text != nullptr ? 1 : 0) << c.request;
+        EXPECT_EQ(+job.fileCount, c.text != nullptr ? 1 : 0) << c.request;
         if (c.text == nullptr)
             continue;
         const auto found = std::find_if(recorder.reports.begin(), recorder.reports.end(),
@@ -486,7 +515,7 @@ TEST_F(SearcherTest, AHaltedSearcherRunsItsNextJobInFull)
     recorder.abortAnswer = -1;
     EXPECT_EQ(searcher.doSearch(&job), 0);
     EXPECT_TRUE(searcher.halted());
-    EXPECT_EQ(job.cancelFlag, 1);
+    EXPECT_EQ(+job.cancelFlag, 1);
     EXPECT_EQ(logCount("Indexed searches done.  Searching files..."), 0);
 
     // A new job on the same searcher: the file scan runs and nothing found
@@ -509,7 +538,7 @@ TEST_F(SearcherTest, AHaltedSearcherRunsItsNextJobInFull)
     host.clear();
     EXPECT_EQ(searcher.doSearch(&job), 0);
     EXPECT_TRUE(searcher.halted());
-    EXPECT_EQ(job.cancelFlag, 1);
+    EXPECT_EQ(+job.cancelFlag, 1);
     EXPECT_EQ(logCount("Indexed searches done.  Searching files..."), 0);
 }
 
@@ -535,7 +564,7 @@ TEST_F(SearcherTest, OnlyLiveSearchersPassAsHandles)
         recorder.reports.clear();
         EXPECT_EQ(Searcher::doSearchJob(&job), -1);
         EXPECT_TRUE(recorder.reports.empty());
-        EXPECT_EQ(job.fileCount, 0);
+        EXPECT_EQ(+job.fileCount, 0);
     }
     EXPECT_EQ(Searcher::liveCount(), before);
 

@@ -78,18 +78,18 @@ TEST_F(SearchJobTest, TheRecordPointsAtTheMembersAndTheOwnSearcher)
     };
     for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 0, 2}, Case{3, 1, 2}}) {
         SearchJob job(c.flags);
-        EXPECT_EQ(job.action.searchFiles, c.files) << c.flags;
-        EXPECT_EQ(job.action.searchIndexes, c.indexes) << c.flags;
-        EXPECT_EQ(job.structSize, sizeof(trvSearchJob));
+        EXPECT_EQ(+job.action.searchFiles, c.files) << c.flags;
+        EXPECT_EQ(+job.action.searchIndexes, c.indexes) << c.flags;
+        EXPECT_EQ(+job.structSize, sizeof(trvSearchJob));
         EXPECT_EQ(static_cast<trvSearchJob *>(&job), static_cast<void *>(&job));
-        EXPECT_EQ(job.indexesToSearch, job.indexFolders.getBuffer());
-        EXPECT_EQ(job.filesToSearch.includeFilters, job.includePatterns.getBuffer());
-        EXPECT_EQ(job.filesToSearch.excludeFilters, job.excludePatterns.getBuffer());
-        EXPECT_EQ(job.filesToSearch.dirs, job.folderList.getBuffer());
-        EXPECT_EQ(job.request2, job.requestText.c_str());
+        EXPECT_EQ(+job.indexesToSearch, job.indexFolders.getBuffer());
+        EXPECT_EQ(+job.filesToSearch.includeFilters, job.includePatterns.getBuffer());
+        EXPECT_EQ(+job.filesToSearch.excludeFilters, job.excludePatterns.getBuffer());
+        EXPECT_EQ(+job.filesToSearch.dirs, job.folderList.getBuffer());
+        EXPECT_EQ(+job.request2, job.requestText.c_str());
         ASSERT_NE(job.searcher(), nullptr);
-        EXPECT_EQ(job.searchHandle, job.searcher());
-        EXPECT_EQ(Searcher::safeCast(job.searchHandle), job.searcher());
+        EXPECT_EQ(+job.searchHandle, job.searcher());
+        EXPECT_EQ(Searcher::safeCast(+job.searchHandle), job.searcher());
     }
     SearchJob job(3);
     job.conditions = "size > 10";
@@ -101,13 +101,13 @@ TEST_F(SearchJobTest, TheRecordPointsAtTheMembersAndTheOwnSearcher)
     job.indexFolders.append("/ix");
     job.requestText = "apple";
     job.clear();
-    EXPECT_EQ(job.cancelFlag, 0);
-    EXPECT_EQ(job.action.searchIndexes, 0);
+    EXPECT_EQ(+job.cancelFlag, 0);
+    EXPECT_EQ(+job.action.searchIndexes, 0);
     EXPECT_STREQ(job.fileConditions, "");
     EXPECT_EQ(job.indexFolders.count(), 0);
     EXPECT_STREQ(job.request2, "");
     EXPECT_EQ(job.searcher(), own);
-    EXPECT_EQ(job.searchHandle, own);
+    EXPECT_EQ(+job.searchHandle, own);
 }
 
 TEST_F(SearchJobTest, ExecuteHandsTheRecordWithItsCurrentListsToTheRunner)
@@ -122,7 +122,7 @@ TEST_F(SearchJobTest, ExecuteHandsTheRecordWithItsCurrentListsToTheRunner)
     job.includePatterns.append("*.txt");
     job.requestText = "apple and pie";
     job.deleteSearcher();
-    EXPECT_EQ(job.searchHandle, nullptr);
+    EXPECT_EQ(+job.searchHandle, nullptr);
 
     EXPECT_EQ(job.execute(), 7);
     EXPECT_EQ(seen.calls, 1);
@@ -143,15 +143,15 @@ TEST_F(SearchJobTest, ExecuteRunsTheSearchOnItsSearcher)
     job.resultsBuffer = &table;
     job.maxFilesToRetrieve = 4;
     EXPECT_EQ(job.execute(), 0);
-    EXPECT_EQ(job.fileCount, 1);
-    ASSERT_EQ(table.count, 1);
+    EXPECT_EQ(+job.fileCount, 1);
+    ASSERT_EQ(+table.count, 1);
     EXPECT_STREQ(table.getItem(0)->FileName, Searcher::kVersionText);
     EXPECT_EQ(logCount("Searcher::doSearchJob -- using supplied searcher"), 1);
     EXPECT_EQ(logCount("memCheck"), 0);
 
     job.requestText = "alpha";
     EXPECT_EQ(job.execute(), -1);
-    EXPECT_EQ(job.fileCount, 0);
+    EXPECT_EQ(+job.fileCount, 0);
 }
 
 TEST_F(SearchJobTest, ExecuteChecksTheHeapAroundTheSearchWhileTheLogIsOn)
@@ -192,7 +192,7 @@ TEST_F(SearchJobTest, OnlyMinusOneToTheAbortQueryAborts)
         host.clear();
         EXPECT_EQ(SearchJob::checkAbort(searcher), c.result) << c.answer;
         EXPECT_EQ(codes, 1);
-        EXPECT_EQ(job.cancelFlag, c.result) << c.answer;
+        EXPECT_EQ(+job.cancelFlag, c.result) << c.answer;
         EXPECT_EQ(logCount("SearchJob::checkAbort abort requested"), c.result) << c.answer;
         // The searcher's abort record asks the same way.
         codes = 0;
