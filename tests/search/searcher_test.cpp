@@ -11,6 +11,7 @@
 #include "import/importposition.h"
 #include "import/retrdocinfo.h"
 #include "include/trvdll.h"
+#include "objects/messages/debuglog.h"
 #include "search/indexsearchoptions.h"
 #include "search/searchnotificationitem.h"
 #include "tests/fakehost.h"
@@ -260,6 +261,8 @@ TEST_F(SearcherTest, TheFoundDocumentsItemCarriesItsFieldsAndWalksItsHitsUpward)
 
 TEST_F(SearcherTest, GetNextHitRefusesEveryItemButTheOneBeingDelivered)
 {
+    // The checks do not wait for the debug log.
+    ASSERT_FALSE(debugLogIsOn());
     Searcher searcher;
     searcher.setJob(&job);
     ASSERT_EQ(searcher.beginSearch(), 0);
