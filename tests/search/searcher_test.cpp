@@ -15,6 +15,7 @@
 #include "search/indexsearchoptions.h"
 #include "search/searchnotificationitem.h"
 #include "tests/fakehost.h"
+#include "tests/search/searchrecorder.h"
 #include "trie/citetable.h"
 
 #include <gtest/gtest.h>
@@ -32,73 +33,6 @@ namespace {
 
 // Two index folders that are not there.
 const char kTwoIndexes[] = "/nonexistent/textrova/a\0/nonexistent/textrova/b\0";
-
-// One call of the job's callback, copied while the record is valid.
-struct Report {
-    int32_t code = 0;
-    int32_t first = 0;
-    intptr_t second = 0;
-    std::string text;
-    bool hasText = false;
-    void *pointer = nullptr;
-    // 2004: the item as the host reads it during the call.
-    uint32_t itemSize = 0;
-    std::string fileName;
-    std::string displayName;
-    std::string title;
-    int16_t indexNumber = 0;
-    int32_t hitCount = 0;
-    std::vector<int32_t> hits; // getNextHit up to its 0
-    bool hasHandler = false;
-};
-
-// The job's callback: copies every record, answers 1001 with abortAnswer,
-// and lets a test act during a 2004.
-class Recorder {
-public:
-    int32_t abortAnswer = 0;
-    std::function<void(trvSearchNotificationItem *)> onFound;
-    std::vector<Report> reports;
-
-    static int32_t callback(void *data, void *record)
-    {
-        Recorder &self = *static_cast<Recorder *>(data);
-        const trvMessage &message = *static_cast<trvMessage *>(record);
-        Report r;
-        r.code = message.code;
-        r.first = message.first;
-        r.second = message.second;
-        r.hasText = message.text != nullptr;
-        if (r.hasText)
-            r.text = message.text;
-        r.pointer = message.pointer;
-        if (message.code == searchDocFound && message.second != 0) {
-            auto *item = reinterpret_cast<trvSearchNotificationItem *>(message.second);
-            r.itemSize = item->size;
-            r.fileName = item->FileName;
-            r.displayName = item->DisplayName;
-            r.title = item->Title;
-            r.indexNumber = item->indexNumber;
-            r.hitCount = item->HitCount;
-            r.hasHandler = item->handler != nullptr;
-            if (self.onFound)
-                self.onFound(item);
-            for (int32_t hit = item->getNextHit(item), n = 0; hit > 0 && n < 1000;
-                 hit = item->getNextHit(item), ++n)
-                r.hits.push_back(hit);
-        }
-        self.reports.push_back(r);
-        return message.code == searchAbortQuery ? self.abortAnswer : 0;
-    }
-
-    std::vector<int32_t> codes() const
-    {
-        std::vector<int32_t> c;
-        for (const Report &r : reports)
-            c.push_back(r.code);
-        return c;
-    }
-};
 
 class SearcherTest : public ::testing::Test {
 protected:
