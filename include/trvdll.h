@@ -456,6 +456,14 @@ typedef struct trvRetrievedFileTable {
 
 /* ------------------------------------------------ search notifications --- */
 
+/* A search job's callback receives the trvMessage record: 2001 the search
+ * starts, 2003 an index or a listed file starts, 2004 a document is found
+ * (`second` holds its trvSearchNotificationItem), 2005 the file scan goes
+ * on, 2002 indexes and files are done, 1003 the results are complete; each
+ * but 1003 is followed by the abort query 1001, whose answer -1 stops the
+ * search. The engine then sets the job's cancelFlag and never clears it:
+ * a host resets it before it runs the record again. */
+
 struct trvSearchNotificationItem;
 
 /* The next hit position of the item's document, in increasing order; the
