@@ -51,9 +51,9 @@ SearchNotificationItem::~SearchNotificationItem() { block_.tag = 0; }
 int32_t SearchNotificationItem::getNextHit(trvSearchNotificationItem *item)
 {
     const Block *current = static_cast<const Block *>(delivered);
-    // Only the address is compared before anything behind it is read.
-    if (item == nullptr || current == nullptr || item != &current->item ||
-        isBadReadPtr(item, static_cast<int32_t>(sizeof *item))) {
+    // Only the address is compared before anything behind it is read; the
+    // item being delivered is alive, so no probe of the memory is needed.
+    if (item == nullptr || current == nullptr || item != &current->item) {
         debugLog("Validation error: Bad SearcnNotificationItem pointer");
         return -1;
     }
