@@ -20,12 +20,22 @@
 
 namespace {
 
-// The keys the indexer puts at every document's first and last word. They
-// are no words of the text: a pattern that happens to match them ('x*')
-// would otherwise find every document, which the file scan never does.
-bool isDocumentMarker(const char *key)
+// Keys the indexer adds beside the words of the text: "xfirstword" and
+// "xlastword" at every document's first and last word, and the document's
+// attributes (names, size, dates) and numbers as constraint texts that begin
+// with '!'. A term reaches them only through a wildcard ('x*', '*txt'),
+// which would then find every document through them where the file scan,
+// reading the text, finds none. A term that names such a key itself (a
+// marker, which the noise table takes first, or a quoted numeric range
+// "!i...") still matches it.
+bool isOutsideTheText(const XString &key, const XString &term)
 {
-    return std::strcmp(key, TextDB::kMarkerWords[0]) == 0 || std::strcmp(key, TextDB::kMarkerWords[1]) == 0;
+    const char *text = key.c_str();
+    if (text[0] == '!')
+        return term.c_str()[0] != '!';
+    if (std::strcmp(text, TextDB::kMarkerWords[0]) == 0 || std::strcmp(text, TextDB::kMarkerWords[1]) == 0)
+        return key.compare(term) != 0;
+    return false;
 }
 
 }  // namespace
@@ -105,9 +115,7 @@ int32_t RefControl::addTerm(SearchNode *node, int32_t i, Searcher *searcher)
     for (int32_t offset = search.first(key.c_str()); offset >= 0; offset = search.next()) {
         if (searcher->checkAbort() != 0)
             break;
-        // A marker matches the term only when the term names it; the noise
-        // table has taken those terms already.
-        if (isDocumentMarker(search.getKey().c_str()) && search.getKey().compare(key) != 0)
+        if (isOutsideTheText(search.getKey(), key))
             continue;
         if (offset == 0) {
             seenEmpty = true;
@@ -214,6 +222,8 @@ void RefControl::advance(bool skip)
         SearchNode *term = terms[entry.termIndex];
         if (skip || term->hits == nullptr)
             entry.reader.skipCites();
+        else if (term->hits->isEmpty())
+            term->hits->addFromReader(entry.reader);   // the first key: nothing to unite with
         else
             term->mergeHits(entry.reader);
         entry.currentId = nextIdOf(entry);

@@ -54,8 +54,10 @@ public:
 
     // Looks term number i up in the index's word keys and attaches a reader
     // to every key that matches (blank, noise and unknown-field terms attach
-    // none). The number of readers in use, or -1 when the search of the
-    // index must end (message 137 or 209 shown, or the table full).
+    // none; the document markers and the '!' keys of attributes and numbers
+    // match only a term that names them, never through a wildcard). The
+    // number of readers in use, or -1 when the search of the index must end
+    // (message 137 or 209 shown, or the table full).
     int32_t addTerm(SearchNode *node, int32_t i, Searcher *searcher);
     // One more reader, for term i on the list at offset. 0, or -1 after
     // message 209 (no memory) or 137 (no place left).

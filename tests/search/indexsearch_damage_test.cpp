@@ -4,6 +4,12 @@
 // reported twice.
 #include "indexsearchfixture.h"
 
+#include "io/iofile.h"
+#include "io/openmode.h"
+#include "trie/citetable.h"
+#include "trie/keyfile.h"
+#include "trie/refwriter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +21,8 @@
 #include <vector>
 
 using namespace indexsearchfixture;
+
+using Names = std::vector<std::string>;
 
 namespace {
 
@@ -126,6 +134,77 @@ TEST_F(DamagedIndexTest, DamagedFilesGiveAResultOrSkipTheIndex)
         for (const Damage &damage : damagesOf(bytes))
             searchDamaged(file, damage, namesSound);
     }
+}
+
+// A list whose second run starts again at a higher id (a document it has
+// delivered already): the list ends where its ids stop falling, and the
+// document is reported once.
+TEST_F(DamagedIndexTest, AListWhoseIdsRiseAgainEndsThere)
+{
+    const std::map<std::string, int32_t> id = ids(folder);
+    const int32_t high = std::max(id.at("a.txt"), id.at("c.txt"));
+    const int32_t low = std::min(id.at("a.txt"), id.at("c.txt"));
+    int32_t offset = 0;
+    {
+        IOFile refs;
+        ASSERT_EQ(refs.open((folder + "/INDEX_R.IX").c_str(), kModeReadWrite), 0);
+        offset = refs.getLength();
+        ASSERT_EQ(refs.seek(offset), 0);
+        RefWriter writer;
+        writer.attach(&refs);
+        ASSERT_EQ(writer.open(offset), 0);
+        CiteTable hit;
+        hit.add(1);
+        for (const int32_t d : {high, low}) {
+            ASSERT_EQ(writer.putId(d), 0);
+            writer.writeCites(hit);
+        }
+        writer.endRun();
+        ASSERT_EQ(writer.putId(high), 0);
+        writer.writeCites(hit);
+        writer.endList(0);
+        writer.flush();
+        ASSERT_EQ(refs.close(), 0);
+    }
+    {
+        KeyFile keys;
+        ASSERT_EQ(keys.open((folder + "/" + fileOf("K")).c_str(), kModeReadWrite), 0);
+        const int32_t values[3] = {offset, 3, 3};
+        int32_t previous[3];
+        ASSERT_EQ(keys.insert(0, "elder", values, previous), 0);
+        ASSERT_TRUE(keys.keyExisted());
+        keys.close();
+    }
+    const Outcome out = search("elder");
+    Names expected = {id.at("a.txt") > id.at("c.txt") ? "a.txt" : "c.txt", id.at("a.txt") > id.at("c.txt") ? "c.txt" : "a.txt"};
+    EXPECT_EQ(out.names(), expected);
+    // Every other document is one without the word.
+    EXPECT_EQ(search("not elder").found.size(), 4u);
+}
+
+// A host's searcher keeps the index it searched open between its jobs; one
+// whose files did not open must not keep its lock, or no writer could come
+// in to mend it.
+TEST_F(DamagedIndexTest, AnIndexThatDoesNotOpenIsLeftUnlocked)
+{
+    std::ofstream(folder + "/INDEX_D.IX", std::ios::binary | std::ios::trunc) << "";
+    Searcher searcher;
+    const std::string list = folder + '\0' + '\0';
+    trvRetrievedFileTable table(4);
+    trvSearchJob job;
+    std::strcpy(job.request, "apple");
+    job.action.searchIndexes = 1;
+    job.indexesToSearch = list.c_str();
+    job.resultsBuffer = &table;
+    job.maxFilesToRetrieve = 4;
+    job.output.listingFlags = kListToResultsTable;
+    job.searchHandle = &searcher;
+    host.clear();
+    EXPECT_EQ(Searcher::doSearchJob(&job), -1);
+    EXPECT_FALSE(searcher.db().isLocked());
+    TextDB writer;
+    EXPECT_EQ(writer.openIndex(folder.c_str(), kIndexModeReadWrite, kIndexFileI), 0);
+    writer.close(kIndexWhole);
 }
 
 TEST_F(DamagedIndexTest, AnUndamagedCopyFindsWhatTheIndexFinds)

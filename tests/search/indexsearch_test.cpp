@@ -4,6 +4,7 @@
 // positions, the messages.
 #include "indexsearchfixture.h"
 
+#include "import/engineservices.h"
 #include "search/indexsearch.h"
 #include "search/searchtree.h"
 
@@ -66,6 +67,9 @@ TEST_F(FruitIndexTest, BooleanRequestsFindTheirDocumentsInDecreasingIdOrder)
         {"apple and not banana", {}},
         {"(apple or kiwi) and not cherry", {"b.txt", "e.txt"}},
         {"nothinglikethis", {}},
+        {"apple w/2 cherry", {"a.txt", "d.txt"}},
+        {"apple w/1 cherry", {}},
+        {"apple not w/1 banana", {"b.txt"}},
     };
     for (const Case &c : cases) {
         const Outcome out = search(c.request);
@@ -152,18 +156,25 @@ TEST_F(FruitIndexTest, NaturalLanguageRequestsRankByTermWeightAndLength)
     EXPECT_GT(e.score, b.score);
 }
 
-// The index holds "xfirstword" and "xlastword" at every document's ends: a
-// pattern that reaches them must not find every document through them.
-TEST_F(FruitIndexTest, AWildcardDoesNotMatchTheDocumentMarkers)
+// Beside the words of the text the index holds "xfirstword" and "xlastword"
+// at every document's ends and the document's names, size, dates and
+// numbers as keys beginning with '!': a pattern that reaches them must not
+// find every document through them, as the file scan finds none.
+TEST_F(FruitIndexTest, AWildcardDoesNotMatchTheKeysBesideTheText)
 {
-    EXPECT_TRUE(search("x*").names().empty());
-    EXPECT_TRUE(search("xfirst*").names().empty());
-    EXPECT_TRUE(search("xlastwor?").names().empty());
-    EXPECT_TRUE(search("x* or y*").names().empty());
-    doc("x.txt", "xylophone\n");
+    for (const char *request : {"x*", "xfirst*", "xlastwor?", "x* or y*", "*txt", "*.txt", "*0000001?", "*a.txt"})
+        EXPECT_TRUE(search(request).names().empty()) << request;
+    doc("x.txt", "xylophone 17\n");
     ASSERT_EQ(indexJob(folder, docs, false), 0);
-    EXPECT_EQ(search("x*").names(), Names{"x.txt"});
-    EXPECT_EQ(search("x*").found[0].hits, 1);
+    const Outcome out = search("x*");
+    EXPECT_EQ(out.names(), Names{"x.txt"});
+    ASSERT_EQ(out.found.size(), 1u);
+    EXPECT_EQ(out.found[0].hits, 1);
+    EXPECT_TRUE(search("*txt").names().empty());
+    // A numeric range names the number keys itself.
+    EXPECT_EQ(search("10~~20").names(), Names{"x.txt"});
+    EXPECT_TRUE(search("18~~20").names().empty());
+    EXPECT_EQ(search("*7").names(), Names{"x.txt"});
 }
 
 TEST_F(FruitIndexTest, NoiseWordsAreIgnored)
@@ -173,6 +184,9 @@ TEST_F(FruitIndexTest, NoiseWordsAreIgnored)
     EXPECT_TRUE(search("the").names().empty());
     EXPECT_TRUE(search("the and of").names().empty());
     EXPECT_TRUE(search("xfirstword").names().empty());
+    // Mapped through the index's alphabet, THE is the noise word the.
+    EXPECT_EQ(search("THE and apple").names(), byIdDown({"a.txt", "b.txt", "d.txt"}));
+    EXPECT_TRUE(search("The").names().empty());
 }
 
 TEST_F(FruitIndexTest, AFieldTheIndexDoesNotKnowFindsNothingWithoutAMessage)
@@ -184,6 +198,22 @@ TEST_F(FruitIndexTest, AFieldTheIndexDoesNotKnowFindsNothingWithoutAMessage)
         EXPECT_EQ(m.text().find("$E"), std::string::npos) << m.text();
     EXPECT_TRUE(logged("Field search: id = -1"));
     EXPECT_EQ(search("(nosuchfield contains apple) or kiwi").names(), Names{"e.txt"});
+}
+
+// A field the index knows: its words are looked up with the field's id.
+TEST_F(IndexSearchTest, AFieldSearchFindsTheWordsOfTheField)
+{
+    write(dir.file("FIELDS.DAT"), "Textrova Text Field Table\nSubject,Subject:,$$$,0,*.txt,0\n");
+    defaultImportServices().setFieldTableFile(dir.file("FIELDS.DAT").c_str());
+    doc("m1.txt", "Subject: apple pie\nbanana\n");
+    doc("m2.txt", "Subject: banana split\napple\n");
+    const int built = indexJob(folder, docs);
+    defaultImportServices().setFieldTableFile("");
+    ASSERT_EQ(built, 0);
+    EXPECT_EQ(search("subject contains apple").names(), Names{"m1.txt"});
+    EXPECT_EQ(search("SUBJECT contains banana").names(), Names{"m2.txt"});
+    EXPECT_TRUE(search("subject contains kiwi").names().empty());
+    EXPECT_TRUE(logged("Encoded field search for: "));
 }
 
 TEST_F(FruitIndexTest, TwoIndexesInOneJob)
@@ -290,6 +320,42 @@ TEST_F(ReaderLimitTest, MoreThanTheLimitFailsAtTheNextKeyWithOneMessage)
     EXPECT_EQ(shown("0137"), 1);
 }
 
+// The host stops the job at the query after the first found document: the
+// walk over the candidates ends there too.
+TEST_F(FruitIndexTest, AnAbortStopsTheCandidatesAtOnce)
+{
+    struct Host {
+        int32_t found = 0;
+        int32_t lastCode = 0;
+        static int32_t report(void *data, void *record)
+        {
+            Host *self = static_cast<Host *>(data);
+            trvMessage m;
+            std::memcpy(static_cast<void *>(&m), record, sizeof m);
+            const int32_t previous = self->lastCode;
+            self->lastCode = m.code;
+            if (m.code == searchDocFound)
+                ++self->found;
+            return m.code == searchAbortQuery && previous == searchDocFound ? -1 : 0;
+        }
+    } seen;
+    trvRetrievedFileTable table(10);
+    trvSearchJob job;
+    job.pReportCallBack = &Host::report;
+    job.pReportData = &seen;
+    std::strcpy(job.request, "not apple");
+    const std::string list = folder + '\0' + '\0';
+    job.action.searchIndexes = 1;
+    job.indexesToSearch = list.c_str();
+    job.resultsBuffer = &table;
+    job.maxFilesToRetrieve = 10;
+    job.output.listingFlags = kListToResultsTable;
+    EXPECT_EQ(Searcher::doSearchJob(&job), 0);
+    EXPECT_EQ(seen.found, 1);
+    const int32_t found = job.fileCount;   // a packed field: copied, not bound
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(FruitIndexTest, AnAbortBeforeTheIndexSearchesNothing)
 {
     Outcome out;
@@ -308,7 +374,8 @@ TEST_F(FruitIndexTest, AnAbortBeforeTheIndexSearchesNothing)
     job.maxFilesToRetrieve = 10;
     job.output.listingFlags = kListToResultsTable;
     EXPECT_EQ(Searcher::doSearchJob(&job), -1);
-    EXPECT_EQ(job.fileCount, 0);
+    const int32_t found = job.fileCount;
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace

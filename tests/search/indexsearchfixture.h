@@ -161,8 +161,10 @@ protected:
             k.hits = static_cast<int32_t>(item.HitCount);
             k.score = static_cast<int32_t>(item.Score);
             k.wordCount = static_cast<int32_t>(item.WordCount);
-            for (int32_t h = 0; h < item.HitPosCount && h < trvMaxHitPositions; ++h)
-                k.positions.push_back(item.HitPos[h]);
+            for (int32_t h = 0; h < item.HitPosCount && h < trvMaxHitPositions; ++h) {
+                const int32_t position = item.HitPos[h];   // a packed field: copied, not bound
+                k.positions.push_back(position);
+            }
             out.table[baseName(item.FileName)] = k;
         }
         return out;
