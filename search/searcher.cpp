@@ -7,6 +7,7 @@
 #include "objects/messages/debugstatestack.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
+#include "objects/strings/dstring.h"
 #include "objects/strings/xstring.h"
 #include "search/indexsearchoptions.h"
 #include "search/searchjob.h"
@@ -32,20 +33,19 @@ std::atomic<int32_t> searcherCount{0};
 // Every close bit of the index: information, files, lock.
 constexpr uint32_t kCloseAll = 0xB8F0;
 
-bool blankText(const char *text)
+// White space as isBlank counts it: the C library's, below 0x80 only, so
+// that no locale of the host's turns a letter into a blank.
+bool isSpace(char c)
 {
-    if (text == nullptr)
-        return true;
-    for (; *text != '\0'; ++text)
-        if (!std::isspace(static_cast<unsigned char>(*text)))
-            return false;
-    return true;
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x80 && std::isspace(u) != 0;
 }
 
+// isBlank over a fixed field that need not end in a NUL.
 bool blankField(const char *field, std::size_t size)
 {
     for (std::size_t i = 0; i < size && field[i] != '\0'; ++i)
-        if (!std::isspace(static_cast<unsigned char>(field[i])))
+        if (!isSpace(field[i]))
             return false;
     return true;
 }
@@ -72,14 +72,15 @@ bool isDiagnostic(const char *request, const char *word)
 {
     if (request == nullptr)
         return false;
-    while (*request != '\0' && std::isspace(static_cast<unsigned char>(*request)))
+    while (isSpace(*request))
         ++request;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     const char prefix[] = "qmz";
     for (const char *p = prefix; *p != '\0'; ++p, ++request)
-        if (std::tolower(static_cast<unsigned char>(*request)) != *p)
+        if (lower(*request) != *p)
             return false;
     for (; *word != '\0'; ++word, ++request)
-        if (std::tolower(static_cast<unsigned char>(*request)) != *word)
+        if (lower(*request) != *word)
             return false;
     return true;
 }
@@ -187,7 +188,7 @@ int Searcher::beginSearch()
     writer_ = new SearchResultsWriter(job_);
     job_->fileCount = 0;
     job_->hitCount = 0;
-    if (blankText(job_->request2) && blankField(job_->fileConditions, sizeof job_->fileConditions))
+    if (isBlank(job_->request2) && blankField(job_->fileConditions, sizeof job_->fileConditions))
         return -1;
     trvMessage message;
     message.pointer = job_;
