@@ -69,9 +69,10 @@ public:
     static int doSearchJob(trvSearchJob *job);
 
     // The job of the searches to come (not owned; it must outlive them):
-    // the abort record's answer cleared, request2 pointed at request when
-    // it is null. doSearch begins with it; a caller that drives
-    // beginSearch and writeFound itself calls it first.
+    // not halted, the abort record's answer cleared, the search limit back
+    // at the option's, request2 pointed at request when it is null.
+    // doSearch begins with it; a caller that drives beginSearch and
+    // writeFound itself calls it first.
     void setJob(trvSearchJob *job);
 
     // One search of the job on this searcher. 0 when documents were found,
