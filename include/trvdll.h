@@ -550,6 +550,69 @@ typedef struct trvRetrievedFileTable {
 #endif
 } trvRetrievedFileTable;
 
+/* ------------------------------------------------ search notifications --- */
+
+/* A search job's callback receives the trvMessage record: 2001 the search
+ * starts, 2003 an index or a listed file starts, 2004 a document is found
+ * (`second` holds its trvSearchNotificationItem), 2005 the file scan goes
+ * on, 2002 indexes and files are done, 1003 the results are complete; each
+ * but 1003 is followed by the abort query 1001, whose answer -1 stops the
+ * search. The engine then sets the job's cancelFlag and never clears it:
+ * a host resets it before it runs the record again. */
+
+struct trvSearchNotificationItem;
+
+/* The next hit position of the item's document, in increasing order; the
+ * first call starts at the lowest. 0 after the last, -1 for an item that is
+ * not the one of the notification being delivered. */
+typedef int32_t (*trvGetNextHitFn)(struct trvSearchNotificationItem *item);
+
+/* A found document, handed to a search job's callback with notification
+ * 2004 (the address in the record's `second` field). It and everything it
+ * points to are valid only during that call. */
+typedef struct trvSearchNotificationItem {
+    uint32_t size;              /* sizeof the record */
+    trvGetNextHitFn getNextHit; /* call with this item */
+    const char *FileName;
+    const char *DisplayName;    /* empty when it equals FileName */
+    const char *Title;
+    trvFileDate ModDate;
+    int32_t HitCount;
+    int32_t WordCount;
+    int32_t FileSize;
+    int32_t Score;
+    const char *UserFields;     /* list of field name, value, name, value ... */
+    int32_t DocId;
+    int16_t indexNumber;        /* position of the index in indexesToSearch;
+                                   -1 for a document of no index */
+    int16_t checkpointCount;    /* entries behind checkpoints */
+    const void *checkpoints;    /* the document's position checkpoints, 28
+                                   bytes each, opaque to the host; or null */
+    unsigned char reserved[12];
+    void *handler;              /* the engine's own; not to be changed */
+} trvSearchNotificationItem;
+
+#ifdef __cplusplus
+static_assert(sizeof(trvSearchNotificationItem) == 103, "trvSearchNotificationItem size");
+static_assert(offsetof(trvSearchNotificationItem, size) == 0, "trvSearchNotificationItem.size");
+static_assert(offsetof(trvSearchNotificationItem, getNextHit) == 4, "trvSearchNotificationItem.getNextHit");
+static_assert(offsetof(trvSearchNotificationItem, FileName) == 12, "trvSearchNotificationItem.FileName");
+static_assert(offsetof(trvSearchNotificationItem, DisplayName) == 20, "trvSearchNotificationItem.DisplayName");
+static_assert(offsetof(trvSearchNotificationItem, Title) == 28, "trvSearchNotificationItem.Title");
+static_assert(offsetof(trvSearchNotificationItem, ModDate) == 36, "trvSearchNotificationItem.ModDate");
+static_assert(offsetof(trvSearchNotificationItem, HitCount) == 43, "trvSearchNotificationItem.HitCount");
+static_assert(offsetof(trvSearchNotificationItem, WordCount) == 47, "trvSearchNotificationItem.WordCount");
+static_assert(offsetof(trvSearchNotificationItem, FileSize) == 51, "trvSearchNotificationItem.FileSize");
+static_assert(offsetof(trvSearchNotificationItem, Score) == 55, "trvSearchNotificationItem.Score");
+static_assert(offsetof(trvSearchNotificationItem, UserFields) == 59, "trvSearchNotificationItem.UserFields");
+static_assert(offsetof(trvSearchNotificationItem, DocId) == 67, "trvSearchNotificationItem.DocId");
+static_assert(offsetof(trvSearchNotificationItem, indexNumber) == 71, "trvSearchNotificationItem.indexNumber");
+static_assert(offsetof(trvSearchNotificationItem, checkpointCount) == 73, "trvSearchNotificationItem.checkpointCount");
+static_assert(offsetof(trvSearchNotificationItem, checkpoints) == 75, "trvSearchNotificationItem.checkpoints");
+static_assert(offsetof(trvSearchNotificationItem, reserved) == 83, "trvSearchNotificationItem.reserved");
+static_assert(offsetof(trvSearchNotificationItem, handler) == 95, "trvSearchNotificationItem.handler");
+#endif
+
 /* ---------------------------------------------------------- input sources --- */
 
 /* Callbacks of an input source; all take the source's userData first. */

@@ -7,13 +7,17 @@
 #include "objects/messages/debugstatestack.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
+#include "objects/strings/dstring.h"
 #include "objects/strings/xstring.h"
 #include "search/indexsearchoptions.h"
+#include "search/searchjob.h"
+#include "search/searchnotificationitem.h"
 #include "search/searchresultswriter.h"
 #include "search/searchtree.h"
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -29,29 +33,68 @@ std::atomic<int32_t> searcherCount{0};
 // Every close bit of the index: information, files, lock.
 constexpr uint32_t kCloseAll = 0xB8F0;
 
-bool blankText(const char *text)
+// White space as isBlank counts it: the C library's, below 0x80 only, so
+// that no locale of the host's turns a letter into a blank.
+bool isSpace(char c)
 {
-    if (text == nullptr)
-        return true;
-    for (; *text != '\0'; ++text)
-        if (!std::isspace(static_cast<unsigned char>(*text)))
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x80 && std::isspace(u) != 0;
+}
+
+// isBlank over a fixed field that need not end in a NUL.
+bool blankField(const char *field, std::size_t size)
+{
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i)
+        if (!isSpace(field[i]))
             return false;
     return true;
 }
 
-bool blankField(const char *field, std::size_t size)
+// The search's entry on the debug state stack, taken off however the
+// search ends.
+class StateEntry {
+public:
+    explicit StateEntry(const char *request) : text_(300)
+    {
+        text_ << "Searcher::doSearch " << request;
+        debugStateStack().push(text_.c_str());
+    }
+    ~StateEntry() { debugStateStack().pop(); }
+    StateEntry(const StateEntry &) = delete;
+    StateEntry &operator=(const StateEntry &) = delete;
+
+private:
+    XString text_;
+};
+
+// "qmz" and then the word, in any case, after leading blanks.
+bool isDiagnostic(const char *request, const char *word)
 {
-    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i)
-        if (!std::isspace(static_cast<unsigned char>(field[i])))
+    if (request == nullptr)
+        return false;
+    while (isSpace(*request))
+        ++request;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const char prefix[] = "qmz";
+    for (const char *p = prefix; *p != '\0'; ++p, ++request)
+        if (lower(*request) != *p)
+            return false;
+    for (; *word != '\0'; ++word, ++request)
+        if (lower(*request) != *word)
             return false;
     return true;
 }
 
 }  // namespace
 
+const char *const Searcher::kVersionText = "Textrova version 5.0 build 5010";
+const char *const Searcher::kNoticeText =
+    "Textrova full-text retrieval engine: this document answers a notice request";
+
 Searcher::Searcher()
     : abortCheck(this, &Searcher::abortCallback, kAbortInterval),
-      searchLimit_(indexSearchOptions().searchLimit())
+      searchLimit_(indexSearchOptions().searchLimit()),
+      searchLimitOption_(searchLimit_)
 {
     const int32_t count = ++searcherCount;
     debugLogValue("Searcher::Searcher count = ", count);
@@ -92,31 +135,35 @@ int Searcher::doSearchJob(trvSearchJob *job)
     }
     debugLog("Searcher::doSearchJob -- using supplied searcher");
     Searcher *searcher = safeCast(job->searchHandle);
-    if (searcher == nullptr)
+    if (searcher == nullptr) {
+        debugLog("Searcher::doSearchJob -- bad searcher pointer");
         return -1;
+    }
     return searcher->doSearch(job);
 }
 
-int Searcher::doSearch(trvSearchJob *job)
+void Searcher::setJob(trvSearchJob *job)
 {
-    debugLog("Searcher::doSearch...");
     abortCheck.lastResult = 0;
     abortCheck.counter = 0;
     // A searcher halted by an earlier job would otherwise skip this job's
     // file scan and its "nothing found" message.
     halted_ = 0;
+    // Likewise its doubled search limit would put off this job's question.
+    searchLimit_ = searchLimitOption_;
     job_ = job;
     if (job->request2 == nullptr)
         job->request2 = job->request;
+}
 
-    XString state(300);
-    state << "Searcher::doSearch " << job->request2;
-    debugStateStack().push(state.c_str());
+int Searcher::doSearch(trvSearchJob *job)
+{
+    debugLog("Searcher::doSearch...");
+    setJob(job);
+    const StateEntry state(job->request2);
 
-    if (beginSearch() != 0) {
-        debugStateStack().pop();
+    if (beginSearch() != 0)
         return -1;
-    }
     diagnosticRequest();
     if (job->action.searchIndexes != 0)
         searchIndexes(job->indexesToSearch);
@@ -130,7 +177,6 @@ int Searcher::doSearch(trvSearchJob *job)
         messageHandler.showMsg(msgNoFilesRetrieved);
     writer_->finish();
     notifyCounts(searchDone, 0, 0);
-    debugStateStack().pop();
     return job->fileCount != 0 ? 0 : -1;
 }
 
@@ -142,7 +188,7 @@ int Searcher::beginSearch()
     writer_ = new SearchResultsWriter(job_);
     job_->fileCount = 0;
     job_->hitCount = 0;
-    if (blankText(job_->request2) && blankField(job_->fileConditions, sizeof job_->fileConditions))
+    if (isBlank(job_->request2) && blankField(job_->fileConditions, sizeof job_->fileConditions))
         return -1;
     trvMessage message;
     message.pointer = job_;
@@ -180,23 +226,34 @@ void Searcher::searchIndexes(const char *indexList)
 int Searcher::writeFound(RetrDocInfo &doc)
 {
     debugLog("Searcher::writeFound, filename = ", doc.FileName);
+    // Outside a search there is nowhere to put the document.
+    if (job_ == nullptr || writer_ == nullptr)
+        return -1;
     writer_->add(doc);
     job_->hitCount += doc.HitCount;
     job_->fileCount += 1;
 
+    SearchNotificationItem item(doc, indexNumber_);
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%p", static_cast<void *>(item.publicPart()));
+    debugLog("Search notification item handle: ", handle);
     trvMessage message;
     message.first = doc.HitCount;
+    message.second = reinterpret_cast<intptr_t>(item.publicPart());
     message.text = doc.FileName;
     message.pointer = const_cast<char *>(doc.DisplayName.c_str());
     message.code = searchDocFound;
-    notify(message);
+    {
+        const SearchNotificationItem::Delivery delivery(item);
+        notify(message);
+    }
 
     if (searchLimit_ > 0 && job_->fileCount >= searchLimit_) {
         if (messageHandler.askMsgf(msgSearchLimitReached, static_cast<long>(searchLimit_)) != 0) {
             job_->cancelFlag = 1;
             abortCheck.lastResult = 1;
         } else {
-            searchLimit_ *= 2;
+            searchLimit_ = searchLimit_ <= INT32_MAX / 2 ? searchLimit_ * 2 : INT32_MAX;
         }
     }
     if (job_->cancelFlag != 0)
@@ -206,6 +263,8 @@ int Searcher::writeFound(RetrDocInfo &doc)
 
 void Searcher::notify(trvMessage &message)
 {
+    if (job_ == nullptr)
+        return;
     switch (message.code) {
     case searchStarts:
         debugLog("Starting search for ", job_->request2);
@@ -258,19 +317,25 @@ void Searcher::notifyName(int32_t code, const char *text, int32_t first, intptr_
 int32_t Searcher::abortCallback(void *data)
 {
     Searcher *searcher = static_cast<Searcher *>(data);
-    if (searcher == nullptr || searcher->job_ == nullptr)
-        return 0;
-    trvSearchJob &job = *searcher->job_;
-    if (job.pReportCallBack == nullptr)
-        return 0;
-    trvMessage message;
-    message.code = searchAbortQuery;
-    if (job.pReportCallBack(job.pReportData, &message) == -1) {
-        debugLog("SearchJob::checkAbort abort requested");
-        job.cancelFlag = 1;
-        return 1;
-    }
-    return 0;
+    return searcher != nullptr ? SearchJob::checkAbort(*searcher) : 0;
 }
 
-void Searcher::diagnosticRequest() {}
+void Searcher::diagnosticRequest()
+{
+    const char *text = nullptr;
+    if (isDiagnostic(job_->request2, "version"))
+        text = kVersionText;
+    else if (isDiagnostic(job_->request2, "notice"))
+        text = kNoticeText;
+    if (text == nullptr)
+        return;
+    RetrDocInfo doc;
+    doc.FileName = text;
+    doc.ShortName = text;
+    doc.Title = text;
+    // The document comes from no index of the job's list.
+    const int32_t number = indexNumber_;
+    indexNumber_ = -1;
+    writeFound(doc);
+    indexNumber_ = number;
+}

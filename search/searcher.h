@@ -12,7 +12,13 @@
 // A searcher handed to a host lives until the host deletes it and runs any
 // number of jobs in turn, on one thread at a time; its index object, tree
 // and writer are reused and replaced per search. A temporary searcher
-// lives for one job.
+// lives for one job. Each search starts unhalted, whatever the one before
+// it came to.
+//
+// The job record stays the host's: the searcher sets its cancelFlag (an
+// abort answer, a yes to the search-limit question) but never clears it.
+// A record run again with the flag still set halts at its first found
+// document, so the host resets the flag before it reuses the record.
 #ifndef SEARCH_SEARCHER_H
 #define SEARCH_SEARCHER_H
 
@@ -58,8 +64,16 @@ public:
     static Searcher *safeCast(const void *handle);
 
     // Runs the job on its searchHandle, or on a temporary searcher when the
-    // handle is null. 0 when documents were found, else -1.
+    // handle is null. 0 when documents were found, else -1 (also, without a
+    // notification, for a handle that is not a live searcher).
     static int doSearchJob(trvSearchJob *job);
+
+    // The job of the searches to come (not owned; it must outlive them):
+    // not halted, the abort record's answer cleared, the search limit back
+    // at the option's, request2 pointed at request when it is null.
+    // doSearch begins with it; a caller that drives beginSearch and
+    // writeFound itself calls it first.
+    void setJob(trvSearchJob *job);
 
     // One search of the job on this searcher. 0 when documents were found,
     // else -1 (empty request and conditions, request errors, nothing found).
@@ -79,8 +93,11 @@ public:
     // when no file was listed, the list failed or the job was aborted.
     int searchUnindexed();
 
-    // Takes one found document: results writer, counts, notification 2004,
-    // the search-limit question. -1 when the search is halted, else 0.
+    // Takes one found document: results writer, counts, notification 2004
+    // with the document's notification item (search/searchnotificationitem.h),
+    // the search-limit question. -1 when the search is halted, else 0; -1,
+    // taking nothing, before the searcher has a job and a writer.
+    // REQUIRES: the document's hits in index order (largest first).
     int writeFound(RetrDocInfo &doc);
 
     // The record through the job's callback (when it has one), then, for
@@ -92,8 +109,13 @@ public:
     // One ask of the abort check (the job's callback every 100 asks);
     // non-zero: stop.
     int32_t checkAbort() { return abortCheck.check(); }
-    // The abort check's function: SearchJob::checkAbort for a searcher.
+    // The abort check's function: SearchJob::checkAbort for a searcher, 0
+    // for null data.
     static int32_t abortCallback(void *data);
+
+    // The texts of the diagnostic requests' found document.
+    static const char *const kVersionText;
+    static const char *const kNoticeText;
 
     trvSearchJob *job() const { return job_; }
     TextDB &db() { return *db_; }
@@ -102,6 +124,9 @@ public:
     int32_t indexNumber() const { return indexNumber_; }
     void setIndexNumber(int32_t n) { indexNumber_ = n; }
     bool halted() const { return halted_ != 0; }
+    // Found documents at which the user is next asked to halt (0: never):
+    // the option as it was when the searcher was made, doubled after each
+    // no within a search; every search starts again from the option.
     int32_t searchLimit() const { return searchLimit_; }
 
     // Searchers alive in the process.
@@ -112,6 +137,9 @@ public:
     LiveRegistry<Searcher>::Links &liveLinks() { return liveLinks_; }
 
 private:
+    // A request "qmzversion..." or "qmznotice..." (any case, after leading
+    // blanks) reports one document carrying the build description or the
+    // notice in its FileName and Title.
     void diagnosticRequest();
 
     uint8_t halted_ = 0;
@@ -120,6 +148,7 @@ private:
     TextDB *db_ = nullptr;
     SearchTree *tree_ = nullptr;
     int32_t searchLimit_ = 0;
+    int32_t searchLimitOption_ = 0;  // searchLimit_ at the start of a search
     int32_t indexNumber_ = 0;
     SearchResultsWriter *writer_ = nullptr;
     LiveRegistry<Searcher>::Links liveLinks_;
