@@ -125,6 +125,10 @@ TEST_F(FileScannerTest, ALongFileReportsProgressAndAnAbortEndsTheScan)
     // 500 words, then every 1000 more.
     EXPECT_EQ(got.count(searchScanProgress), 3);
     EXPECT_EQ(got.found.count("e.txt"), 1u);
+    // A request of a file filter alone reads no words.
+    got = scan("xfilter(name \"e.*\")");
+    EXPECT_EQ(got.found, (Found{{"e.txt", 0}}));
+    EXPECT_EQ(got.count(searchScanProgress), 0);
 
     // Aborted at the first progress report: the long file is not reported,
     // no later file is searched, the list is removed.
