@@ -65,6 +65,7 @@ TEST_F(FileScannerTest, RequestsFindTheDocumentsAndHitsOfTheirText)
         {"pepper or berry", {{"b.txt", 1}, {"c.txt", 1}}},
         {"xfilter(name \"*.txt\")", {{"a.txt", 0}, {"b.txt", 0}, {"c.txt", 0}}},
         {"apple and xfilter(name \"*.dat\")", {{"d.dat", 1}}},
+        {"xfilter(created \"M01/D01/Y1980~~\" size \"20~~\")", {{"a.txt", 0}, {"b.txt", 0}}},
         {"zebra", {}},
     };
     for (const RequestCase &c : cases) {
