@@ -123,11 +123,13 @@ TEST_F(FileScannerIndexTest, TheIndexSearchFindsWhatTheScanFinds)
         job.indexesToSearch = const_cast<char *>(list.c_str());
         return run(job).found;
     };
-    if (searchIndex("xfirstword").empty())
+    if (searchIndex("document").empty())
         GTEST_SKIP() << "the index search finds nothing here yet";
+    // The document markers are held against the index's own lists above.
     const char *const requests[] = {
-        "xfirstword", "the", "the and text", "\"and\"", "text w/5 the", "t*", "a~~c", "10~~2000",
-        "not the", "xfilter(name \"*.rtf\")", "the and xfilter(name \"*.doc\")",
+        "the", "the and text", "\"and\"", "text w/5 the", "t*", "a~~c", "10~~2000",
+        "not the", "xfilter(name \"*.rtf\")", "the and xfilter(name \"*.doc\")", "document or text",
+        "subject contains the",
     };
     for (const char *request : requests)
         EXPECT_EQ(searchIndex(request), scan(request).found) << request;
