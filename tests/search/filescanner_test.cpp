@@ -106,6 +106,19 @@ TEST_F(FileScannerTest, EachListedFileIsAnnouncedWithItsNumberTheCountAndItsName
     EXPECT_TRUE(listFilesLeft().empty());
 }
 
+TEST_F(FileScannerTest, AListNameTakenAlreadyIsLeftAloneAndAnotherIsUsed)
+{
+    // A link under the list's name must not lead the list into its target.
+    const std::string target = dir.write("target.txt", "keep");
+    const std::string taken = dir.file("work/~TXFLIST.TMP");
+    std::filesystem::create_symlink(target, taken);
+    EXPECT_EQ(scan("apple").found.size(), 3u);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(taken));
+    EXPECT_EQ(listFilesLeft(), std::vector<std::string>{"~TXFLIST.TMP"});
+}
+
 TEST_F(FileScannerTest, AnEmptySelectionFindsNothingAndLeavesNoList)
 {
     std::filesystem::remove_all(docs);
