@@ -150,7 +150,7 @@ FileScanner::FileScanner(Searcher &searcher, SearchTree &tree, trvSearchJob &job
     }
     for (int32_t i = 0; i < termCount_; ++i)
         prepareTerm(i);
-    wantsNumberKeys_ = (prefilter_[0][static_cast<uint8_t>('!')] & textTerms_ & ~deadTerms_) != 0;
+    numberTerms_ &= ~deadTerms_;
     collectFilters(root_, filters_);
     ok_ = 1;
     debugLog("FileScanner::FileScanner... Done");
@@ -194,6 +194,10 @@ void FileScanner::prepareTerm(int32_t i)
     alphabet_.mapSearchText(mapped, term.c_str());
     stripQuotes(mapped);
     patterns_[i] = mapped;
+    // The keys of number words are an index's constraint texts: only a
+    // term written in that form reaches them, never a wildcard.
+    if (mapped.c_str()[0] == '!')
+        numberTerms_ |= bit;
     XString bare(mapped);
     bare.trim();
     if (bare.compareNoCase("xfirstword") == 0)
@@ -449,10 +453,10 @@ bool FileScanner::readWords(ImportFile &file, RetrDocInfo &doc)
             const InputWord &word = words->at(w);
             if (word.text == nullptr || word.length <= 0)
                 continue;
-            matchWord(word.text, word.length, word.position);
-            if (wantsNumberKeys_ && word.text[0] >= '0' && word.text[0] <= '9') {
+            matchWord(word.text, word.length, word.position, textTerms_);
+            if (numberTerms_ != 0 && word.text[0] >= '0' && word.text[0] <= '9') {
                 IntegerConstraint::wordKey(numberKey, word.text);
-                matchWord(numberKey.c_str(), numberKey.length(), word.position);
+                matchWord(numberKey.c_str(), numberKey.length(), word.position, numberTerms_);
             }
             if (--progressCountdown_ < 0) {
                 progressCountdown_ = kProgressWords;
@@ -466,9 +470,9 @@ bool FileScanner::readWords(ImportFile &file, RetrDocInfo &doc)
     return true;
 }
 
-void FileScanner::matchWord(const char *text, int32_t length, int32_t position)
+void FileScanner::matchWord(const char *text, int32_t length, int32_t position, uint32_t terms)
 {
-    uint32_t pass = screen(text, length) & textTerms_ & ~deadTerms_;
+    uint32_t pass = screen(text, length) & terms & ~deadTerms_;
     while (pass != 0) {
         const int32_t i = __builtin_ctz(pass);
         pass &= pass - 1;

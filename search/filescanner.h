@@ -79,7 +79,8 @@ private:
     // False when the reading was stopped by the abort check.
     bool searchDocument(ImportFile &file, RetrDocInfo &doc);
     bool readWords(ImportFile &file, RetrDocInfo &doc);
-    void matchWord(const char *text, int32_t length, int32_t position);
+    // Term bits of `terms` that match the word get its position.
+    void matchWord(const char *text, int32_t length, int32_t position, uint32_t terms);
     void addTermHit(int32_t i, int32_t position);
     void addMarkerHits(uint8_t marker, int32_t position);
     void logProblem(const char *name, const char *message, const char *exceptionFile);
@@ -105,7 +106,7 @@ private:
     Searcher *searcher_;
     Alphabet alphabet_;
     IndexFieldTable fields_;        // field names of the scan: words and terms share its ids
-    bool wantsNumberKeys_ = false;  // a term can take the key of a number word
+    uint32_t numberTerms_ = 0;      // bits of the terms that take number words' keys
     bool stopped_ = false;          // the abort check said stop
     int32_t progressCountdown_ = kFirstProgress;
 };

@@ -56,6 +56,8 @@ TEST_F(FileScannerTest, RequestsFindTheDocumentsAndHitsOfTheirText)
         // An integer range finds the number 15.
         {"10~~20", {{"b.txt", 1}}},
         {"16~~20", {}},
+        // A number's key is no word of the text: a wildcard never meets it.
+        {"*f", {}},
         {"xfirstword", {{"a.txt", 1}, {"b.txt", 1}, {"c.txt", 1}, {"d.dat", 1}}},
         {"xlastword", {{"a.txt", 1}, {"b.txt", 1}, {"c.txt", 1}, {"d.dat", 1}}},
         {"*na", {{"a.txt", 1}}},
