@@ -27,7 +27,6 @@
 #include "objects/text/wordmatcher.h"
 #include "search/connectortable.h"
 #include "search/indexsearchoptions.h"
-#include "search/requesttoken.h"
 #include "search/searchnode.h"
 #include "search/searcher.h"
 #include "search/searchtree.h"
@@ -192,7 +191,7 @@ void FileScanner::prepareTerm(int32_t i)
     }
     XString mapped;
     alphabet_.mapSearchText(mapped, term.c_str());
-    stripQuotes(mapped);
+    mapped.stripQuotes();
     patterns_[i] = mapped;
     // The keys of number words are an index's constraint texts: only a
     // term written in that form reaches them, never a wildcard.
