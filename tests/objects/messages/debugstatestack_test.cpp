@@ -46,3 +46,24 @@ TEST(DebugStateStack, FiftiethThreadIsIgnored)
         EXPECT_STREQ(stack.pop(), "No state stack for this thread");
     }).join();
 }
+
+TEST(DebugStateStack, ALabelStandsForItsScope)
+{
+    {
+        DebugStateLabel outer("Searching file (unindexed search)", "/docs/a.txt");
+        DebugStateLabel inner("Searching document (unindexed search)", nullptr);
+        XString out;
+        debugStateStack().trace(out);
+        const std::string text = out.c_str();
+        EXPECT_NE(text.find("Searching file (unindexed search) /docs/a.txt\n"
+                            "Searching document (unindexed search) \n"),
+                  std::string::npos)
+            << text;
+    }
+    // Both are gone again.
+    debugStateStack().push("after");
+    XString out;
+    debugStateStack().trace(out);
+    EXPECT_EQ(std::string(out.c_str()).find("unindexed"), std::string::npos) << out.c_str();
+    EXPECT_STREQ(debugStateStack().pop(), "after");
+}
