@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""What the engine's search must find in a folder of plain-text files,
+computed apart from the engine.
+
+    oracle.py table [--hyphens=keep|space] FOLDER
+    oracle.py words [--hyphens=keep|space] FOLDER
+    oracle.py peers [--hyphens=keep|space] CORPUSDIR QUERYFILE
+
+Words are broken as the engine's default alphabet breaks Windows-1252 text:
+a word starts at a letter (a character of the code page that is a Unicode
+letter or decimal digit, '_' or '@') and runs over letters and over the
+characters that are neither letters, spaces nor hyphens (such as the
+quotation marks and dashes of bytes 0x80-0x9F, '%' or the no-break space),
+which the key then leaves out. Blanks, line ends and most ASCII punctuation
+end a word. A hyphen ends a word like a blank (--hyphens=space, what the
+default options make of it); with --hyphens=keep (the alphabet as it stands
+before any options are applied) a single '-' after a word stays at its
+end. Keys are folded to lower case and cut at 32 characters; positions are
+word numbers from 1. Every document also holds "xfirstword" at 1 and
+"xlastword" at its last word (1 when it has none).
+
+table: picks words of document frequency 1, 2, 10, 100 (the nearest there
+is), about half the documents and the highest, and prints one line per
+request: where it holds ("both" for the index and the unindexed scan,
+"index" or "scan" where the two differ), whether hit counts are compared
+(1, else 0), the request, and the matching documents as path:hits in path
+order, all tab-separated. Hit counts follow the engine: the positions of
+every matching term for words, AND, OR and wildcards; the positions the
+phrase occurrences cover for phrases; the positions of the first operand for
+'a AND NOT b'; 0 for 'NOT a'.
+
+words: every key of the folder's documents in byte order with the number
+of documents holding it and its number of positions, tab-separated.
+
+peers: for each query of the bench-peers query file, the number of
+documents that match under the engine's rule and under the peers' rule
+(Unicode alphanumerics of the decoded text, lower-cased), tab-separated with
+the query line.
+"""
+import os
+import re
+import sys
+import unicodedata
+
+MAXLEN = 32
+CONNECTORS = {'xfilter', 'nlq', 'word', 'phrase', 'contains', 'and', 'or', 'not', 'to', 'notwithin',
+              'wi'}
+DEFAULT_SPACES = b' \t\n\r~`@#$^&*-+=|{[}]<>/\\"\':;!?(),.\x0c'
+UNDEFINED_1252 = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
+
+
+def ansi_char(b):
+    return chr(b) if b in UNDEFINED_1252 else bytes([b]).decode('cp1252')
+
+
+def lower_byte(b):
+    low = ansi_char(b).lower()
+    if len(low) != 1:
+        return b
+    for c in range(256):
+        if ansi_char(c) == low:
+            return c
+    return b
+
+
+def is_letter(b):
+    if b in (ord('_'), ord('@')):
+        return True
+    cat = unicodedata.category(ansi_char(b))
+    return cat.startswith('L') or cat == 'Nd'
+
+
+def engine_tables(hyphens):
+    letters, material, key = set(), set(), {}
+    for b in range(1, 256):
+        if is_letter(b):
+            letters.add(b)
+            material.add(b)
+            key[b] = lower_byte(b)
+        elif b == ord('-'):
+            key[b] = b if hyphens == 'keep' else None
+        elif b in DEFAULT_SPACES:
+            key[b] = None
+        else:
+            # Ignored characters: inside a word, dropped from its key.
+            if b > 13 and b not in (25, 26):
+                material.add(b)
+            key[b] = None
+    cls = lambda s: b'[' + b''.join(re.escape(bytes([c])) for c in sorted(s)) + b']'
+    tail = b'(?:-(?!-))?' if hyphens == 'keep' else b''
+    word = re.compile(cls(letters) + cls(material) + b'*' + tail)
+    table = bytes(key[b] if key.get(b) is not None else 0 for b in range(256))
+    drop = bytes(b for b in range(256) if key.get(b) is None)
+    return word, table, drop
+
+
+def engine_words(data, rule):
+    word, table, drop = rule
+    return [m.group().translate(table, drop)[:MAXLEN] for m in word.finditer(data)]
+
+
+PEER_WORD = re.compile(r'[^\W_]+')
+
+
+def peer_words(data):
+    return PEER_WORD.findall(data.decode('cp1252', errors='replace').lower())
+
+
+class Doc:
+    def __init__(self, path, words):
+        self.path = path
+        self.words = words
+        self.positions = {}
+        for n, w in enumerate(words, start=1):
+            self.positions.setdefault(w, []).append(n)
+        self.positions.setdefault(b'xfirstword', []).insert(0, 1)
+        self.positions.setdefault(b'xlastword', []).append(max(len(words), 1))
+
+    def hits(self, word):
+        return len(self.positions.get(word, ()))
+
+    def phrase(self, words):
+        """Positions covered by the phrase's occurrences."""
+        covered = set()
+        n = len(words)
+        for start in self.positions.get(words[0], ()):
+            if start <= 0:
+                continue
+            seq = self.words[start - 1:start - 1 + n]
+            if seq == list(words):
+                covered.update(range(start, start + n))
+        return covered
+
+    def prefix(self, head):
+        keys = {w for w in self.positions if w.startswith(head)}
+        return len({p for w in keys for p in self.positions[w]}), keys
+
+
+def read_folder(folder, rule):
+    docs = []
+    for root, dirs, files in os.walk(folder):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            with open(path, 'rb') as f:
+                docs.append(Doc(os.path.abspath(path), engine_words(f.read(), rule)))
+    docs.sort(key=lambda d: d.path)
+    return docs
+
+
+def plain(word):
+    return re.fullmatch(rb'[a-z]{3,20}', word) is not None and word.decode() not in CONNECTORS
+
+
+def pick_words(docs):
+    df = {}
+    for d in docs:
+        for w in d.positions:
+            if plain(w) and w not in (b'xfirstword', b'xlastword'):
+                df[w] = df.get(w, 0) + 1
+    by_df = sorted(df.items(), key=lambda kv: (kv[1], kv[0]))
+    highest = max(df.values())
+
+    def nearest(target, taken):
+        best = min((abs(v - target), v) for w, v in by_df if w not in taken)[1]
+        return next(w for w, v in by_df if v == best and w not in taken)
+
+    taken = []
+    for target in (1, 2, 10, 100, len(docs) // 2, highest):
+        taken.append(nearest(target, taken))
+    return taken, df
+
+
+def common_phrase(docs, n, df_target, exclude):
+    counts = {}
+    for d in docs:
+        seen = set()
+        for i in range(len(d.words) - n + 1):
+            seq = tuple(d.words[i:i + n])
+            if all(plain(w) for w in seq):
+                seen.add(seq)
+        for s in seen:
+            counts[s] = counts.get(s, 0) + 1
+    cands = sorted((abs(c - df_target), s) for s, c in counts.items() if s not in exclude)
+    return cands[0][1]
+
+
+def table(folder, rule):
+    docs = read_folder(folder, rule)
+    (w1, w2, w10, w100, whalf, wtop), df = pick_words(docs)
+    s = lambda w: w.decode()
+    lines = []
+
+    def emit(where, compare, request, found):
+        cells = ['%s:%d' % (d.path, h) for d, h in found]
+        lines.append('\t'.join([where, str(compare), request] + cells))
+
+    for w in (w1, w2, w10, w100, whalf, wtop):
+        emit('both', 1, s(w), [(d, d.hits(w)) for d in docs if d.hits(w)])
+    for a, b in ((w10, w100), (w2, wtop), (whalf, wtop), (w1, w2), (w1, wtop)):
+        emit('both', 1, '%s AND %s' % (s(a), s(b)),
+             [(d, d.hits(a) + d.hits(b)) for d in docs if d.hits(a) and d.hits(b)])
+    for terms in ((w1, w2, w10), (w100, whalf, wtop)):
+        emit('both', 1, ' OR '.join(s(t) for t in terms),
+             [(d, sum(d.hits(t) for t in terms)) for d in docs if any(d.hits(t) for t in terms)])
+    phrases = [common_phrase(docs, 2, len(docs) // 2, ()), common_phrase(docs, 2, 10, ()),
+               common_phrase(docs, 3, 10, ())]
+    # Two words that occur often but never side by side.
+    nowhere = next((a, b) for a in (wtop, whalf, w100) for b in (w100, whalf, wtop, w10)
+                   if a != b and not any(d.phrase((a, b)) for d in docs))
+    phrases.append(nowhere)
+    for p in phrases:
+        found = [(d, len(d.phrase(p))) for d in docs]
+        emit('both', 1, ' '.join(s(w) for w in p), [(d, h) for d, h in found if h])
+    for head in (b'lic', b'x'):
+        found = [(d,) + d.prefix(head) for d in docs]
+        index = [(d, h) for d, h, k in found if h]
+        # The scan matches the words of the text only, not the marker words.
+        scan = []
+        for d in docs:
+            keys = {w for w in d.positions if w.startswith(head) and w not in (b'xfirstword', b'xlastword')}
+            hits = len({p for w in keys for p in d.positions[w]})
+            if hits:
+                scan.append((d, hits))
+        if index == scan:
+            emit('both', 1, s(head) + '*', index)
+        else:
+            emit('index', 1, s(head) + '*', index)
+            emit('scan', 1, s(head) + '*', scan)
+    emit('both', 1, 'NOT %s' % s(w100), [(d, 0) for d in docs if not d.hits(w100)])
+    emit('both', 1, '%s AND NOT %s' % (s(wtop), s(w100)),
+         [(d, d.hits(wtop)) for d in docs if d.hits(wtop) and not d.hits(w100)])
+    sys.stdout.write('\n'.join(lines) + '\n')
+
+
+def words(folder, rule):
+    keys = {}
+    for d in read_folder(folder, rule):
+        for w, positions in d.positions.items():
+            k = keys.setdefault(w, [0, 0])
+            k[0] += 1
+            k[1] += len(positions)
+    out = sys.stdout.buffer
+    for w in sorted(keys):
+        out.write(b'%s\t%d\t%d\n' % (w, keys[w][0], keys[w][1]))
+
+
+def parse_query(line):
+    parts = line.split()
+    return parts[0], [p.encode() for p in parts[1:]]
+
+
+def matches(kind, terms, wordset, joined, prefix_words):
+    if kind == 'WORD':
+        return terms[0] in wordset
+    if kind == 'AND':
+        return all(t in wordset for t in terms)
+    if kind == 'OR':
+        return any(t in wordset for t in terms)
+    if kind == 'PHRASE':
+        return b' ' + b' '.join(terms) + b' ' in joined
+    if kind == 'PREFIX':
+        return any(w.startswith(terms[0]) for w in prefix_words)
+    return False
+
+
+def peers(corpus, query_file, rule):
+    queries = []
+    with open(query_file) as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith('#'):
+                queries.append((line,) + parse_query(line))
+    engine = [0] * len(queries)
+    peer = [0] * len(queries)
+    for root, dirs, files in os.walk(corpus):
+        dirs.sort()
+        for name in sorted(files):
+            with open(os.path.join(root, name), 'rb') as f:
+                data = f.read()
+            for counts, words in ((engine, engine_words(data, rule)),
+                                  (peer, [w.encode('utf-8') for w in peer_words(data)])):
+                wordset = set(words)
+                joined = b' ' + b' '.join(words) + b' '
+                for i, (line, kind, terms) in enumerate(queries):
+                    if matches(kind, terms, wordset, joined, wordset):
+                        counts[i] += 1
+    print('query\tengine_rule\tpeer_rule')
+    for i, (line, kind, terms) in enumerate(queries):
+        print('%s\t%d\t%d' % (line, engine[i], peer[i]))
+
+
+def main(argv):
+    hyphens = 'space'
+    args = []
+    for a in argv[1:]:
+        if a.startswith('--hyphens='):
+            hyphens = a.split('=', 1)[1]
+        else:
+            args.append(a)
+    rule = engine_tables(hyphens)
+    if len(args) == 2 and args[0] == 'table':
+        table(args[1], rule)
+        return 0
+    if len(args) == 2 and args[0] == 'words':
+        words(args[1], rule)
+        return 0
+    if len(args) == 3 and args[0] == 'peers':
+        peers(args[1], args[2], rule)
+        return 0
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
