@@ -131,7 +131,8 @@ protected:
         index_ = dir_->file("index");
         fs::create_directories(home + "/work");
         fs::create_directories(docs_);
-        fs::copy(kDataDir + "/search", docs_, fs::copy_options::recursive);
+        for (const char *folder : {"copyright", "licences"})
+            fs::copy(kDataDir + "/search/" + folder, docs_ + "/" + folder, fs::copy_options::recursive);
         fs::copy_file(kDataDir + "/import/text-cp1252-crlf.txt", docs_ + "/text-cp1252-crlf.txt");
         // No noise list: the home folder holds none.
         ASSERT_EQ(setFolders(home.c_str(), (home + "/work").c_str()), 0);
