@@ -315,6 +315,28 @@ IntegerConstraint::IntegerConstraint(const char *text)
     setFromText(ConstraintCode::kInteger, text);
 }
 
+int32_t IntegerConstraint::wordValue(const char *word)
+{
+    int64_t v = 0;
+    for (const char *p = word; *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > 0x7fffffff)
+            return 0x7fffffff;
+    }
+    return static_cast<int32_t>(v);
+}
+
+void IntegerConstraint::wordKey(XString &out, const char *word)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<uint32_t>(wordValue(word)));
+    out.clear();
+    out << ConstraintCode::kInteger << digits;
+    const char *mark = std::strchr(word, kPointMark);
+    if (mark != nullptr)
+        out << mark;
+}
+
 // --------------------------------------------------------------- dates
 
 uint32_t DateConstraint::keyValue(const DateTime &date, bool endOfDay)

@@ -127,6 +127,17 @@ public:
     explicit IntegerConstraint(int32_t value);
     IntegerConstraint(int32_t low, int32_t high);
     explicit IntegerConstraint(const char *text);
+
+    // Inside a number word, where its decimal point stood.
+    static constexpr char kPointMark = '\x04';
+    // The value of a number word of a document: its leading decimal digits,
+    // held at 2147483647; 0 when it has none.
+    static int32_t wordValue(const char *word);
+    // The key under which a number word is kept beside the word itself, so
+    // that integer ranges find it: "!i", wordValue as eight lower-case
+    // hexadecimal digits, then the rest of the word from its decimal-point
+    // mark (byte 4) on, when it has one. Replaces out (cut at its capacity).
+    static void wordKey(XString &out, const char *word);
 };
 
 // Dates are kept in their MS-DOS form, which orders by time from

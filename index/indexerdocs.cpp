@@ -39,7 +39,6 @@ constexpr int32_t kCheckpointSlack = 535;
 constexpr int32_t kBinarySkip = 3;
 constexpr int32_t kControlIndexing = 15;
 constexpr int32_t kWordBufferSize = 1024;
-constexpr uint32_t kNumberMark = 4;          // a number's decimal point inside a word
 
 // Pushes a state label ("Index::indexFile name") for the scope.
 class StateLabel {
@@ -79,17 +78,6 @@ void folderOf(const char *name, XString &out)
     }
     XFilename path(name);
     path.getDirectory(out);
-}
-
-int32_t numberValue(const char *text)
-{
-    int64_t v = 0;
-    for (const char *p = text; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > 0x7fffffff)
-            return 0x7fffffff;
-    }
-    return static_cast<int32_t>(v);
 }
 
 } // namespace
@@ -360,24 +348,14 @@ void Indexer::addWord(const InputWord &w)
 
 void Indexer::addNumber(const char *text, int32_t docId, int32_t position)
 {
-    const int32_t v = numberValue(text);
+    const int32_t v = IntegerConstraint::wordValue(text);
     if (v == lastNumber && position == lastNumberPosition && docId == lastNumberDocId)
         return;
-    // The integer constraint's key text: "!i" and eight hexadecimal digits.
-    char word[kWordBufferSize];
-    int32_t length = std::snprintf(word, sizeof word, "%s%08x", ConstraintCode::kInteger, static_cast<uint32_t>(v));
-    const char *mark = std::strchr(text, static_cast<int>(kNumberMark));
-    if (mark != nullptr) {
-        const size_t rest = std::strlen(mark);
-        const size_t room = sizeof word - static_cast<size_t>(length) - 1;
-        const size_t take = rest < room ? rest : room;
-        std::memcpy(word + length, mark, take);
-        length += static_cast<int32_t>(take);
-        word[length] = '\0';
-    }
+    XString word(kWordBufferSize);
+    IntegerConstraint::wordKey(word, text);
     const int32_t saved = currentDocId;
     currentDocId = docId;
-    recordWord(word, length, position);
+    recordWord(word.c_str(), word.length(), position);
     currentDocId = saved;
     lastNumber = v;
     lastNumberPosition = position;
