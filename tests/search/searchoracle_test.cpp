@@ -289,13 +289,11 @@ TEST_F(SearchOracleTest, TheUnindexedScanFindsWhatTheIndexFinds)
         SCOPED_TRACE(e.request);
         const Heard scanned = search(scanSearcher, e.request, false);
         EXPECT_EQ(scanned.duplicates, 0);
-        if (e.where == "scan") {
-            // Where the two differ by design: the oracle's own answer.
-            EXPECT_EQ(describe(scanned.docs), describe(e.docs));
-            continue;
-        }
-        const Heard indexed = search(indexSearcher, e.request, true);
-        EXPECT_EQ(describe(scanned.docs), describe(indexed.docs));
+        // The oracle's answer (where the two differ by design, its answer
+        // for the scan), and the index's.
+        EXPECT_EQ(describe(scanned.docs), describe(e.docs));
+        if (e.where == "both")
+            EXPECT_EQ(describe(scanned.docs), describe(search(indexSearcher, e.request, true).docs));
     }
 }
 
