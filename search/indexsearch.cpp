@@ -1,9 +1,271 @@
-#include "search/searcher.h"
+#include "search/indexsearch.h"
 
+#include "index/constraintset.h"
+#include "index/indexfiles.h"
+#include "index/textdb.h"
 #include "objects/messages/debuglog.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/messages/messagenumbers.h"
+#include "objects/strings/xstring.h"
+#include "search/connectortable.h"
+#include "search/indexsearchoptions.h"
+#include "search/searcher.h"
+#include "search/searchnode.h"
+#include "search/searchtree.h"
+#include "trie/keysearch.h"
+#include "trie/refreader.h"
 
 void Searcher::searchIndex(const char *folder)
 {
     debugLog("Searcher::searchIndex");
+    {
+        IndexSearch search(this, db_, folder);
+        if (search.ok == 1)
+            search.doSearch();
+    }
     debugLog("Searcher::searchIndex Done searching index ", folder);
+}
+
+namespace {
+
+SearchNode *const *termArray(const SearchTree *tree)
+{
+    return tree != nullptr ? tree->terms().data() : nullptr;
+}
+
+int32_t termCountOf(const SearchTree *tree) { return tree != nullptr ? tree->termCount() : 0; }
+
+// The highest document id that can be read. Record 0 of the table is no
+// document; an information record that claims more documents than the table
+// holds is not believed.
+int32_t readableDocs(const TextDB &db)
+{
+    const int32_t records = db.docTable.isOpen() ? db.docTable.getRecordCount() : 0;
+    const int32_t last = records > 1 ? records - 1 : 0;
+    return db.info.docCount < last ? db.info.docCount : last;
+}
+
+}  // namespace
+
+IndexSearch::IndexSearch(Searcher *owner, TextDB *index, const char *folder)
+    : searcher(owner),
+      tree(owner->tree()),
+      root(tree != nullptr ? tree->root() : nullptr),
+      db(index),
+      refs(index, termArray(tree), termCountOf(tree), readerLimit()),
+      indexPath(folder)
+{
+    if (tree == nullptr || db == nullptr || folder == nullptr)
+        return;
+    if (refs.ok != 1) {
+        messageHandler.showMsg(msgNotEnoughMemory);
+        return;
+    }
+    ok = 1;
+}
+
+IndexSearch::~IndexSearch() { docHits.clear(); }
+
+int32_t IndexSearch::lastDocId() const { return readableDocs(*db); }
+
+bool IndexSearch::readLiveDoc(int32_t d)
+{
+    if (db->getDocInfo(d, docInfo, true) != 0) {
+        debugLogValue("IndexSearch -- no document record for id ", d);
+        return false;
+    }
+    if (docInfo.isCancelled != 0) {
+        debugLog("Retrieved but cancelled -- ", docInfo.FileName.c_str());
+        return false;
+    }
+    return true;
+}
+
+void IndexSearch::report(const CiteTable *hits, int32_t hitCount, int32_t score)
+{
+    found.DocInfo::copyFrom(docInfo);
+    found.hits().clear();
+    if (hits != nullptr)
+        found.hits().copyFrom(*hits);
+    found.HitCount = hitCount;
+    found.Score = score;
+    searcher->writeFound(found);
+}
+
+int IndexSearch::doSearch()
+{
+    debugLog("IndexSearch::doSearch() 1");
+    if (db->openIndex(indexPath, kIndexModeRead, kIndexSearchMask) != 0) {
+        db->logIndexDirectory();
+        // A reader lock left behind would keep writers out of a broken index
+        // until the searcher searches another folder.
+        db->close(kIndexWhole);
+        return -1;
+    }
+    indexName = db->info.name;
+    if (db->open(kIndexModeRead, kIndexFileK) != 0) {
+        messageHandler.showMsgf(msgUnableToAccessIndex, indexPath);
+        db->close(kIndexWhole);
+        return -1;
+    }
+    debugLog("IndexSearch::doSearch() 2");
+    db->open(kIndexModeRead, kIndexFileN);
+    searcher->notifyName(searchSourceStarts, indexName, 0, 0);
+
+    for (int32_t i = 0; i < tree->termCount(); ++i)
+        if (refs.addTerm(tree->term(i), i, searcher) == -1)
+            return -1;
+
+    root = SearchNode::prune(root);
+    if (root == nullptr)
+        return 0;
+
+    refs.start();
+    if (tree->hasFilter != 0)
+        fillFilterBits(root, *db);
+
+    debugLog("IndexSearch::doSearch() 3");
+    useCandidates = SearchNode::matchesWithoutTerms(root);
+    if (useCandidates != 0) {
+        const int32_t last = lastDocId();
+        candidates.resize(last + 20);
+        if (candidates.isGood() == 0) {
+            messageHandler.showMsg(msgNotEnoughMemory);
+            useCandidates = 0;
+        } else if (tree->hasFilter == 0) {
+            candidates.setAll();
+        } else if (root->type == connXFilter) {
+            if (root->filterBits.isGood() != 0)
+                candidates = root->filterBits;
+            else
+                candidates.clearAll();
+        } else {
+            for (int32_t d = 1; d <= last; ++d)
+                if (SearchNode::selectsDoc(root, d) != 0)
+                    candidates.set(d);
+        }
+    }
+
+    debugLog("IndexSearch::doSearch() 4");
+    debugLogValue("NPO = ", tree->needsPositions);
+
+    int32_t taken = 0;
+    bool broken = false;
+    for (;;) {
+        if (searcher->checkAbort() != 0 || refs.isEmpty())
+            break;
+        ++taken;
+        SearchNode::resetForDocument(root);
+        const int32_t d = refs.nextDoc();
+        if (d < 0) {
+            errorHandler.show("s_index: Negative docId");
+            broken = true;
+            break;
+        }
+        if (useCandidates != 0)
+            candidates.clear(d);
+        if (tree->hasFilter != 0)
+            SearchNode::setFilterDoc(root, d);
+        docHits.clear();
+        if (SearchNode::matchesDoc(root, d, nullptr) == 0) {
+            refs.advance(true);
+            continue;
+        }
+        refs.advance(false);
+        int32_t hitCount = 0;
+        int matched = 0;
+        if (tree->needsPositions == 0) {
+            matched = SearchNode::matchesDoc(root, d, &docHits);
+            if (matched != 0)
+                hitCount = docHits.count();
+        } else {
+            matched = SearchNode::evaluateHits(root, docHits, d, hitCount);
+        }
+        if (matched == 0 || !readLiveDoc(d))
+            continue;
+        int32_t score = hitCount;
+        if (tree->hasRanked != 0)
+            score = tree->relevance(docHits, docInfo.WordCount);
+        else if (tree->hasUserWeights != 0)
+            score = tree->calcScore(docHits);
+        report(&docHits, hitCount, score);
+    }
+
+    debugLogValue("IndexSearch::doSearch() 5, ec = ", taken);
+    if (useCandidates != 0 && !broken)
+        reportCandidates();
+    debugLog("IndexSearch::doSearch() 6");
+    return broken ? -1 : 0;
+}
+
+void IndexSearch::reportCandidates()
+{
+    const int32_t last = lastDocId();
+    BitVectorIter bits(candidates);
+    for (int32_t d = bits.first(); d != 0 && d <= last; d = bits.next()) {
+        if (searcher->checkAbort() != 0)
+            break;
+        if (readLiveDoc(d))
+            report(nullptr, 0, 0);
+    }
+}
+
+void IndexSearch::fillFilterBits(SearchNode *node, TextDB &db)
+{
+    if (node == nullptr)
+        return;
+    if (node->type != connXFilter) {
+        fillFilterBits(node->left, db);
+        fillFilterBits(node->right, db);
+        return;
+    }
+    const int32_t last = readableDocs(db);
+    node->filterBits.release();
+    node->filterBits.resize(last + 20);
+    if (node->filterBits.isGood() == 0) {
+        messageHandler.showMsg(msgNotEnoughMemory);
+        return;
+    }
+    BitVector work(last + 1);
+    if (work.isGood() == 0) {
+        messageHandler.showMsg(msgNotEnoughMemory);
+        return;
+    }
+    if (node->constraints == nullptr)
+        return;
+    RefReader reader;
+    reader.attach(&db.refFile);
+    KeySearch search(&db.keyFile, nullptr, 0);
+    XString pattern;
+    for (int32_t k = 0; k < node->constraints->count(); ++k) {
+        char op = 0;
+        node->constraints->getConstraint(k, pattern, op);
+        work.clearAll();
+        for (int32_t offset = search.first(pattern.c_str()); offset >= 0; offset = search.next()) {
+            if (offset == 0 || reader.open(offset) != 0)
+                continue;
+            // Ids fall strictly; a list that rises again is damaged.
+            int32_t previous = 0;
+            for (int32_t id = reader.getId(); id != 0; id = reader.getId()) {
+                if (previous > 0 && id > 0 && id >= previous)
+                    break;
+                work.set(id);
+                reader.skipCites();
+                previous = id;
+            }
+        }
+        if (k == 0) {
+            if (op == ConstraintSet::kNot)
+                work.invert();
+            node->filterBits = work;
+        } else if (op == ConstraintSet::kAnd) {
+            node->filterBits &= work;
+        } else if (op == ConstraintSet::kOr) {
+            node->filterBits |= work;
+        } else if (op == ConstraintSet::kNot) {
+            work.invert();
+            node->filterBits &= work;
+        }
+    }
+    reader.attach(nullptr);
 }

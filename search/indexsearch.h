@@ -1,0 +1,79 @@
+// IndexSearch: the search of one index folder for the searcher's current
+// tree. It opens the folder through the searcher's TextDB, looks every term
+// up in the word keys (RefControl), merges the document-id lists, largest
+// id first, decides per document on ids alone whether the tree can hold,
+// collects or evaluates the hit positions, scores, reads the document
+// record and hands every live document to Searcher::writeFound. Documents
+// that may satisfy the tree without any of its terms (NOT requests, file
+// filters) are kept in a bit vector of candidates and reported, without
+// hits, after the merge in rising id order.
+//
+// A failing index is reported to the user (messages 1, 112, 137, 209) and
+// skipped; documents reported before stay reported. The files of the index
+// are treated as hostile: ids outside the document table, ids that do not
+// fall and records that cannot be read are passed over, never reported.
+//
+// Built and deleted by Searcher::searchIndex, on the searcher's thread; the
+// index stays open in the searcher's TextDB afterwards.
+#ifndef SEARCH_INDEXSEARCH_H
+#define SEARCH_INDEXSEARCH_H
+
+#include "import/docinfo.h"
+#include "import/retrdocinfo.h"
+#include "objects/containers/bitvector.h"
+#include "search/refcontrol.h"
+#include "trie/citetable.h"
+
+#include <cstdint>
+
+class Searcher;
+class SearchNode;
+class SearchTree;
+class TextDB;
+
+class IndexSearch {
+public:
+    // Over the searcher's tree and index object; ok is 0 (after message 112)
+    // when the reader table could not be had.
+    IndexSearch(Searcher *searcher, TextDB *db, const char *folder);
+    ~IndexSearch();
+    IndexSearch(const IndexSearch &) = delete;
+    IndexSearch &operator=(const IndexSearch &) = delete;
+
+    // The search of the index; its result (0, or -1 when the index was
+    // skipped) is for the tests.
+    int doSearch();
+    // The candidates the merge did not visit, in rising id order, each
+    // without hits (count and score 0), until the abort check says stop.
+    void reportCandidates();
+
+    // The XFILTER nodes of the subtree get their filter bits: one bit per
+    // document that the node's constraints select.
+    static void fillFilterBits(SearchNode *node, TextDB &db);
+
+    int32_t ok = 0;
+    Searcher *searcher;
+    SearchTree *tree;
+    SearchNode *root;
+    TextDB *db;
+    CiteTable docHits;
+    RetrDocInfo found;
+    DocInfo docInfo;
+    BitVector candidates;
+    int32_t useCandidates = 0;
+    RefControl refs;
+    const char *indexName = "?????";
+    const char *indexPath;
+
+private:
+    // The highest document id that may be read: the information's count,
+    // held to the records the document table really has.
+    int32_t lastDocId() const;
+    // Reads document d; false when it cannot be read or is cancelled.
+    bool readLiveDoc(int32_t d);
+    // found from docInfo with the given hits, count and score, then
+    // Searcher::writeFound.
+    void report(const CiteTable *hits, int32_t hitCount, int32_t score);
+};
+
+#endif

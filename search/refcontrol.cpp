@@ -1,0 +1,226 @@
+#include "search/refcontrol.h"
+
+#include "import/indexfieldtable.h"
+#include "index/textdb.h"
+#include "io/iofile.h"
+#include "objects/containers/intheap.h"
+#include "objects/messages/debuglog.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/messages/messagenumbers.h"
+#include "objects/strings/xstring.h"
+#include "objects/text/searchword.h"
+#include "search/indexsearchoptions.h"
+#include "search/searcher.h"
+#include "search/searchnode.h"
+#include "trie/citetable.h"
+#include "trie/keysearch.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The keys the indexer puts at every document's first and last word. They
+// are no words of the text: a pattern that happens to match them ('x*')
+// would otherwise find every document, which the file scan never does.
+bool isDocumentMarker(const char *key)
+{
+    return std::strcmp(key, TextDB::kMarkerWords[0]) == 0 || std::strcmp(key, TextDB::kMarkerWords[1]) == 0;
+}
+
+}  // namespace
+
+RefTableEntry::~RefTableEntry()
+{
+    // The reader holds a pointer to the buffer: detach it first.
+    reader.attach(nullptr);
+    delete file;
+}
+
+RefControl::RefControl(TextDB *index, SearchNode *const *termArray, int32_t numberOfTerms, int32_t limit)
+    : db(index), terms(termArray), termCount(numberOfTerms), maxRefs(limit)
+{
+    table = new (std::nothrow) RefTableEntry[static_cast<size_t>(maxRefs)];
+    heapItems = static_cast<uint16_t *>(SafeNew::allocObject((static_cast<size_t>(maxRefs) + 2) * sizeof(uint16_t),
+                                                             std::nothrow));
+    pending_ = static_cast<uint16_t *>(SafeNew::allocObject(static_cast<size_t>(maxRefs) * sizeof(uint16_t),
+                                                            std::nothrow));
+    if (heapItems != nullptr)
+        heap = new (std::nothrow) IntHeap(heapItems, static_cast<uint16_t>(maxRefs), &RefControl::compareEntries, this);
+    ok = table != nullptr && heapItems != nullptr && pending_ != nullptr && heap != nullptr &&
+                 (terms != nullptr || termCount == 0)
+             ? 1
+             : 0;
+}
+
+RefControl::~RefControl()
+{
+    delete[] table;
+    delete heap;
+    SafeNew::release(heapItems);
+    SafeNew::release(pending_);
+}
+
+int RefControl::compareEntries(void *self, uint16_t a, uint16_t b)
+{
+    const RefControl *refs = static_cast<const RefControl *>(self);
+    const int32_t x = refs->table[a].currentId;
+    const int32_t y = refs->table[b].currentId;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int32_t RefControl::addTerm(SearchNode *node, int32_t i, Searcher *searcher)
+{
+    node->weight = 0;
+    node->ignored = 0;
+    const char *termText = node->termText();
+    XString text(termText != nullptr ? termText : "");
+    if (text.isBlank())
+        return 0;
+
+    if (node->hasField != 0) {
+        XString word;
+        XString field;
+        SearchWord::splitField(word, field, text.c_str());
+        const int32_t id = db->info.fieldTable().findField(field.c_str());
+        debugLogValue("Field search: id = ", id);
+        if (id == -1)
+            return 0;
+        SearchWord::encodeField(text, word.c_str(), id);
+        debugLog("Encoded field search for: ", text.c_str());
+    }
+
+    XString key;
+    db->alphabet.mapSearchText(key, text.c_str());
+    key.stripQuotes();
+    if (db->noiseTable.isNoise(key.c_str())) {
+        node->ignored = 1;
+        return 0;
+    }
+
+    int32_t keys = 0;
+    int64_t docs = 0;
+    bool seenEmpty = false;
+    KeySearch search(&db->keyFile, &searcher->abortCheck, 0);
+    for (int32_t offset = search.first(key.c_str()); offset >= 0; offset = search.next()) {
+        if (searcher->checkAbort() != 0)
+            break;
+        // A marker matches the term only when the term names it; the noise
+        // table has taken those terms already.
+        if (isDocumentMarker(search.getKey().c_str()) && search.getKey().compare(key) != 0)
+            continue;
+        if (offset == 0) {
+            seenEmpty = true;
+            continue;
+        }
+        ++keys;
+        const int32_t documents = search.getValues()[2];
+        docs += documents > 0 ? documents : 0;
+        if (addReader(i, offset) != 0)
+            return -1;
+    }
+    if (keys > 0 && node->ranked != 0) {
+        const int64_t average = docs / keys;
+        const int32_t weight = termWeight(db->info.docCount, average > INT32_MAX ? INT32_MAX : static_cast<int32_t>(average));
+        node->weight = static_cast<int16_t>(weight > INT16_MAX ? INT16_MAX : weight);
+    }
+    if (keys == 0 && seenEmpty)
+        node->ignored = 1;
+    if (count >= maxRefs) {
+        messageHandler.showMsgf(msgTooManyWordsRetrieved, db->info.name);
+        count = -1;
+    }
+    return count;
+}
+
+int RefControl::addReader(int32_t i, int32_t offset)
+{
+    if (count < 0 || count >= maxRefs) {
+        messageHandler.showMsgf(msgTooManyWordsRetrieved, db->info.name);
+        debugLogValue("Too many words retrieved -- maxrefs = ", maxRefs);
+        return -1;
+    }
+    RefTableEntry &entry = table[count];
+    entry.termIndex = i;
+    entry.refOffset = offset;
+    entry.currentId = 0;
+    IOFile *file = new (std::nothrow) IOFile(512);
+    if (file == nullptr || file->attach(db->refFile.file()) != 0) {
+        delete file;
+        messageHandler.showMsgf(msgNotEnoughMemoryFor, "SI1");
+        return -1;
+    }
+    ++count;
+    entry.file = file;
+    entry.reader.attach(file);
+    entry.reader.open(offset);
+    return 0;
+}
+
+int32_t RefControl::nextIdOf(RefTableEntry &entry)
+{
+    const int32_t previous = entry.currentId;
+    const int32_t id = entry.reader.getId();
+    // Lists fall strictly; one that rises again is damaged, and reading on
+    // would deliver a document twice.
+    if (id != 0 && previous > 0 && id > 0 && id >= previous) {
+        debugLogValue("RefControl -- document ids out of order at ", id);
+        return 0;
+    }
+    return id;
+}
+
+void RefControl::start()
+{
+    pendingCount_ = 0;
+    for (int32_t e = 0; e < count; ++e) {
+        RefTableEntry &entry = table[e];
+        entry.currentId = 0;
+        entry.currentId = nextIdOf(entry);
+        if (entry.currentId != 0)
+            heap->push(static_cast<uint16_t>(e));
+    }
+    if (!isEmpty())
+        top = static_cast<int16_t>(heap->top());
+}
+
+bool RefControl::isEmpty() const { return pendingCount_ == 0 && heap->isEmpty() != 0; }
+
+int32_t RefControl::nextDoc()
+{
+    top = static_cast<int16_t>(heap->top());
+    currentId = table[static_cast<uint16_t>(top)].currentId;
+    // The readers standing on the id leave the heap now; advance() moves
+    // them on and puts them back.
+    pendingCount_ = 0;
+    while (heap->isEmpty() == 0 && table[heap->top()].currentId == currentId) {
+        const uint16_t e = heap->pop();
+        pending_[pendingCount_++] = e;
+        SearchNode *term = terms[table[e].termIndex];
+        // A term the pruning took out of the tree is not reset with it; its
+        // table must not grow from document to document.
+        if (term->currentDoc != currentId && term->hits != nullptr)
+            term->hits->clear();
+        term->currentDoc = currentId;
+    }
+    return currentId;
+}
+
+void RefControl::advance(bool skip)
+{
+    for (int32_t k = 0; k < pendingCount_; ++k) {
+        const uint16_t e = pending_[k];
+        RefTableEntry &entry = table[e];
+        SearchNode *term = terms[entry.termIndex];
+        if (skip || term->hits == nullptr)
+            entry.reader.skipCites();
+        else
+            term->mergeHits(entry.reader);
+        entry.currentId = nextIdOf(entry);
+        if (entry.currentId != 0)
+            heap->push(e);
+    }
+    pendingCount_ = 0;
+    if (heap->isEmpty() == 0)
+        top = static_cast<int16_t>(heap->top());
+}

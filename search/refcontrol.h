@@ -1,0 +1,96 @@
+// RefControl: the document-id readers of one index search and their merge.
+// Every word key that matches a term of the request gets one entry with a
+// RefReader over its own 512-byte IOFile on the index's open reference file;
+// a 16-bit max-heap of entry indexes, ordered by the id each reader stands
+// on, merges all lists into one stream of document ids, largest first. A
+// document that comes up sets the currentDoc of every term whose keys hold
+// it; advancing hands each such reader's hit positions to its term (or
+// skips them) and moves the reader on.
+//
+// Bounds: at most maxRefs - 1 readers (maxRefs is readerLimit(), 100 to
+// 32767, so entry indexes fit the heap). Filling the last place ends the
+// search of the index with message 137. A list that is damaged, or whose ids
+// stop falling, ends where it stops being sound, so the merge yields every
+// document id at most once.
+//
+// Belongs to one IndexSearch, on the searcher's thread. The index (TextDB)
+// and the term array must outlive it.
+#ifndef SEARCH_REFCONTROL_H
+#define SEARCH_REFCONTROL_H
+
+#include "objects/memory/safenew.h"
+#include "trie/refreader.h"
+
+#include <cstdint>
+
+class IntHeap;
+class IOFile;
+class Searcher;
+class SearchNode;
+class TextDB;
+
+struct RefTableEntry : public SafeObject {
+    RefTableEntry() = default;
+    ~RefTableEntry();
+    RefTableEntry(const RefTableEntry &) = delete;
+    RefTableEntry &operator=(const RefTableEntry &) = delete;
+
+    int32_t termIndex = 0;   // number of the term in the term array
+    int32_t refOffset = 0;   // the key's list in the reference file
+    int32_t currentId = 0;   // the id the reader stands on; 0 = list exhausted
+    IOFile *file = nullptr;  // owned; attached to the index's reference file
+    RefReader reader;
+};
+
+class RefControl : public SafeObject {
+public:
+    // The table, the heap and its storage for maxRefs entries; ok tells
+    // whether they were had. terms holds termCount nodes (not owned).
+    RefControl(TextDB *db, SearchNode *const *terms, int32_t termCount, int32_t maxRefs);
+    // Deletes every entry's file buffer, the table, the heap and its storage.
+    ~RefControl();
+    RefControl(const RefControl &) = delete;
+    RefControl &operator=(const RefControl &) = delete;
+
+    // Looks term number i up in the index's word keys and attaches a reader
+    // to every key that matches (blank, noise and unknown-field terms attach
+    // none). The number of readers in use, or -1 when the search of the
+    // index must end (message 137 or 209 shown, or the table full).
+    int32_t addTerm(SearchNode *node, int32_t i, Searcher *searcher);
+    // One more reader, for term i on the list at offset. 0, or -1 after
+    // message 209 (no memory) or 137 (no place left).
+    int addReader(int32_t i, int32_t offset);
+
+    // Every reader reads its first id; those with one enter the heap.
+    void start();
+    bool isEmpty() const;
+    // The largest id any reader stands on; the terms whose readers stand on
+    // it get it as their currentDoc. REQUIRES: !isEmpty().
+    int32_t nextDoc();
+    // Moves every reader that stands on the current id to its next id; with
+    // skip the hits are passed over, else the term unites them into its
+    // table.
+    void advance(bool skip);
+
+    int32_t count = 0;        // readers in use; -1 once the limit was hit
+    int32_t currentId = 0;    // the document id being delivered
+    int16_t top = 0;          // entry at the top of the heap
+    uint16_t *heapItems = nullptr;  // owned; maxRefs + 2 slots
+    IntHeap *heap = nullptr;        // owned
+    TextDB *db;
+    RefTableEntry *table = nullptr; // owned; maxRefs entries
+    SearchNode *const *terms;
+    int32_t termCount;
+    int32_t maxRefs;
+    int32_t ok = 0;
+
+private:
+    static int compareEntries(void *self, uint16_t a, uint16_t b);
+    // The entry's next id, 0 when its list ends, is damaged or does not fall.
+    int32_t nextIdOf(RefTableEntry &entry);
+
+    uint16_t *pending_ = nullptr;   // owned; entries taken off the heap at the current id
+    int32_t pendingCount_ = 0;
+};
+
+#endif
