@@ -21,8 +21,8 @@ word numbers from 1. Every document also holds "xfirstword" at 1 and
 
 table: picks words of document frequency 1, 2, 10, 100 (the nearest there
 is), about half the documents and the highest, and prints one line per
-request: where it holds ("both" for the index and the unindexed scan,
-"index" or "scan" where the two differ), whether hit counts are compared
+request: where it holds ("both": the index and the unindexed scan; "index"
+or "scan" would mark an answer for one of them only), whether hit counts are compared
 (1, else 0), the request, and the matching documents as path:hits in path
 order, all tab-separated. Hit counts follow the engine: the positions of
 every matching term for words, AND, OR and wildcards; the positions the
@@ -47,6 +47,7 @@ CONNECTORS = {'xfilter', 'nlq', 'word', 'phrase', 'contains', 'and', 'or', 'not'
               'wi'}
 DEFAULT_SPACES = b' \t\n\r~`@#$^&*-+=|{[}]<>/\\"\':;!?(),.\x0c'
 UNDEFINED_1252 = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
+MARKERS = (b'xfirstword', b'xlastword')
 
 
 def ansi_char(b):
@@ -132,7 +133,7 @@ class Doc:
         return covered
 
     def prefix(self, head):
-        keys = {w for w in self.positions if w.startswith(head)}
+        keys = {w for w in self.positions if w.startswith(head) and w not in MARKERS}
         return len({p for w in keys for p in self.positions[w]}), keys
 
 
@@ -156,7 +157,7 @@ def pick_words(docs):
     df = {}
     for d in docs:
         for w in d.positions:
-            if plain(w) and w not in (b'xfirstword', b'xlastword'):
+            if plain(w) and w not in MARKERS:
                 df[w] = df.get(w, 0) + 1
     by_df = sorted(df.items(), key=lambda kv: (kv[1], kv[0]))
     highest = max(df.values())
@@ -213,20 +214,13 @@ def table(folder, rule):
         found = [(d, len(d.phrase(p))) for d in docs]
         emit('both', 1, ' '.join(s(w) for w in p), [(d, h) for d, h in found if h])
     for head in (b'lic', b'x'):
-        found = [(d,) + d.prefix(head) for d in docs]
-        index = [(d, h) for d, h, k in found if h]
-        # The scan matches the words of the text only, not the marker words.
-        scan = []
-        for d in docs:
-            keys = {w for w in d.positions if w.startswith(head) and w not in (b'xfirstword', b'xlastword')}
-            hits = len({p for w in keys for p in d.positions[w]})
-            if hits:
-                scan.append((d, hits))
-        if index == scan:
-            emit('both', 1, s(head) + '*', index)
-        else:
-            emit('index', 1, s(head) + '*', index)
-            emit('scan', 1, s(head) + '*', scan)
+        # A wildcard matches words of the text, never the marker words.
+        found = [(d, d.prefix(head)[0]) for d in docs]
+        emit('both', 1, s(head) + '*', [(d, h) for d, h in found if h])
+    # A marker word named in a request: a noise word of every index (so the
+    # index finds nothing), while the scan gives it its position.
+    emit('index', 1, 'xfirstword', [])
+    emit('scan', 1, 'xfirstword', [(d, 1) for d in docs])
     emit('both', 1, 'NOT %s' % s(w100), [(d, 0) for d in docs if not d.hits(w100)])
     emit('both', 1, '%s AND NOT %s' % (s(wtop), s(w100)),
          [(d, d.hits(wtop)) for d in docs if d.hits(wtop) and not d.hits(w100)])
