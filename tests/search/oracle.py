@@ -35,7 +35,9 @@ of documents holding it and its number of positions, tab-separated.
 peers: for each query of the bench-peers query file, the number of
 documents that match under the engine's rule and under the peers' rule
 (Unicode alphanumerics of the decoded text, lower-cased), tab-separated with
-the query line.
+the query line, then, in the documents only the peers' rule finds, the
+engine's commonest words (as the text has them) that the peers' rule
+splits into the query's first word and more.
 """
 import os
 import re
@@ -267,21 +269,44 @@ def peers(corpus, query_file, rule):
                 queries.append((line,) + parse_query(line))
     engine = [0] * len(queries)
     peer = [0] * len(queries)
+    # Where the peers find a document and the engine does not: the engine's
+    # words there that hold the query's first word, by documents.
+    why = [{} for _ in queries]
     for root, dirs, files in os.walk(corpus):
         dirs.sort()
         for name in sorted(files):
             with open(os.path.join(root, name), 'rb') as f:
                 data = f.read()
-            for counts, words in ((engine, engine_words(data, rule)),
-                                  (peer, [w.encode('utf-8') for w in peer_words(data)])):
+            mine = engine_words(data, rule)
+            theirs = [w.encode('cp1252', errors='replace') for w in peer_words(data)]
+            found = {}
+            for side, counts, words in ((0, engine, mine), (1, peer, theirs)):
                 wordset = set(words)
                 joined = b' ' + b' '.join(words) + b' '
                 for i, (line, kind, terms) in enumerate(queries):
                     if matches(kind, terms, wordset, joined, wordset):
                         counts[i] += 1
-    print('query\tengine_rule\tpeer_rule')
+                        found[(side, i)] = True
+            spans = None
+            for i, (line, kind, terms) in enumerate(queries):
+                if found.get((1, i)) and not found.get((0, i)):
+                    if spans is None:
+                        spans = [m.group() for m in rule[0].finditer(data)]
+                    head = terms[0].decode()
+                    for w in {w for w in spans if terms[0] in w.lower()}:
+                        parts = peer_words(w)
+                        if kind == 'PREFIX':
+                            split = any(p.startswith(head) for p in parts) and not \
+                                w.translate(rule[1], rule[2])[:MAXLEN].startswith(terms[0])
+                        else:
+                            split = head in parts and w.translate(rule[1], rule[2])[:MAXLEN] != terms[0]
+                        if split:
+                            why[i][w] = why[i].get(w, 0) + 1
+    print('query\tengine_rule\tpeer_rule\tengine words the peers split into the first word and more')
     for i, (line, kind, terms) in enumerate(queries):
-        print('%s\t%d\t%d' % (line, engine[i], peer[i]))
+        top = sorted(why[i].items(), key=lambda kv: (-kv[1], kv[0]))[:4]
+        words = ', '.join('%s (%d)' % (w.decode('cp1252', errors='replace'), n) for w, n in top)
+        print('%s\t%d\t%d\t%s' % (line, engine[i], peer[i], words))
 
 
 def main(argv):
