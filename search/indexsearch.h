@@ -40,8 +40,9 @@ public:
     IndexSearch(const IndexSearch &) = delete;
     IndexSearch &operator=(const IndexSearch &) = delete;
 
-    // The search of the index; its result (0, or -1 when the index was
-    // skipped) is for the tests.
+    // The search of the index: 0, or -1 when the index was skipped or its
+    // search broken off (the searcher goes on with the next folder either
+    // way and does not use the result).
     int doSearch();
     // The candidates the merge did not visit, in rising id order, each
     // without hits (count and score 0), until the abort check says stop.

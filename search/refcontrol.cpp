@@ -214,6 +214,8 @@ void RefControl::advance(bool skip)
         SearchNode *term = terms[entry.termIndex];
         if (skip || term->hits == nullptr)
             entry.reader.skipCites();
+        else if (term->hits->isEmpty())
+            term->hits->addFromReader(entry.reader);   // the first key: nothing to unite with
         else
             term->mergeHits(entry.reader);
         entry.currentId = nextIdOf(entry);

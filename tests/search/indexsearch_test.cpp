@@ -4,12 +4,14 @@
 // positions, the messages.
 #include "indexsearchfixture.h"
 
+#include "import/engineservices.h"
 #include "search/indexsearch.h"
 #include "search/searchtree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ TEST_F(FruitIndexTest, BooleanRequestsFindTheirDocumentsInDecreasingIdOrder)
         {"apple and not banana", {}},
         {"(apple or kiwi) and not cherry", {"b.txt", "e.txt"}},
         {"nothinglikethis", {}},
+        {"apple w/2 cherry", {"a.txt", "d.txt"}},
+        {"apple w/1 cherry", {}},
+        {"apple not w/1 banana", {"b.txt"}},
     };
     for (const Case &c : cases) {
         const Outcome out = search(c.request);
@@ -131,6 +136,26 @@ TEST_F(FruitIndexTest, WildcardKeysOfOneTermInOneDocumentGiveOneUnitedHitTable)
     EXPECT_EQ(search("ch*").names(), byIdDown({"a.txt", "c.txt", "d.txt"}));
 }
 
+// A ranked term weighs 10 x ln(N / n) squared in an index of N documents,
+// n of which hold it; the score is 100 x the weighted hits / sqrt(words).
+TEST_F(FruitIndexTest, NaturalLanguageRequestsRankByTermWeightAndLength)
+{
+    const Outcome out = search("apple kiwi", {}, trvSearchNatural);
+    EXPECT_EQ(out.names(), byIdDown({"a.txt", "b.txt", "d.txt", "e.txt"}));
+    const int32_t apple = termWeight(6, 3);
+    const int32_t kiwi = termWeight(6, 1);
+    EXPECT_EQ(apple, 4);
+    EXPECT_EQ(kiwi, 32);
+    auto relevance = [](int32_t weighted, int32_t words) {
+        return static_cast<int32_t>(100.0 * weighted / std::sqrt(words < 1 ? 1.0 : words));
+    };
+    const Kept &b = out.table.at("b.txt");
+    const Kept &e = out.table.at("e.txt");
+    EXPECT_EQ(b.score, relevance(2 * apple, b.wordCount)) << b.wordCount;
+    EXPECT_EQ(e.score, relevance(kiwi, e.wordCount)) << e.wordCount;
+    EXPECT_GT(e.score, b.score);
+}
+
 // The index holds "xfirstword" and "xlastword" at every document's ends: a
 // pattern that reaches them must not find every document through them.
 TEST_F(FruitIndexTest, AWildcardDoesNotMatchTheDocumentMarkers)
@@ -152,6 +177,9 @@ TEST_F(FruitIndexTest, NoiseWordsAreIgnored)
     EXPECT_TRUE(search("the").names().empty());
     EXPECT_TRUE(search("the and of").names().empty());
     EXPECT_TRUE(search("xfirstword").names().empty());
+    // Mapped through the index's alphabet, THE is the noise word the.
+    EXPECT_EQ(search("THE and apple").names(), byIdDown({"a.txt", "b.txt", "d.txt"}));
+    EXPECT_TRUE(search("The").names().empty());
 }
 
 TEST_F(FruitIndexTest, AFieldTheIndexDoesNotKnowFindsNothingWithoutAMessage)
@@ -163,6 +191,22 @@ TEST_F(FruitIndexTest, AFieldTheIndexDoesNotKnowFindsNothingWithoutAMessage)
         EXPECT_EQ(m.text().find("$E"), std::string::npos) << m.text();
     EXPECT_TRUE(logged("Field search: id = -1"));
     EXPECT_EQ(search("(nosuchfield contains apple) or kiwi").names(), Names{"e.txt"});
+}
+
+// A field the index knows: its words are looked up with the field's id.
+TEST_F(IndexSearchTest, AFieldSearchFindsTheWordsOfTheField)
+{
+    write(dir.file("FIELDS.DAT"), "Textrova Text Field Table\nSubject,Subject:,$$$,0,*.txt,0\n");
+    defaultImportServices().setFieldTableFile(dir.file("FIELDS.DAT").c_str());
+    doc("m1.txt", "Subject: apple pie\nbanana\n");
+    doc("m2.txt", "Subject: banana split\napple\n");
+    const int built = indexJob(folder, docs);
+    defaultImportServices().setFieldTableFile("");
+    ASSERT_EQ(built, 0);
+    EXPECT_EQ(search("subject contains apple").names(), Names{"m1.txt"});
+    EXPECT_EQ(search("SUBJECT contains banana").names(), Names{"m2.txt"});
+    EXPECT_TRUE(search("subject contains kiwi").names().empty());
+    EXPECT_TRUE(logged("Encoded field search for: "));
 }
 
 TEST_F(FruitIndexTest, TwoIndexesInOneJob)
@@ -269,6 +313,42 @@ TEST_F(ReaderLimitTest, MoreThanTheLimitFailsAtTheNextKeyWithOneMessage)
     EXPECT_EQ(shown("0137"), 1);
 }
 
+// The host stops the job at the query after the first found document: the
+// walk over the candidates ends there too.
+TEST_F(FruitIndexTest, AnAbortStopsTheCandidatesAtOnce)
+{
+    struct Host {
+        int32_t found = 0;
+        int32_t lastCode = 0;
+        static int32_t report(void *data, void *record)
+        {
+            Host *self = static_cast<Host *>(data);
+            trvMessage m;
+            std::memcpy(static_cast<void *>(&m), record, sizeof m);
+            const int32_t previous = self->lastCode;
+            self->lastCode = m.code;
+            if (m.code == searchDocFound)
+                ++self->found;
+            return m.code == searchAbortQuery && previous == searchDocFound ? -1 : 0;
+        }
+    } seen;
+    trvRetrievedFileTable table(10);
+    trvSearchJob job;
+    job.pReportCallBack = &Host::report;
+    job.pReportData = &seen;
+    std::strcpy(job.request, "not apple");
+    const std::string list = folder + '\0' + '\0';
+    job.action.searchIndexes = 1;
+    job.indexesToSearch = list.c_str();
+    job.resultsBuffer = &table;
+    job.maxFilesToRetrieve = 10;
+    job.output.listingFlags = kListToResultsTable;
+    EXPECT_EQ(Searcher::doSearchJob(&job), 0);
+    EXPECT_EQ(seen.found, 1);
+    const int32_t found = job.fileCount;   // a packed field: copied, not bound
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(FruitIndexTest, AnAbortBeforeTheIndexSearchesNothing)
 {
     Outcome out;
@@ -287,7 +367,8 @@ TEST_F(FruitIndexTest, AnAbortBeforeTheIndexSearchesNothing)
     job.maxFilesToRetrieve = 10;
     job.output.listingFlags = kListToResultsTable;
     EXPECT_EQ(Searcher::doSearchJob(&job), -1);
-    EXPECT_EQ(job.fileCount, 0);
+    const int32_t found = job.fileCount;
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace

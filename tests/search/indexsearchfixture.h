@@ -39,6 +39,7 @@ inline std::ostream &operator<<(std::ostream &out, const Found &f) { return out 
 struct Kept {
     int32_t hits = 0;
     int32_t score = 0;
+    int32_t wordCount = 0;
     std::vector<int32_t> positions;   // as stored, largest first
 };
 
@@ -127,7 +128,7 @@ protected:
     }
 
     // The request searched in the folders (the fixture's index by default).
-    Outcome search(const std::string &request, std::vector<std::string> folders = {})
+    Outcome search(const std::string &request, std::vector<std::string> folders = {}, uint16_t searchFlags = 0)
     {
         if (folders.empty())
             folders.push_back(folder);
@@ -147,6 +148,7 @@ protected:
         job.maxFilesToRetrieve = 200;
         job.output.listingFlags = kListToResultsTable;
         job.sortFlags = 1;
+        job.searchFlags = searchFlags;
         out.rc = Searcher::doSearchJob(&job);
         out.fileCount = job.fileCount;
         out.hitCount = job.hitCount;
@@ -158,8 +160,11 @@ protected:
             Kept k;
             k.hits = static_cast<int32_t>(item.HitCount);
             k.score = static_cast<int32_t>(item.Score);
-            for (int32_t h = 0; h < item.HitPosCount && h < trvMaxHitPositions; ++h)
-                k.positions.push_back(item.HitPos[h]);
+            k.wordCount = static_cast<int32_t>(item.WordCount);
+            for (int32_t h = 0; h < item.HitPosCount && h < trvMaxHitPositions; ++h) {
+                const int32_t position = item.HitPos[h];   // a packed field: copied, not bound
+                k.positions.push_back(position);
+            }
             out.table[baseName(item.FileName)] = k;
         }
         return out;
