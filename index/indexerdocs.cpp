@@ -40,22 +40,6 @@ constexpr int32_t kBinarySkip = 3;
 constexpr int32_t kControlIndexing = 15;
 constexpr int32_t kWordBufferSize = 1024;
 
-// Pushes a state label ("Index::indexFile name") for the scope.
-class StateLabel {
-public:
-    StateLabel(const char *what, const char *name) : text_(1024)
-    {
-        text_ << what << " " << (name != nullptr ? name : "");
-        debugStateStack().push(text_.c_str());
-    }
-    ~StateLabel() { debugStateStack().pop(); }
-    StateLabel(const StateLabel &) = delete;
-    StateLabel &operator=(const StateLabel &) = delete;
-
-private:
-    XString text_;
-};
-
 // Closes an import file when the scope ends, also through an exception.
 class ClosingFile {
 public:
@@ -100,7 +84,7 @@ void Indexer::cancelStoredFailure(DocInfo &d)
 
 int Indexer::indexListedFile(DocInfo &d)
 {
-    StateLabel label("Index::indexFile", d.FileName.c_str());
+    DebugStateLabel label("Index::indexFile", d.FileName.c_str());
     try {
         return indexFile(d);
     } catch (const ImportFileException &e) {
@@ -155,7 +139,7 @@ int Indexer::indexFile(DocInfo &d)
 
 int Indexer::indexContainer(DocInfo &d)
 {
-    StateLabel label("Index::indexContainer", d.FileName.c_str());
+    DebugStateLabel label("Index::indexContainer", d.FileName.c_str());
     debugLog("Indexer::indexContainer ", d.FileName.c_str(), " ...");
     if (importFile.fileInfo() != nullptr)
         d.setFileInfo(*importFile.fileInfo());
@@ -207,7 +191,7 @@ int32_t Indexer::indexContainerItem(void *context, ImportFile *file, trvContaine
 
 int Indexer::indexDoc(DocInfo &d, ImportFile &file)
 {
-    StateLabel label("Index::indexDoc", d.FileName.c_str());
+    DebugStateLabel label("Index::indexDoc", d.FileName.c_str());
     if (cancelFlag() != 0)
         return -1;
     // 0 until the word loop gives the document its id: a failure before

@@ -36,7 +36,6 @@
 #include <cstring>
 #include <new>
 #include <ostream>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -45,22 +44,6 @@ constexpr int32_t kListTries = 5;
 constexpr int32_t kListLineSize = 1024;
 
 enum Marker : uint8_t { kNoMarker = 0, kFirstWord = 1, kLastWord = 2 };
-
-// Pushes a debug state for the scope.
-class StateLabel {
-public:
-    StateLabel(const char *what, const char *name) : text_(1024)
-    {
-        text_ << what << " " << (name != nullptr ? name : "");
-        debugStateStack().push(text_.c_str());
-    }
-    ~StateLabel() { debugStateStack().pop(); }
-    StateLabel(const StateLabel &) = delete;
-    StateLabel &operator=(const StateLabel &) = delete;
-
-private:
-    XString text_;
-};
 
 // The list file receives what FileSpec::listFiles streams.
 struct ListSink {
@@ -213,9 +196,9 @@ void FileScanner::prepareTerm(int32_t i)
     patterns_[i] = mapped;
     XString bare(mapped);
     bare.trim();
-    if (strcasecmp(bare.c_str(), "xfirstword") == 0)
+    if (bare.compareNoCase("xfirstword") == 0)
         markers_[i] = kFirstWord;
-    else if (strcasecmp(bare.c_str(), "xlastword") == 0)
+    else if (bare.compareNoCase("xlastword") == 0)
         markers_[i] = kLastWord;
     WordMatcher &matcher = matchers_[i];
     matcher.setPattern(mapped.c_str());
@@ -344,7 +327,7 @@ void FileScanner::logProblem(const char *name, const char *message, const char *
 
 void FileScanner::searchFile(const char *name)
 {
-    StateLabel label(kFileState, name);
+    DebugStateLabel label(kFileState, name);
     try {
         if (importFile_.openFile(name) != 0) {
             const XString reason(importFile_.errorText());
@@ -356,6 +339,9 @@ void FileScanner::searchFile(const char *name)
         } else {
             RetrDocInfo doc;
             doc.setFromImportFile(importFile_);
+            // A creation-date filter needs the date the record leaves out.
+            if (importFile_.fileInfo() != nullptr)
+                doc.CreateDate.fromPacked(importFile_.fileInfo()->created);
             if (doc.FileName.isBlank())
                 doc.FileName = name;
             if (!searchDocument(importFile_, doc))
@@ -397,7 +383,7 @@ int32_t FileScanner::searchMember(void *context, ImportFile *file, trvContainerI
 
 bool FileScanner::searchDocument(ImportFile &file, RetrDocInfo &doc)
 {
-    StateLabel label(kDocumentState, doc.FileName.c_str());
+    DebugStateLabel label(kDocumentState, doc.FileName.c_str());
     doc.DocId = 1;
     SearchNode::resetForDocument(root_);
     std::memset(lastHits_, 0, sizeof lastHits_);

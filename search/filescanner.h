@@ -12,8 +12,7 @@
 // runs only for those.
 //
 // Created for one scan on the searcher's thread; the searcher, tree and
-// job must outlive it. Damaged files are logged and skipped; nothing here
-// throws.
+// job must outlive it. Damaged files and members are logged and skipped.
 #ifndef SEARCH_FILESCANNER_H
 #define SEARCH_FILESCANNER_H
 

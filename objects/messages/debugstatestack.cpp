@@ -82,3 +82,11 @@ DebugStateStack &debugStateStack()
     static DebugStateStack stack;
     return stack;
 }
+
+DebugStateLabel::DebugStateLabel(const char *what, const char *name) : text_(1024)
+{
+    text_ << (what != nullptr ? what : "") << " " << (name != nullptr ? name : "");
+    debugStateStack().push(text_.c_str());
+}
+
+DebugStateLabel::~DebugStateLabel() { debugStateStack().pop(); }

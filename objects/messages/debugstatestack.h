@@ -8,9 +8,9 @@
 #ifndef OBJECTS_DEBUGSTATESTACK_H
 #define OBJECTS_DEBUGSTATESTACK_H
 
-#include <cstdint>
+#include "objects/strings/xstring.h"
 
-class XString;
+#include <cstdint>
 
 class DebugStateStack {
 public:
@@ -44,5 +44,18 @@ private:
 };
 
 DebugStateStack &debugStateStack();
+
+// Pushes `what`, a blank and `name` (null counts as "") onto the calling
+// thread's stack for the object's life; the text is kept in the object.
+class DebugStateLabel {
+public:
+    DebugStateLabel(const char *what, const char *name);
+    ~DebugStateLabel();
+    DebugStateLabel(const DebugStateLabel &) = delete;
+    DebugStateLabel &operator=(const DebugStateLabel &) = delete;
+
+private:
+    XString text_;
+};
 
 #endif

@@ -65,6 +65,7 @@ TEST_F(FileScannerTest, RequestsFindTheDocumentsAndHitsOfTheirText)
         {"pepper or berry", {{"b.txt", 1}, {"c.txt", 1}}},
         {"xfilter(name \"*.txt\")", {{"a.txt", 0}, {"b.txt", 0}, {"c.txt", 0}}},
         {"apple and xfilter(name \"*.dat\")", {{"d.dat", 1}}},
+        {"xfilter(created \"M01/D01/Y1980~~\" size \"20~~\")", {{"a.txt", 0}, {"b.txt", 0}}},
         {"zebra", {}},
     };
     for (const RequestCase &c : cases) {
@@ -103,6 +104,19 @@ TEST_F(FileScannerTest, EachListedFileIsAnnouncedWithItsNumberTheCountAndItsName
     // is gone afterwards.
     EXPECT_EQ(listed.size(), 1u);
     EXPECT_TRUE(listFilesLeft().empty());
+}
+
+TEST_F(FileScannerTest, AListNameTakenAlreadyIsLeftAloneAndAnotherIsUsed)
+{
+    // A link under the list's name must not lead the list into its target.
+    const std::string target = dir.write("target.txt", "keep");
+    const std::string taken = dir.file("work/~TXFLIST.TMP");
+    std::filesystem::create_symlink(target, taken);
+    EXPECT_EQ(scan("apple").found.size(), 3u);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(taken));
+    EXPECT_EQ(listFilesLeft(), std::vector<std::string>{"~TXFLIST.TMP"});
 }
 
 TEST_F(FileScannerTest, AnEmptySelectionFindsNothingAndLeavesNoList)

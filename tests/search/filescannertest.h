@@ -124,9 +124,14 @@ protected:
     {
         ScanTest &self = *static_cast<ScanTest *>(data);
         const trvMessage &m = *static_cast<const trvMessage *>(report);
-        self.outcome.notes.push_back({m.code, m.first, m.second, m.text != nullptr ? m.text : ""});
-        if (m.code == searchDocFound)
-            self.outcome.found[std::filesystem::path(m.text).filename().string()] = m.first;
+        // The record is packed: its fields are read by value.
+        const int32_t code = m.code;
+        const int32_t first = m.first;
+        const intptr_t second = m.second;
+        const char *text = m.text != nullptr ? m.text : "";
+        self.outcome.notes.push_back({code, first, second, text});
+        if (code == searchDocFound)
+            self.outcome.found[std::filesystem::path(text).filename().string()] = first;
         if (self.onNote)
             return self.onNote(m);
         return 0;
