@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +88,8 @@ std::vector<Expected> parseTable(const std::string &text)
 struct Heard {
     Found docs;
     int32_t duplicates = 0;
+    // What the results table kept, by name with its hit count.
+    Found kept;
 
     static int32_t callback(void *data, void *record)
     {
@@ -186,6 +187,11 @@ protected:
         job.output.listingFlags = trvListingToResultsBuffer;
         job.searchHandle = &searcher;
         Searcher::doSearchJob(&job);
+        for (int32_t i = 0; i < table.count; ++i) {
+            const trvRetrievedFileItem *item = table.getItem(i);
+            if (item != nullptr)
+                heard.kept[item->FileName] = static_cast<int32_t>(item->HitCount);
+        }
         if (fileCount != nullptr)
             *fileCount = job.fileCount;
         if (hitCount != nullptr)
@@ -265,6 +271,9 @@ TEST_F(SearchOracleTest, TheIndexFindsTheOraclesDocumentsAndHits)
         const Heard heard = search(searcher, e.request, true, &fileCount, &hitCount);
         EXPECT_EQ(heard.duplicates, 0);
         EXPECT_EQ(fileCount, static_cast<int32_t>(heard.docs.size()));
+        // The table holds more entries than there are documents: it keeps
+        // every one the host heard of.
+        EXPECT_EQ(describe(heard.kept), describe(heard.docs));
         const Found &want = e.docs;
         if (e.compareHits) {
             EXPECT_EQ(describe(heard.docs), describe(want));
@@ -292,8 +301,9 @@ TEST_F(SearchOracleTest, TheUnindexedScanFindsWhatTheIndexFinds)
         // The oracle's answer (where the two differ by design, its answer
         // for the scan), and the index's.
         EXPECT_EQ(describe(scanned.docs), describe(e.docs));
-        if (e.where == "both")
+        if (e.where == "both") {
             EXPECT_EQ(describe(scanned.docs), describe(search(indexSearcher, e.request, true).docs));
+        }
     }
 }
 
