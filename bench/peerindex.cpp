@@ -1,24 +1,33 @@
 // The engine as one more peer of the bench-peers harness: "index CORPUSDIR
 // INDEXDIR" creates an index with one default index job that adds every
 // file of the corpus, and prints the harness's lines; "query INDEXDIR
-// QUERYFILE [RUNS]" prints -1 for each query's time and count, as the
-// search is not measured yet.
+// QUERYFILE [RUNS]" runs each query of the harness's neutral form as a
+// search job on one searcher kept for all runs, and prints its median time
+// and the number of documents found.
+#include "api/useroptions.h"
 #include "import/builtinviewers.h"
+#include "include/trvdll.h"
 #include "index/indexjob.h"
 #include "index/indexlibrary.h"
 #include "objects/setup/workfilename.h"
+#include "search/connectortable.h"
+#include "search/searcher.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -61,21 +70,33 @@ int usage()
     return 2;
 }
 
-int indexCorpus(const std::string &corpus, const std::string &indexDir)
+// The engine as a host has it after its set-up: the home and work folders
+// beside the index, outside the corpus (no noise list there), the index
+// library in the work folder, the built-in importers and the option set's
+// defaults applied (so hyphens break words, as in the peers).
+int useFolders(const std::string &indexDir)
 {
-    const uint64_t rssStart = residentBytes();
-    // The engine's home and work folders beside the index, outside the
-    // corpus.
     const std::string home = indexDir + ".home";
     std::error_code error;
-    fs::remove_all(indexDir, error);
     fs::create_directories(home + "/work", error);
     if (setFolders(home.c_str(), (home + "/work").c_str()) != 0) {
         std::fprintf(stderr, "peerindex: cannot use %s\n", home.c_str());
-        return 1;
+        return -1;
     }
     indexLibrary().setFile((home + "/work/IXLIB.ILB").c_str());
     registerViewers();
+    userOptions().setAllDefaults();
+    userOptions().apply();
+    return 0;
+}
+
+int indexCorpus(const std::string &corpus, const std::string &indexDir)
+{
+    const uint64_t rssStart = residentBytes();
+    std::error_code error;
+    fs::remove_all(indexDir, error);
+    if (useFolders(indexDir) != 0)
+        return 1;
 
     trvIndexJob record;
     std::snprintf(record.indexName, sizeof record.indexName, "%s", "peer");
@@ -114,24 +135,131 @@ int indexCorpus(const std::string &corpus, const std::string &indexDir)
     return 0;
 }
 
-int queryIndex(const std::string &queryFile, int runs)
+// A word of the query as a request term: a word the connector table knows
+// ('and', 'or', 'not', ...) is quoted, so that it stays a word.
+std::string term(const std::string &word)
+{
+    if (ConnectorTable::global().lookup(word.c_str()) != 0)
+        return "\"" + word + "\"";
+    return word;
+}
+
+// The request of a neutral query line (WORD w, AND w1 w2 ..., OR w1 w2 ...,
+// PHRASE w1 w2 ..., PREFIX abc); empty for a line of another form.
+std::string requestOf(const std::string &kind, const std::vector<std::string> &words)
+{
+    std::string request;
+    if (words.empty())
+        return request;
+    if (kind == "WORD" && words.size() == 1)
+        return term(words[0]);
+    if (kind == "PREFIX" && words.size() == 1)
+        return words[0] + "*";
+    const char *joint = kind == "AND" ? " AND " : kind == "OR" ? " OR " : kind == "PHRASE" ? " " : nullptr;
+    if (joint == nullptr || words.size() < 2)
+        return request;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        request += (i == 0 ? "" : joint) + term(words[i]);
+    return request;
+}
+
+struct RunResult {
+    int32_t matches = 0;
+    std::size_t fetched = 0;
+};
+
+// One search job over the index on the searcher, keeping the best 10 in a
+// results table: every matching document is counted, the first 10 are
+// fetched with their names.
+RunResult runOnce(Searcher &searcher, const std::string &indexList, const std::string &request,
+                  trvRetrievedFileTable &table)
+{
+    trvSearchJob job;
+    std::snprintf(job.request, sizeof job.request, "%s", request.c_str());
+    job.action.searchIndexes = 1;
+    job.indexesToSearch = indexList.c_str();
+    job.sortFlags = 1;
+    table.clear();
+    job.resultsBuffer = &table;
+    job.maxFilesToRetrieve = 10;
+    job.output.listingFlags = trvListingToResultsBuffer;
+    job.searchHandle = &searcher;
+    Searcher::doSearchJob(&job);
+    RunResult result;
+    result.matches = job.fileCount;
+    for (int32_t i = 0; i < table.count; ++i) {
+        const trvRetrievedFileItem *item = table.getItem(i);
+        if (item != nullptr)
+            result.fetched += std::strlen(item->FileName);
+    }
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int queryIndex(const std::string &indexDir, const std::string &queryFile, int runs)
 {
     std::ifstream in(queryFile);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", queryFile.c_str());
         return 1;
     }
+    if (runs < 1)
+        runs = 1;
+    if (useFolders(indexDir) != 0)
+        return 1;
+    const std::string indexList = indexDir + std::string(2, '\0');
+    Searcher searcher;
+    trvRetrievedFileTable table(10);
     std::printf("peer textrova\n");
     std::printf("runs %d\n", runs);
+    std::vector<double> medians;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
-        if (line.empty() || line[0] == '#')
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
             continue;
-        std::printf("query\t-1\t-1\t%s\n", line.c_str());
+        line = line.substr(first);
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        std::vector<std::string> words;
+        for (std::string w; fields >> w;) {
+            for (char &c : w)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            words.push_back(w);
+        }
+        const std::string request = requestOf(kind, words);
+        if (request.empty()) {
+            std::fprintf(stderr, "peerindex: bad query: %s\n", line.c_str());
+            return 1;
+        }
+        const RunResult warm = runOnce(searcher, indexList, request, table);
+        std::vector<double> us;
+        for (int i = 0; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const RunResult r = runOnce(searcher, indexList, request, table);
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            if (r.matches != warm.matches) {
+                std::fprintf(stderr, "peerindex: match count changed between runs: %s\n", line.c_str());
+                return 1;
+            }
+        }
+        const double m = median(us);
+        medians.push_back(m);
+        std::printf("query\t%.1f\t%d\t%s\n", m, warm.matches, line.c_str());
+        std::fflush(stdout);
     }
-    std::printf("median_of_medians_us -1\n");
+    std::printf("median_of_medians_us %.1f\n", median(medians));
     return 0;
 }
 
@@ -142,6 +270,6 @@ int main(int argc, char **argv)
     if (argc >= 4 && std::strcmp(argv[1], "index") == 0)
         return indexCorpus(fs::absolute(argv[2]).string(), fs::absolute(argv[3]).string());
     if (argc >= 4 && std::strcmp(argv[1], "query") == 0)
-        return queryIndex(argv[3], argc >= 5 ? std::atoi(argv[4]) : 5);
+        return queryIndex(fs::absolute(argv[2]).string(), argv[3], argc >= 5 ? std::atoi(argv[4]) : 5);
     return usage();
 }
