@@ -14,6 +14,7 @@ import unittest
 HOST = os.environ.get("TEXTROVA_HOST", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(os.path.dirname(os.path.dirname(HERE)), "sample")
+ORACLE = os.path.join(os.path.dirname(HERE), "search", "oracle.py")
 
 LINE = re.compile(r"^\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S.*)$")
 TOTALS = re.compile(r"^(\d+) documents, (\d+) hits$")
@@ -87,6 +88,31 @@ class Host(unittest.TestCase):
         result = self.run_host("--index", index, "license")
         self.assertEqual(result.returncode, 2)
         self.assertIn("damaged", result.stderr)
+
+    def test_documents_and_hits_are_those_the_oracle_finds(self):
+        table = subprocess.run([sys.executable, ORACLE, "table", SAMPLE], capture_output=True,
+                               text=True, check=True).stdout
+        checked = 0
+        for line in table.splitlines():
+            fields = line.split("\t")
+            where, with_hits, request = fields[0], fields[1] == "1", fields[2]
+            if where not in ("both", "index"):
+                continue
+            expected = {}
+            for item in fields[3:]:
+                path, hits = item.rsplit(":", 1)
+                expected[path] = int(hits)
+            with self.subTest(request=request):
+                result = self.run_host("--max", "100", request)
+                self.assertEqual(result.returncode, 0 if expected else 1, result.stderr)
+                rows, totals = self.listing(result)
+                found = {r[3]: r[2] for r in rows}
+                if with_hits:
+                    self.assertEqual(found, expected)
+                else:
+                    self.assertEqual(set(found), set(expected))
+                checked += 1
+        self.assertGreater(checked, 10)
 
     def test_usage_errors_exit_2(self):
         for args in ([], ["--max", "0", "x"], ["--bogus", "x"], ["a", "b"]):
