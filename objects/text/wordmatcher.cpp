@@ -41,7 +41,7 @@ uint16_t least(uint16_t a, uint16_t b)
 
 WordMatcher::WordMatcher()
     : fuzzyCount_(0), fuzzyStart_(0), phonetic_(0), stemming_(0), fieldId_(-1),
-      rules_(&StemRuleTable::instance())
+      rules_(&StemRuleTable::instance()), deadLength_(0)
 {
 }
 
@@ -132,6 +132,20 @@ void WordMatcher::setPattern(const char *term)
         highBound_.assign(lowBound_);
         incrementHighBound();
     }
+
+    wildPattern_.prepare(pattern_.c_str());
+    wildUnstemmed_.prepare(unstemmedPattern_.c_str());
+    deadLength_ = 0;
+    for (EditRows &rows : rows_)
+        rows.clear();
+    if (fuzzyCount_ != 0) {
+        rows_[1].prepare(pattern_.c_str(), fuzzyCount_);
+        if (stemming_ != 0 && rules_ != nullptr) {
+            rows_[0].prepare(unstemmedPattern_.c_str(), fuzzyCount_);
+            rows_[2].prepare(unstemmedPattern_.c_str(), fuzzyCount_);
+            rows_[3].prepare(pattern_.c_str(), fuzzyCount_);
+        }
+    }
 }
 
 void WordMatcher::getStartKey(XString &out) const
@@ -144,23 +158,48 @@ bool WordMatcher::isPastRange(const char *key) const
     return std::strcmp(highBound_.c_str(), key == nullptr ? "" : key) <= 0;
 }
 
-bool WordMatcher::inRange(const char *key) const
+namespace {
+
+// Unsigned byte order of a counted text against a terminated one.
+int compareCounted(const char *text, int32_t length, const XString &bound)
 {
-    return std::strcmp(lowBound_.c_str(), key) <= 0 && std::strcmp(key, highBound_.c_str()) < 0;
+    const int32_t n = bound.length();
+    const int32_t common = length < n ? length : n;
+    const int c = std::memcmp(text, bound.c_str(), static_cast<size_t>(common));
+    if (c != 0)
+        return c;
+    return length < n ? -1 : length > n ? 1 : 0;
 }
 
-bool WordMatcher::fuzzyAccepts(const char *key) const
+}  // namespace
+
+bool WordMatcher::inRange(const char *word, int32_t length) const
 {
-    if (std::strncmp(key, lowBound_.c_str(), static_cast<size_t>(lowBound_.length())) != 0)
+    return compareCounted(word, length, lowBound_) >= 0 && compareCounted(word, length, highBound_) < 0;
+}
+
+bool WordMatcher::fuzzyAccepts(const char *word, int32_t length, EditRows *rows) const
+{
+    const int32_t low = lowBound_.length();
+    if (length < low || std::memcmp(word, lowBound_.c_str(), static_cast<size_t>(low)) != 0)
         return false;
-    if (stemming_ != 0 && withinEdits(key, unstemmedPattern_.c_str(), fuzzyCount_))
+    auto within = [&](EditRows &r, const XString &pattern) {
+        if (r.isReady())
+            return r.within(word, length);
+        char buffer[XString::kDefaultCapacity];
+        std::memcpy(buffer, word, static_cast<size_t>(length));
+        buffer[length] = '\0';
+        return withinEdits(buffer, pattern.c_str(), fuzzyCount_);
+    };
+    if (stemming_ != 0 && within(rows[0], unstemmedPattern_))
         return true;
-    return withinEdits(key, pattern_.c_str(), fuzzyCount_);
+    return within(rows[1], pattern_);
 }
 
-int WordMatcher::matches(const char *key) const
+// Phonic codes and stemming need the key as a text of its own: they work on
+// a copy, as every key once did.
+int WordMatcher::matchesCopy(const char *key) const
 {
-    // Called for every key a search walks: the copy lives on the stack.
     char buffer[XString::kDefaultCapacity];
     XString word(buffer, sizeof buffer);
     word = key;
@@ -172,7 +211,7 @@ int WordMatcher::matches(const char *key) const
     }
     if (fieldId_ != -1 && fieldId_ != keyField)
         return 0;
-    if (!inRange(word.c_str()))
+    if (!inRange(word.c_str(), word.length()))
         return 0;
     if (phonetic_ != 0) {
         char codeBuffer[16];
@@ -182,15 +221,57 @@ int WordMatcher::matches(const char *key) const
             return 1;
     }
     if (stemming_ != 0 && rules_ != nullptr) {
-        if ((fuzzyCount_ != 0 && fuzzyAccepts(word.c_str())) ||
-            wildcardMatches(word.c_str(), unstemmedPattern_.c_str()) ||
-            wildcardMatches(word.c_str(), pattern_.c_str()))
+        if ((fuzzyCount_ != 0 && fuzzyAccepts(word.c_str(), word.length(), rows_)) ||
+            wildUnstemmed_.matches(word.c_str(), word.length()) ||
+            wildPattern_.matches(word.c_str(), word.length()))
             return 1;
         rules_->stem(word);
+        if (fuzzyCount_ != 0 && fuzzyAccepts(word.c_str(), word.length(), rows_ + 2))
+            return 1;
+        return wildPattern_.matches(word.c_str(), word.length()) ? 1 : 0;
     }
-    if (fuzzyCount_ != 0 && fuzzyAccepts(word.c_str()))
+    if (fuzzyCount_ != 0 && fuzzyAccepts(word.c_str(), word.length(), rows_))
         return 1;
-    return wildcardMatches(word.c_str(), pattern_.c_str()) ? 1 : 0;
+    return wildPattern_.matches(word.c_str(), word.length()) ? 1 : 0;
+}
+
+int WordMatcher::matches(const char *key) const
+{
+    deadLength_ = 0;
+    if (key == nullptr)
+        key = "";
+    const size_t full = std::strlen(key);
+    if (phonetic_ != 0 || stemming_ != 0 || full >= static_cast<size_t>(XString::kDefaultCapacity))
+        return matchesCopy(key);
+    const int32_t n = static_cast<int32_t>(full);
+    int32_t length = n;
+    int32_t keyField = -1;
+    const char *separator = static_cast<const char *>(std::memchr(key, SearchChars::kFieldSeparator, full));
+    if (separator != nullptr) {
+        keyField = static_cast<int32_t>(hexToLong(separator + 1));
+        length = static_cast<int32_t>(separator - key);
+    }
+    if (fieldId_ != -1 && fieldId_ != keyField)
+        return 0;
+    if (!inRange(key, length))
+        return 0;
+    if (fuzzyCount_ != 0) {
+        // Ready rows mean a pattern without '*', whose wildcard comparison
+        // accepts only keys at no edit at all: the rows answer alone.
+        EditRows &rows = rows_[1];
+        if (rows.isReady()) {
+            const int32_t low = lowBound_.length();
+            if (length < low || std::memcmp(key, lowBound_.c_str(), static_cast<size_t>(low)) != 0)
+                return 0;
+            if (rows.within(key, length))
+                return 1;
+            deadLength_ = rows.deadLength();
+            return 0;
+        }
+        if (fuzzyAccepts(key, length, rows_))
+            return 1;
+    }
+    return wildPattern_.matches(key, length) ? 1 : 0;
 }
 
 void WordMatcher::phonicCode(XString &out, const char *word)

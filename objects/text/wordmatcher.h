@@ -12,10 +12,17 @@
 // order isPastRange and matches. matches repeats the range test itself, so
 // callers testing a list of words call only setPattern and matches. A
 // matcher is reusable: setPattern resets everything the last term left.
+//
+// setPattern prepares the comparisons once (WildcardPattern, EditRows), so
+// that matches costs a small constant per key and allocates nothing. The
+// fuzzy rows of the last key tested are kept for the next one, which is why
+// a matcher serves one thread at a time although matches is const.
 #ifndef OBJECTS_WORDMATCHER_H
 #define OBJECTS_WORDMATCHER_H
 
 #include "objects/strings/xstring.h"
+#include "objects/text/editrows.h"
+#include "objects/text/wildcardpattern.h"
 
 #include <cstdint>
 
@@ -41,6 +48,11 @@ public:
     // (field separator and hexadecimal id): a term with a field id matches
     // only keys of that field, a term without one keys of every field.
     int matches(const char *key) const;
+    // After matches returned 0: a length n > 0 such that no key beginning
+    // with the same n bytes as that key can match, so that a walk over
+    // sorted keys may step over all of them; 0 when none is known (the
+    // fuzzy terms without stemming or phonic mark tell it).
+    int32_t deadPrefixLength() const { return deadLength_; }
 
     // Uses another rule table (tests); the pointer must outlive the matcher.
     void setRules(const StemRuleTable *rules) { rules_ = rules; }
@@ -70,8 +82,9 @@ public:
 private:
     void incrementHighBound();
     void setWholeRange();
-    bool fuzzyAccepts(const char *key) const;
-    bool inRange(const char *key) const;
+    bool fuzzyAccepts(const char *word, int32_t length, EditRows *rows) const;
+    bool inRange(const char *word, int32_t length) const;
+    int matchesCopy(const char *key) const;
 
     XString text_;              // the term as given, trimmed
     XString pattern_;           // compared with keys (stemmed; "*" for a range)
@@ -85,6 +98,14 @@ private:
     int32_t stemming_;
     int32_t fieldId_;
     const StemRuleTable *rules_;
+
+    // Prepared by setPattern: the wildcard comparisons of pattern_ and
+    // unstemmedPattern_, and fuzzy rows for each pattern along the key as
+    // it is (the first two) and along the stemmed key (the other two).
+    WildcardPattern wildPattern_;
+    WildcardPattern wildUnstemmed_;
+    mutable EditRows rows_[4];
+    mutable int32_t deadLength_;
 };
 
 #endif
