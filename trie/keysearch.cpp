@@ -3,6 +3,18 @@
 #include "objects/status/abortcheck.h"
 #include "trie/keyfile.h"
 
+#include <cstring>
+
+namespace {
+
+// Keys of a hopeless run are first stepped over one by one: a step of the
+// key file mostly stays on a page in the cache, where a lookup from the
+// root may read pages from the file. A run still going after this many
+// steps is left with one lookup.
+constexpr int32_t kStepsBeforeLookup = 4;
+
+}  // namespace
+
 KeySearch::KeySearch(KeyFile *keyFile, AbortCheck *progress, int32_t type)
     : progress_(progress), keyFile_(keyFile), type_(type), value_(0), values_{}, done_(false)
 {
@@ -28,26 +40,84 @@ int32_t KeySearch::first(const char *term)
     return next();
 }
 
+void KeySearch::readCurrent()
+{
+    keyFile_->getKey(key_);
+    // The first value is the first of the area: one read gives both.
+    if (keyFile_->getValues(values_) == 0) {
+        value_ = values_[0];
+    } else {
+        value_ = -1;
+        values_[0] = values_[1] = values_[2] = 0;
+    }
+}
+
+bool KeySearch::cancelled()
+{
+    return progress_ != nullptr && progress_->check() != 0;
+}
+
+// Moves past every key that begins with the first `length` bytes of key_
+// (the matcher found that none of them can match): 0 when the key file
+// then stands on a key of the type, -1 when the type (or the key space)
+// ends first or the abort check answered non-zero. Each key stepped over
+// counts as a key examined for the abort check.
+int KeySearch::skipPrefix(int32_t length)
+{
+    char prefix[XString::kDefaultCapacity];
+    std::memcpy(prefix, key_.c_str(), static_cast<size_t>(length));
+    prefix[length] = '\0';
+    for (int32_t step = 0; step < kStepsBeforeLookup; ++step) {
+        if (keyFile_->findNext(type_) != 0 || cancelled())
+            return -1;
+        keyFile_->getKey(key_);
+        if (std::strncmp(key_.c_str(), prefix, static_cast<size_t>(length)) != 0)
+            return 0;
+    }
+    // The first text after all those that begin with the prefix: the prefix
+    // with its last byte raised, 0xFF bytes dropped from its end first.
+    int32_t n = length;
+    while (n > 0 && static_cast<unsigned char>(prefix[n - 1]) == 0xFF)
+        --n;
+    if (n == 0)
+        return -1;
+    prefix[n - 1] = static_cast<char>(static_cast<unsigned char>(prefix[n - 1]) + 1);
+    prefix[n] = '\0';
+    if (matcher_.isPastRange(prefix))
+        return -1;
+    keyFile_->find(type_, prefix);
+    if (!keyFile_->currentIsType(type_))
+        return -1;
+    // The lookup may stop on the greatest key below the text.
+    keyFile_->getKey(key_);
+    if (std::strcmp(key_.c_str(), prefix) < 0 && keyFile_->findNext(type_) != 0)
+        return -1;
+    return cancelled() ? -1 : 0;
+}
+
 int32_t KeySearch::next()
 {
     if (done_ || keyFile_ == nullptr)
         return -1;
     for (;;) {
-        keyFile_->getKey(key_);
-        value_ = keyFile_->getValue();
-        if (keyFile_->getValues(values_) != 0)
-            values_[0] = values_[1] = values_[2] = 0;
+        readCurrent();
         const int matched = matcher_.matches(key_.c_str());
         const int32_t kept = value_;
         done_ = matcher_.isPastRange(key_.c_str());
+        const int32_t dead = matched ? 0 : matcher_.deadPrefixLength();
         // The end of the range, the end of the type and a cancel all end the
         // walk for good: a later call must not look at the key the file now
         // stands on, which belongs to another type.
-        if (done_ || keyFile_->findNext(type_) != 0) {
-            done_ = true;
+        if (done_)
             return matched ? kept : -1;
+        if (dead > 0) {
+            if (skipPrefix(dead) != 0) {
+                done_ = true;
+                return -1;
+            }
+            continue;
         }
-        if (progress_ != nullptr && progress_->check() != 0) {
+        if (keyFile_->findNext(type_) != 0 || cancelled()) {
             done_ = true;
             return matched ? kept : -1;
         }
