@@ -41,7 +41,7 @@ uint16_t least(uint16_t a, uint16_t b)
 
 WordMatcher::WordMatcher()
     : fuzzyCount_(0), fuzzyStart_(0), phonetic_(0), stemming_(0), fieldId_(-1),
-      rules_(&StemRuleTable::instance()), deadLength_(0)
+      rules_(&StemRuleTable::instance()), prefixRange_(false), rangeDecides_(false), deadLength_(0)
 {
 }
 
@@ -133,6 +133,17 @@ void WordMatcher::setPattern(const char *term)
         incrementHighBound();
     }
 
+    // A range from a text to that text with its last byte raised holds
+    // exactly the keys that begin with the text; a pattern that is the
+    // text and one '*' then accepts every key of the range.
+    const int32_t low = lowBound_.length();
+    prefixRange_ = low > 0 && highBound_.length() == low &&
+                   std::memcmp(lowBound_.c_str(), highBound_.c_str(), static_cast<size_t>(low - 1)) == 0 &&
+                   static_cast<unsigned char>(lowBound_.c_str()[low - 1]) + 1 ==
+                       static_cast<unsigned char>(highBound_.c_str()[low - 1]);
+    rangeDecides_ = prefixRange_ && fuzzyCount_ == 0 && pattern_.length() == low + 1 &&
+                    pattern_.c_str()[low] == SearchChars::kAnyRun &&
+                    std::memcmp(pattern_.c_str(), lowBound_.c_str(), static_cast<size_t>(low)) == 0;
     wildPattern_.prepare(pattern_.c_str());
     wildUnstemmed_.prepare(unstemmedPattern_.c_str());
     deadLength_ = 0;
@@ -153,9 +164,18 @@ void WordMatcher::getStartKey(XString &out) const
     out.assign(lowBound_);
 }
 
+// Asked for every key a search walks, with a bound of a few bytes: a plain
+// loop beats a library call here.
 bool WordMatcher::isPastRange(const char *key) const
 {
-    return std::strcmp(highBound_.c_str(), key == nullptr ? "" : key) <= 0;
+    const unsigned char *h = reinterpret_cast<const unsigned char *>(highBound_.c_str());
+    const unsigned char *k = reinterpret_cast<const unsigned char *>(key == nullptr ? "" : key);
+    for (;; ++h, ++k) {
+        if (*h == 0)
+            return true;   // the key begins with the bound
+        if (*h != *k)
+            return *h < *k;
+    }
 }
 
 namespace {
@@ -175,6 +195,16 @@ int compareCounted(const char *text, int32_t length, const XString &bound)
 
 bool WordMatcher::inRange(const char *word, int32_t length) const
 {
+    if (prefixRange_) {
+        const int32_t n = lowBound_.length();
+        if (length < n)
+            return false;
+        const char *low = lowBound_.c_str();
+        for (int32_t i = 0; i < n; ++i)
+            if (word[i] != low[i])
+                return false;
+        return true;
+    }
     return compareCounted(word, length, lowBound_) >= 0 && compareCounted(word, length, highBound_) < 0;
 }
 
@@ -240,21 +270,40 @@ int WordMatcher::matches(const char *key) const
     deadLength_ = 0;
     if (key == nullptr)
         key = "";
-    const size_t full = std::strlen(key);
-    if (phonetic_ != 0 || stemming_ != 0 || full >= static_cast<size_t>(XString::kDefaultCapacity))
+    if (phonetic_ != 0 || stemming_ != 0)
         return matchesCopy(key);
-    const int32_t n = static_cast<int32_t>(full);
-    int32_t length = n;
+    constexpr int32_t kMost = XString::kDefaultCapacity - 1;
+    if (rangeDecides_ && fieldId_ == -1) {
+        // A prefix term of any field: the key's first bytes decide, for the
+        // bound holds no field separator.
+        const char *low = lowBound_.c_str();
+        const int32_t n = lowBound_.length();
+        for (int32_t i = 0; i < n; ++i)
+            if (key[i] != low[i])
+                return 0;
+        if (key[n] != SearchChars::kAnyRun || n >= kMost)
+            return 1;
+    }
+    // Keys are short: one plain pass finds the word's end and the field.
+    int32_t length = 0;
+    while (length < kMost && key[length] != '\0' && key[length] != SearchChars::kFieldSeparator)
+        ++length;
     int32_t keyField = -1;
-    const char *separator = static_cast<const char *>(std::memchr(key, SearchChars::kFieldSeparator, full));
-    if (separator != nullptr) {
-        keyField = static_cast<int32_t>(hexToLong(separator + 1));
-        length = static_cast<int32_t>(separator - key);
+    if (key[length] == SearchChars::kFieldSeparator) {
+        if (static_cast<size_t>(length) + std::strlen(key + length) > static_cast<size_t>(kMost))
+            return matchesCopy(key);
+        keyField = static_cast<int32_t>(hexToLong(key + length + 1));
+    } else if (key[length] != '\0') {
+        return matchesCopy(key);   // longer than a key can be: cut as a copy would cut it
     }
     if (fieldId_ != -1 && fieldId_ != keyField)
         return 0;
     if (!inRange(key, length))
         return 0;
+    // (Unless the key has a '*' where the pattern has its own: the
+    // wildcard comparison then takes the two for equal characters.)
+    if (rangeDecides_ && (length == lowBound_.length() || key[lowBound_.length()] != SearchChars::kAnyRun))
+        return 1;
     if (fuzzyCount_ != 0) {
         // Ready rows mean a pattern without '*', whose wildcard comparison
         // accepts only keys at no edit at all: the rows answer alone.

@@ -102,6 +102,8 @@ private:
     // Prepared by setPattern: the wildcard comparisons of pattern_ and
     // unstemmedPattern_, and fuzzy rows for each pattern along the key as
     // it is (the first two) and along the stemmed key (the other two).
+    bool prefixRange_;       // the range holds exactly the keys beginning with lowBound_
+    bool rangeDecides_;      // and the pattern accepts every key of it (no fuzzy, phonic, stem)
     WildcardPattern wildPattern_;
     WildcardPattern wildUnstemmed_;
     mutable EditRows rows_[4];

@@ -118,7 +118,8 @@ protected:
             }
         }
         for (const char *k : {"a*b", "*ation", "inter*", "house*", "hou*se", " ", "a ", "x*z*",
-                              "\xE9t\xE9", "house\x04" "b", "houses\x04" "zz", "able\x04" "c"})
+                              "\xE9t\xE9", "house\x04" "b", "houses\x04" "zz", "able\x04" "c",
+                              "inter*x", "inter**", "inter*", "abl*y"})
             keys_.push_back(k);
         keys_.push_back(std::string(600, 'a'));
         keys_.push_back("inter" + std::string(600, 'b'));
