@@ -5,16 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-// Keys of a hopeless run are first stepped over one by one: a step of the
-// key file mostly stays on a page in the cache, where a lookup from the
-// root may read pages from the file. A run still going after this many
-// steps is left with one lookup.
-constexpr int32_t kStepsBeforeLookup = 4;
-
-}  // namespace
-
 KeySearch::KeySearch(KeyFile *keyFile, AbortCheck *progress, int32_t type)
     : progress_(progress), keyFile_(keyFile), type_(type), value_(0), values_{}, done_(false)
 {
@@ -58,39 +48,33 @@ bool KeySearch::cancelled()
 }
 
 // Moves past every key that begins with the first `length` bytes of key_
-// (the matcher found that none of them can match): 0 when the key file
-// then stands on a key of the type, -1 when the type (or the key space)
-// ends first or the abort check answered non-zero. Each key stepped over
-// counts as a key examined for the abort check.
+// (the matcher found that none of them can match), with one lookup of the
+// first text after them: 0 when the key file then stands on a key of the
+// type, -1 when the type or the range ends first or the abort check
+// answered non-zero. Stepping over the keys one by one first, even over
+// two to four of them, measured slower over a million words: most hopeless
+// runs hold more keys than a lookup costs steps.
 int KeySearch::skipPrefix(int32_t length)
 {
-    char prefix[XString::kDefaultCapacity];
-    std::memcpy(prefix, key_.c_str(), static_cast<size_t>(length));
-    prefix[length] = '\0';
-    for (int32_t step = 0; step < kStepsBeforeLookup; ++step) {
-        if (keyFile_->findNext(type_) != 0 || cancelled())
-            return -1;
-        keyFile_->getKey(key_);
-        if (std::strncmp(key_.c_str(), prefix, static_cast<size_t>(length)) != 0)
-            return 0;
-    }
     // The first text after all those that begin with the prefix: the prefix
     // with its last byte raised, 0xFF bytes dropped from its end first.
+    char past[XString::kDefaultCapacity];
     int32_t n = length;
-    while (n > 0 && static_cast<unsigned char>(prefix[n - 1]) == 0xFF)
+    while (n > 0 && static_cast<unsigned char>(key_.c_str()[n - 1]) == 0xFF)
         --n;
     if (n == 0)
         return -1;
-    prefix[n - 1] = static_cast<char>(static_cast<unsigned char>(prefix[n - 1]) + 1);
-    prefix[n] = '\0';
-    if (matcher_.isPastRange(prefix))
+    std::memcpy(past, key_.c_str(), static_cast<size_t>(n));
+    past[n - 1] = static_cast<char>(static_cast<unsigned char>(past[n - 1]) + 1);
+    past[n] = '\0';
+    if (matcher_.isPastRange(past))
         return -1;
-    keyFile_->find(type_, prefix);
+    keyFile_->find(type_, past);
     if (!keyFile_->currentIsType(type_))
         return -1;
     // The lookup may stop on the greatest key below the text.
     keyFile_->getKey(key_);
-    if (std::strcmp(key_.c_str(), prefix) < 0 && keyFile_->findNext(type_) != 0)
+    if (std::strcmp(key_.c_str(), past) < 0 && keyFile_->findNext(type_) != 0)
         return -1;
     return cancelled() ? -1 : 0;
 }

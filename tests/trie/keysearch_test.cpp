@@ -222,7 +222,7 @@ TEST_F(KeySearchTest, FuzzyTermsStepOverKeysThatCannotMatch)
         Counter visits;
         AbortCheck count(&visits, &Counter::check, 0);
         search(term, 0, &count);
-        EXPECT_LT(static_cast<size_t>(visits.calls), keys_.size() / 3) << term;
+        EXPECT_LT(static_cast<size_t>(visits.calls), keys_.size() / 5) << term;
     }
     // A cancel while keys are stepped over ends the walk too.
     Counter stop;
