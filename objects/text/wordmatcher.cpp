@@ -164,20 +164,6 @@ void WordMatcher::getStartKey(XString &out) const
     out.assign(lowBound_);
 }
 
-// Asked for every key a search walks, with a bound of a few bytes: a plain
-// loop beats a library call here.
-bool WordMatcher::isPastRange(const char *key) const
-{
-    const unsigned char *h = reinterpret_cast<const unsigned char *>(highBound_.c_str());
-    const unsigned char *k = reinterpret_cast<const unsigned char *>(key == nullptr ? "" : key);
-    for (;; ++h, ++k) {
-        if (*h == 0)
-            return true;   // the key begins with the bound
-        if (*h != *k)
-            return *h < *k;
-    }
-}
-
 namespace {
 
 // Unsigned byte order of a counted text against a terminated one.

@@ -43,7 +43,19 @@ public:
     void getStartKey(XString &out) const;
     // True when the end of the scan range sorts at or before the key
     // (unsigned byte order): no later key can match.
-    bool isPastRange(const char *key) const;
+    bool isPastRange(const char *key) const
+    {
+        // Asked for every key a search walks, with a bound of a few bytes: a
+        // plain loop here beats a library call.
+        const unsigned char *h = reinterpret_cast<const unsigned char *>(highBound_.c_str());
+        const unsigned char *k = reinterpret_cast<const unsigned char *>(key == nullptr ? "" : key);
+        for (;; ++h, ++k) {
+            if (*h == 0)
+                return true;   // the key begins with the bound
+            if (*h != *k)
+                return *h < *k;
+        }
+    }
     // 1 when the key matches the term, else 0. A key may carry a field
     // (field separator and hexadecimal id): a term with a field id matches
     // only keys of that field, a term without one keys of every field.
