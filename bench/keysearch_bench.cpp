@@ -9,7 +9,7 @@
 // term, fnmatch for the infix term and an edit-distance scan with rows
 // shared along the sorted keys, pruning every prefix that can no longer
 // match, for the fuzzy terms. A table of the figures and their ratios
-// closes the output.
+// closes the output (with --benchmark_repetitions=N, each figure's best).
 #include "trie/keysearch.h"
 
 #include "io/openmode.h"
@@ -22,6 +22,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,32 +95,22 @@ int32_t countVisit(void *data)
     return 0;
 }
 
-void report(benchmark::State &state, const char *term, int64_t visited, int64_t found, int64_t searches)
-{
-    state.counters["keys_visited"] = static_cast<double>(visited) / static_cast<double>(searches);
-    state.counters["keys_found"] = static_cast<double>(found) / static_cast<double>(searches);
-    state.SetLabel(term);
-}
-
-void BM_KeySearch(benchmark::State &state, const char *term)
-{
-    KeyFile &file = keyFile();
-    int64_t visited = 0;
+// What one search found and how many keys it looked at.
+struct Outcome {
     int64_t found = 0;
-    int64_t searches = 0;
-    for (auto _ : state) {
-        int64_t seen = 0;
-        AbortCheck check(&seen, &countVisit, 0);  // asked once per key examined
-        KeySearch search(&file, &check, 0);
-        int64_t matches = 0;
-        for (int32_t v = search.first(term); v != -1; v = search.next())
-            ++matches;
-        benchmark::DoNotOptimize(matches);
-        visited += seen + 1;   // the last key examined is not asked about
-        found += matches;
-        ++searches;
-    }
-    report(state, term, visited, found, searches);
+    int64_t visited = 0;
+};
+
+Outcome keySearch(const char *term)
+{
+    int64_t seen = 0;
+    AbortCheck check(&seen, &countVisit, 0);  // asked once per key examined
+    KeySearch search(&keyFile(), &check, 0);
+    Outcome out;
+    for (int32_t v = search.first(term); v != -1; v = search.next())
+        ++out.found;
+    out.visited = seen + 1;   // the last key examined is not asked about
+    return out;
 }
 
 // The first text after every text that begins with the first n bytes of
@@ -135,41 +126,33 @@ std::string pastPrefix(const std::string &key, size_t n)
 }
 
 // The key search's walk over the in-memory keys: the matcher's own cost.
-void BM_MatcherInMemory(benchmark::State &state, const char *term)
+Outcome inMemory(const char *term)
 {
     const std::vector<std::string> &keys = sortedKeys();
-    int64_t visited = 0;
-    int64_t found = 0;
-    int64_t searches = 0;
-    for (auto _ : state) {
-        WordMatcher m;
-        m.setPattern(term);
-        XString start;
-        m.getStartKey(start);
-        auto it = std::lower_bound(keys.begin(), keys.end(), std::string(start.c_str()));
-        int64_t matches = 0;
-        while (it != keys.end()) {
-            ++visited;
-            const char *key = it->c_str();
-            const int matched = m.matches(key);
-            matches += matched;
-            if (m.isPastRange(key))
+    WordMatcher m;
+    m.setPattern(term);
+    XString start;
+    m.getStartKey(start);
+    Outcome out;
+    auto it = std::lower_bound(keys.begin(), keys.end(), std::string(start.c_str()));
+    while (it != keys.end()) {
+        ++out.visited;
+        const char *key = it->c_str();
+        const int matched = m.matches(key);
+        out.found += matched;
+        if (m.isPastRange(key))
+            break;
+        const int32_t dead = matched ? 0 : m.deadPrefixLength();
+        if (dead > 0) {
+            const std::string past = pastPrefix(*it, static_cast<size_t>(dead));
+            if (past.empty())
                 break;
-            const int32_t dead = matched ? 0 : m.deadPrefixLength();
-            if (dead > 0) {
-                const std::string past = pastPrefix(*it, static_cast<size_t>(dead));
-                if (past.empty())
-                    break;
-                it = std::lower_bound(it + 1, keys.end(), past);
-            } else {
-                ++it;
-            }
+            it = std::lower_bound(it + 1, keys.end(), past);
+        } else {
+            ++it;
         }
-        benchmark::DoNotOptimize(matches);
-        found += matches;
-        ++searches;
     }
-    report(state, term, visited, found, searches);
+    return out;
 }
 
 // The range scan: the keys that begin with the text before the '*'.
@@ -249,28 +232,58 @@ int64_t editScan(const std::vector<std::string> &keys, const std::string &exact,
     return found;
 }
 
-void BM_Peer(benchmark::State &state, const char *term)
+Outcome peer(const char *term)
 {
     const std::vector<std::string> &keys = sortedKeys();
-    int64_t visited = 0;
-    int64_t found = 0;
-    int64_t searches = 0;
     const std::string t(term);
+    Outcome out;
+    if (t == "inter*")
+        out.found = rangeScan(keys, "inter", out.visited);
+    else if (t == "*ation*")
+        out.found = fnmatchScan(keys, term, out.visited);
+    else if (t == "hou%%se")
+        out.found = editScan(keys, "hou", "house", 2, out.visited);
+    else
+        out.found = editScan(keys, "", "house", 2, out.visited);
+    return out;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The three searches of a term one after the other in every iteration, so
+// that the load of a shared machine falls on all three alike.
+void BM_Term(benchmark::State &state, const char *term)
+{
+    keyFile();
+    double times[3] = {0, 0, 0};
+    Outcome outcomes[3];
+    int64_t n = 0;
     for (auto _ : state) {
-        int64_t n = 0;
-        if (t == "inter*")
-            n = rangeScan(keys, "inter", visited);
-        else if (t == "*ation*")
-            n = fnmatchScan(keys, term, visited);
-        else if (t == "hou%%se")
-            n = editScan(keys, "hou", "house", 2, visited);
-        else
-            n = editScan(keys, "", "house", 2, visited);
-        benchmark::DoNotOptimize(n);
-        found += n;
-        ++searches;
+        auto start = std::chrono::steady_clock::now();
+        outcomes[0] = keySearch(term);
+        times[0] += millisecondsSince(start);
+        // The second of the two in-memory walks finds the keys in the
+        // processor's caches: each goes second every other time.
+        for (int k = 0; k < 2; ++k) {
+            const int which = (k + static_cast<int>(n % 2)) % 2 == 0 ? 1 : 2;
+            start = std::chrono::steady_clock::now();
+            outcomes[which] = which == 1 ? inMemory(term) : peer(term);
+            times[which] += millisecondsSince(start);
+        }
+        ++n;
     }
-    report(state, term, visited, found, searches);
+    const double count = static_cast<double>(n);
+    state.counters["keysearch_ms"] = times[0] / count;
+    state.counters["inmemory_ms"] = times[1] / count;
+    state.counters["peer_ms"] = times[2] / count;
+    state.counters["found"] = static_cast<double>(outcomes[0].found);
+    state.counters["visited"] = static_cast<double>(outcomes[0].visited);
+    state.counters["peer_found"] = static_cast<double>(outcomes[2].found);
+    state.counters["peer_visited"] = static_cast<double>(outcomes[2].visited);
+    state.SetLabel(term);
 }
 
 // Every key of the file in order: what any walk over all of them costs.
@@ -279,15 +292,15 @@ void BM_KeyFileWalk(benchmark::State &state)
     KeyFile &file = keyFile();
     XString key;
     int64_t visited = 0;
-    int64_t searches = 0;
     for (auto _ : state) {
+        visited = 0;
         for (int32_t v = file.findFirst(0); v != -1; v = file.findNext(0) == 0 ? 0 : -1) {
             file.getKey(key);
             ++visited;
         }
-        ++searches;
     }
-    report(state, "all keys", visited, 0, searches);
+    state.counters["visited"] = static_cast<double>(visited);
+    state.SetLabel("all keys");
 }
 
 const char *const kTerms[] = {"inter*", "*ation*", "hou%%se", "%%house"};
@@ -300,9 +313,26 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // Over repetitions (--benchmark_repetitions) the best run of each
+        // figure stands: on a shared machine the others measure the
+        // neighbours.
         for (const Run &r : runs) {
-            const std::string &name = r.run_name.function_name;
-            times_[name.substr(0, name.find('/'))][r.report_label] = r.GetAdjustedRealTime();
+            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+                continue;
+            auto keep = [this, &r](const std::string &what, double now) {
+                double &t = times_[r.report_label][what];
+                if (t == 0 || now < t)
+                    t = now;
+            };
+            if (r.report_label == "all keys") {
+                keep("walk", r.GetAdjustedRealTime());
+                continue;
+            }
+            for (const char *what : {"keysearch_ms", "inmemory_ms", "peer_ms"}) {
+                auto c = r.counters.find(what);
+                if (c != r.counters.end())
+                    keep(what, c->second.value);
+            }
         }
     }
     void Finalize() override
@@ -311,13 +341,14 @@ public:
         std::printf("\n%-9s %13s %13s %13s %-10s %9s %9s\n", "term", "key search", "in memory",
                     "peer", "(peer)", "ks/peer", "mem/peer");
         for (size_t i = 0; i < sizeof kTerms / sizeof kTerms[0]; ++i) {
-            const double ks = times_["BM_KeySearch"][kTerms[i]];
-            const double mem = times_["BM_MatcherInMemory"][kTerms[i]];
-            const double peer = times_["BM_Peer"][kTerms[i]];
+            std::map<std::string, double> &t = times_[kTerms[i]];
+            const double ks = t["keysearch_ms"];
+            const double mem = t["inmemory_ms"];
+            const double peer = t["peer_ms"];
             std::printf("%-9s %10.4f ms %10.4f ms %10.4f ms %-10s %9.2f %9.2f\n", kTerms[i], ks, mem,
                         peer, kPeerNames[i], peer > 0 ? ks / peer : 0.0, peer > 0 ? mem / peer : 0.0);
         }
-        std::printf("key file walk of every key: %.3f ms\n", times_["BM_KeyFileWalk"]["all keys"]);
+        std::printf("key file walk of every key: %.3f ms\n", times_["all keys"]["walk"]);
     }
 
 private:
@@ -326,18 +357,10 @@ private:
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_KeySearch, prefix, "inter*")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_KeySearch, infix, "*ation*")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_KeySearch, fuzzy_exact_part, "hou%%se")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_KeySearch, fuzzy_whole_space, "%%house")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MatcherInMemory, prefix, "inter*")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MatcherInMemory, infix, "*ation*")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MatcherInMemory, fuzzy_exact_part, "hou%%se")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MatcherInMemory, fuzzy_whole_space, "%%house")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, prefix, "inter*")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, infix, "*ation*")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, fuzzy_exact_part, "hou%%se")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, fuzzy_whole_space, "%%house")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Term, prefix, "inter*")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Term, infix, "*ation*")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Term, fuzzy_exact_part, "hou%%se")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Term, fuzzy_whole_space, "%%house")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
