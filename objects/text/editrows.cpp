@@ -17,7 +17,7 @@ constexpr size_t kMostCells = size_t{1} << 20;
 
 EditRows::EditRows()
     : pattern_(nullptr), word_(nullptr), rows_(nullptr), patternLength_(0), width_(1), limit_(0),
-      maxDepth_(0), valid_(0), lastDead_(false), deadLength_(0)
+      maxDepth_(0), valid_(0), lastDead_(false), deadLength_(0), charCount_(0), chars_{}
 {
 }
 
@@ -50,7 +50,7 @@ bool EditRows::prepare(const char *pattern, int32_t limit)
     // over the limit.
     const size_t depth = length + static_cast<size_t>(limit) + 1;
     if (length >= 0x7FFF || static_cast<size_t>(limit) >= 0x7FFF ||
-        (depth + 1) * (length + 1) > kMostCells)
+        (depth + 2) * (length + 1) > kMostCells)
         return false;
     patternLength_ = static_cast<int32_t>(length);
     width_ = patternLength_ + 1;
@@ -58,12 +58,21 @@ bool EditRows::prepare(const char *pattern, int32_t limit)
     maxDepth_ = static_cast<int32_t>(depth);
     pattern_ = static_cast<char *>(engineAlloc(length + 1, kModule, __LINE__));
     word_ = static_cast<char *>(engineAlloc(depth + 1, kModule, __LINE__));
-    rows_ = static_cast<uint16_t *>(engineAlloc((depth + 1) * (length + 1) * sizeof(uint16_t), kModule, __LINE__));
+    // One row more than the depths: the trial row of nextCandidate.
+    rows_ = static_cast<uint16_t *>(engineAlloc((depth + 2) * (length + 1) * sizeof(uint16_t), kModule, __LINE__));
     if (pattern_ == nullptr || word_ == nullptr || rows_ == nullptr) {
         clear();
         return false;
     }
     std::memcpy(pattern_, pattern, length + 1);
+    bool seen[256] = {};
+    for (size_t i = 0; i < length; ++i)
+        seen[static_cast<unsigned char>(pattern[i])] = true;
+    seen[static_cast<unsigned char>(SearchChars::kOneChar)] = false;
+    charCount_ = 0;
+    for (int32_t c = 1; c < 256; ++c)
+        if (seen[c])
+            chars_[charCount_++] = static_cast<unsigned char>(c);
     const uint16_t cap = static_cast<uint16_t>(limit_ + 1);
     uint16_t *first = row(0);
     for (int32_t j = 0; j <= patternLength_; ++j)
@@ -71,6 +80,32 @@ bool EditRows::prepare(const char *pattern, int32_t limit)
     valid_ = 0;
     lastDead_ = false;
     return true;
+}
+
+uint16_t EditRows::fillRow(const uint16_t *prev, uint16_t *cur, int32_t depth, char c, bool other) const
+{
+    const uint16_t cap = static_cast<uint16_t>(limit_ + 1);
+    uint16_t left = static_cast<uint16_t>(depth < cap ? depth : cap);
+    cur[0] = left;
+    uint16_t least = left;
+    for (int32_t j = 1; j <= patternLength_; ++j) {
+        const char p = pattern_[j - 1];
+        const bool same = p == SearchChars::kOneChar || (!other && p == c);
+        uint16_t v = static_cast<uint16_t>(prev[j - 1] + (same ? 0 : 1));
+        const uint16_t up = static_cast<uint16_t>(prev[j] + 1);
+        if (up < v)
+            v = up;
+        const uint16_t side = static_cast<uint16_t>(left + 1);
+        if (side < v)
+            v = side;
+        if (v > cap)
+            v = cap;
+        cur[j] = v;
+        left = v;
+        if (v < least)
+            least = v;
+    }
+    return least;
 }
 
 bool EditRows::within(const char *word, int32_t length)
@@ -88,8 +123,6 @@ bool EditRows::within(const char *word, int32_t length)
         valid_ = shared;
         lastDead_ = false;
     }
-    const uint16_t cap = static_cast<uint16_t>(limit_ + 1);
-    const int32_t lp = patternLength_;
     while (valid_ < length) {
         if (valid_ == maxDepth_) {   // cannot happen: that row is over the limit
             deadLength_ = 0;
@@ -97,33 +130,45 @@ bool EditRows::within(const char *word, int32_t length)
         }
         const char c = word[valid_];
         word_[valid_] = c;
-        const uint16_t *prev = row(valid_);
         ++valid_;
-        uint16_t *cur = row(valid_);
-        uint16_t left = static_cast<uint16_t>(valid_ < cap ? valid_ : cap);
-        cur[0] = left;
-        uint16_t least = left;
-        for (int32_t j = 1; j <= lp; ++j) {
-            const char p = pattern_[j - 1];
-            uint16_t v = static_cast<uint16_t>(prev[j - 1] + ((p == c || p == SearchChars::kOneChar) ? 0 : 1));
-            const uint16_t up = static_cast<uint16_t>(prev[j] + 1);
-            if (up < v)
-                v = up;
-            const uint16_t side = static_cast<uint16_t>(left + 1);
-            if (side < v)
-                v = side;
-            if (v > cap)
-                v = cap;
-            cur[j] = v;
-            left = v;
-            if (v < least)
-                least = v;
-        }
-        if (least > limit_) {
+        if (fillRow(row(valid_ - 1), row(valid_), valid_, c, false) > limit_) {
             lastDead_ = true;
             deadLength_ = valid_;
             return false;
         }
     }
-    return row(length)[lp] <= limit_;
+    return row(length)[patternLength_] <= limit_;
+}
+
+// A character that is not in the pattern (other than '?') matches no
+// column but the '?' ones, so all such characters give one row, never
+// below the row of a character of the pattern. When that row is over the
+// limit, only the pattern's own characters can go on.
+int32_t EditRows::nextCandidate(char *out) const
+{
+    if (!lastDead_ || deadLength_ == 0)
+        return 0;
+    uint16_t *scratch = rows_ + static_cast<size_t>(maxDepth_ + 1) * width_;
+    for (int32_t e = valid_ - 1; e >= 0; --e) {
+        const unsigned char c = static_cast<unsigned char>(word_[e]);
+        const uint16_t *prev = rows_ + static_cast<size_t>(e) * width_;
+        int32_t next = -1;
+        if (c < 0xFF && fillRow(prev, scratch, e + 1, 0, true) <= limit_) {
+            next = c + 1;
+        } else {
+            for (int32_t i = 0; i < charCount_; ++i) {
+                const unsigned char x = chars_[i];
+                if (x > c && fillRow(prev, scratch, e + 1, static_cast<char>(x), false) <= limit_) {
+                    next = x;
+                    break;
+                }
+            }
+        }
+        if (next >= 0) {
+            std::memcpy(out, word_, static_cast<size_t>(e));
+            out[e] = static_cast<char>(next);
+            return e + 1;
+        }
+    }
+    return 0;
 }

@@ -309,6 +309,19 @@ int WordMatcher::matches(const char *key) const
     return wildPattern_.matches(key, length) ? 1 : 0;
 }
 
+bool WordMatcher::nextCandidate(XString &out) const
+{
+    out.clear();
+    if (deadLength_ <= 0)
+        return false;
+    char buffer[XString::kDefaultCapacity];
+    const int32_t n = rows_[1].nextCandidate(buffer);
+    if (n <= 0)
+        return false;
+    out.append(buffer, n);
+    return true;
+}
+
 void WordMatcher::phonicCode(XString &out, const char *word)
 {
     out.clear();

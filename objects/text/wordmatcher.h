@@ -65,6 +65,10 @@ public:
     // sorted keys may step over all of them; 0 when none is known (the
     // fuzzy terms without stemming or phonic mark tell it).
     int32_t deadPrefixLength() const { return deadLength_; }
+    // After deadPrefixLength() gave n > 0: the first text after that key
+    // that a matching key may begin with (no key between the two can
+    // match; it may lie past the range). False when no later key can match.
+    bool nextCandidate(XString &out) const;
 
     // Uses another rule table (tests); the pointer must outlive the matcher.
     void setRules(const StemRuleTable *rules) { rules_ = rules; }

@@ -64,7 +64,9 @@ TEST(EditRows, AgreesWithTheEditComparisonInAnyOrder)
             words.push_back(randomText(random, "abcd", 9));
         if (round % 2 == 0)
             std::sort(words.begin(), words.end());
-        std::string dead;   // the last hopeless prefix reported
+        std::string dead;        // the last hopeless prefix reported
+        std::string deadWord;    // the word that reported it
+        std::string candidate;   // and the first text that might match after it
         for (const std::string &w : words) {
             const bool expected = WordMatcher::withinEdits(w.c_str(), pattern.c_str(), limit);
             ASSERT_EQ(rows.within(w.c_str(), static_cast<int32_t>(w.size())), expected)
@@ -74,8 +76,17 @@ TEST(EditRows, AgreesWithTheEditComparisonInAnyOrder)
             }
             const int32_t n = rows.deadLength();
             ASSERT_LE(n, static_cast<int32_t>(w.size()));
+            if (!candidate.empty() && w > deadWord && w < candidate) {
+                ASSERT_FALSE(expected) << w << " lies before the candidate " << candidate;
+            }
             if (n > 0) {
+                char next[64];
+                const int32_t c = rows.nextCandidate(next);
+                ASSERT_LE(c, n);
+                candidate = c > 0 ? std::string(next, static_cast<size_t>(c)) : std::string(1, '\xFF');
+                ASSERT_GT(candidate, w);
                 dead = w.substr(0, static_cast<size_t>(n));
+                deadWord = w;
                 // However it goes on, the prefix stays out of reach.
                 for (const char *tail : {"", "a", "abc", "cba", "dddd"})
                     ASSERT_FALSE(WordMatcher::withinEdits((dead + tail).c_str(), pattern.c_str(), limit));
@@ -176,8 +187,17 @@ TEST_F(WordMatcherWalkTest, AHopelessPrefixHoldsForEveryKeyBeginningWithIt)
             if (matched == 1) {
                 EXPECT_EQ(n, 0);
             }
-            if (n > 0)
+            if (n > 0) {
                 dead = k.substr(0, static_cast<size_t>(n));
+                // No key from this one to the candidate can match.
+                XString next;
+                const bool more = m.nextCandidate(next);
+                const std::string candidate = more ? next.c_str() : std::string(1, '\xFF');
+                ASSERT_GT(candidate, k);
+                for (auto it = std::upper_bound(keys_.begin(), keys_.end(), k);
+                     it != keys_.end() && (*it < candidate || !more); ++it)
+                    ASSERT_EQ(referenceMatches(m, it->c_str()), 0) << term << " / " << *it << " before " << candidate;
+            }
         }
         EXPECT_GT(skipped, 0u) << term;
     }
