@@ -142,12 +142,10 @@ Outcome inMemory(const char *term)
         out.found += matched;
         if (m.isPastRange(key))
             break;
-        const int32_t dead = matched ? 0 : m.deadPrefixLength();
-        if (dead > 0) {
-            const std::string past = pastPrefix(*it, static_cast<size_t>(dead));
-            if (past.empty())
+        if (!matched && m.deadPrefixLength() > 0) {
+            if (!m.nextCandidate(start))
                 break;
-            it = std::lower_bound(it + 1, keys.end(), past);
+            it = std::lower_bound(it + 1, keys.end(), std::string(start.c_str()));
         } else {
             ++it;
         }

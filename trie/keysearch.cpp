@@ -47,34 +47,25 @@ bool KeySearch::cancelled()
     return progress_ != nullptr && progress_->check() != 0;
 }
 
-// Moves past every key that begins with the first `length` bytes of key_
-// (the matcher found that none of them can match), with one lookup of the
-// first text after them: 0 when the key file then stands on a key of the
-// type, -1 when the type or the range ends first or the abort check
-// answered non-zero. Stepping over the keys one by one first, even over
-// two to four of them, measured slower over a million words: most hopeless
-// runs hold more keys than a lookup costs steps.
-int KeySearch::skipPrefix(int32_t length)
+// Moves to the first key at or after the matcher's next candidate (no key
+// before it can match), with one lookup: 0 when the key file then stands on
+// a key of the type, -1 when no later key can match, the type or the range
+// ends first or the abort check answered non-zero. Stepping over the keys
+// one by one first, even over two to four of them, measured slower over a
+// million words: most hopeless runs hold more keys than a lookup costs
+// steps.
+int KeySearch::skipToCandidate()
 {
-    // The first text after all those that begin with the prefix: the prefix
-    // with its last byte raised, 0xFF bytes dropped from its end first.
-    char past[XString::kDefaultCapacity];
-    int32_t n = length;
-    while (n > 0 && static_cast<unsigned char>(key_.c_str()[n - 1]) == 0xFF)
-        --n;
-    if (n == 0)
+    char buffer[XString::kDefaultCapacity];
+    XString past(buffer, sizeof buffer);
+    if (!matcher_.nextCandidate(past) || matcher_.isPastRange(past.c_str()))
         return -1;
-    std::memcpy(past, key_.c_str(), static_cast<size_t>(n));
-    past[n - 1] = static_cast<char>(static_cast<unsigned char>(past[n - 1]) + 1);
-    past[n] = '\0';
-    if (matcher_.isPastRange(past))
-        return -1;
-    keyFile_->find(type_, past);
+    keyFile_->find(type_, past.c_str());
     if (!keyFile_->currentIsType(type_))
         return -1;
     // The lookup may stop on the greatest key below the text.
     keyFile_->getKey(key_);
-    if (std::strcmp(key_.c_str(), past) < 0 && keyFile_->findNext(type_) != 0)
+    if (std::strcmp(key_.c_str(), past.c_str()) < 0 && keyFile_->findNext(type_) != 0)
         return -1;
     return cancelled() ? -1 : 0;
 }
@@ -88,14 +79,14 @@ int32_t KeySearch::next()
         const int matched = matcher_.matches(key_.c_str());
         const int32_t kept = value_;
         done_ = matcher_.isPastRange(key_.c_str());
-        const int32_t dead = matched ? 0 : matcher_.deadPrefixLength();
+        const bool hopeless = !matched && matcher_.deadPrefixLength() > 0;
         // The end of the range, the end of the type and a cancel all end the
         // walk for good: a later call must not look at the key the file now
         // stands on, which belongs to another type.
         if (done_)
             return matched ? kept : -1;
-        if (dead > 0) {
-            if (skipPrefix(dead) != 0) {
+        if (hopeless) {
+            if (skipToCandidate() != 0) {
                 done_ = true;
                 return -1;
             }

@@ -44,7 +44,7 @@ public:
 private:
     void readCurrent();
     bool cancelled();
-    int skipPrefix(int32_t length);
+    int skipToCandidate();
 
     AbortCheck *progress_;
     KeyFile *keyFile_;
