@@ -2,11 +2,11 @@
 // term (WordMatcher), from the term's start key to the first key past its
 // range, asking the caller's abort-check record once per key examined.
 // Where the matcher finds that no key beginning like the one just examined
-// can match (a fuzzy term), the walk steps over all of them, with a lookup
-// when they are many; the keys found and their order stay those of the
-// full walk. The
-// index search, the word iterator of synonym expansion, the thesaurus
-// lookups and the index inspector use it. One thread per search.
+// can match (a fuzzy term), the walk looks up the first later key the
+// matcher cannot rule out: the keys found and their order stay those of the
+// full walk, only fewer keys are examined. The index search, the word
+// iterator of synonym expansion, the thesaurus lookups and the index
+// inspector use it. One thread per search.
 #ifndef TRIE_KEYSEARCH_H
 #define TRIE_KEYSEARCH_H
 

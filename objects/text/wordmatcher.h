@@ -62,8 +62,8 @@ public:
     int matches(const char *key) const;
     // After matches returned 0: a length n > 0 such that no key beginning
     // with the same n bytes as that key can match, so that a walk over
-    // sorted keys may step over all of them; 0 when none is known (the
-    // fuzzy terms without stemming or phonic mark tell it).
+    // sorted keys may step over all of them; 0 when none is known (only
+    // fuzzy terms without stemming, phonic mark or '*' tell it).
     int32_t deadPrefixLength() const { return deadLength_; }
     // After deadPrefixLength() gave n > 0: the first text after that key
     // that a matching key may begin with (no key between the two can
@@ -115,11 +115,11 @@ private:
     int32_t fieldId_;
     const StemRuleTable *rules_;
 
+    bool prefixRange_;       // the range holds exactly the keys beginning with lowBound_
+    bool rangeDecides_;      // and the pattern accepts every key of it (no fuzzy, phonic, stem)
     // Prepared by setPattern: the wildcard comparisons of pattern_ and
     // unstemmedPattern_, and fuzzy rows for each pattern along the key as
     // it is (the first two) and along the stemmed key (the other two).
-    bool prefixRange_;       // the range holds exactly the keys beginning with lowBound_
-    bool rangeDecides_;      // and the pattern accepts every key of it (no fuzzy, phonic, stem)
     WildcardPattern wildPattern_;
     WildcardPattern wildUnstemmed_;
     mutable EditRows rows_[4];
