@@ -1,8 +1,12 @@
 // KeySearch: walks the keys of one type of a KeyFile that match a search
 // term (WordMatcher), from the term's start key to the first key past its
-// range, asking the caller's abort-check record once per key examined. The
-// index search, the word iterator of synonym expansion, the thesaurus
-// lookups and the index inspector use it. One thread per search.
+// range, asking the caller's abort-check record once per key examined.
+// Where the matcher finds that no key beginning like the one just examined
+// can match (a fuzzy term), the walk looks up the first later key the
+// matcher cannot rule out: the keys found and their order stay those of the
+// full walk, only fewer keys are examined. The index search, the word
+// iterator of synonym expansion, the thesaurus lookups and the index
+// inspector use it. One thread per search.
 #ifndef TRIE_KEYSEARCH_H
 #define TRIE_KEYSEARCH_H
 
@@ -38,6 +42,10 @@ public:
     const WordMatcher &matcher() const { return matcher_; }
 
 private:
+    void readCurrent();
+    bool cancelled();
+    int skipToCandidate();
+
     AbortCheck *progress_;
     KeyFile *keyFile_;
     int32_t type_;

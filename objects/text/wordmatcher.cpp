@@ -41,7 +41,7 @@ uint16_t least(uint16_t a, uint16_t b)
 
 WordMatcher::WordMatcher()
     : fuzzyCount_(0), fuzzyStart_(0), phonetic_(0), stemming_(0), fieldId_(-1),
-      rules_(&StemRuleTable::instance())
+      rules_(&StemRuleTable::instance()), prefixRange_(false), rangeDecides_(false), deadLength_(0)
 {
 }
 
@@ -132,6 +132,31 @@ void WordMatcher::setPattern(const char *term)
         highBound_.assign(lowBound_);
         incrementHighBound();
     }
+
+    // A range from a text to that text with its last byte raised holds
+    // exactly the keys that begin with the text; a pattern that is the
+    // text and one '*' then accepts every key of the range.
+    const int32_t low = lowBound_.length();
+    prefixRange_ = low > 0 && highBound_.length() == low &&
+                   std::memcmp(lowBound_.c_str(), highBound_.c_str(), static_cast<size_t>(low - 1)) == 0 &&
+                   static_cast<unsigned char>(lowBound_.c_str()[low - 1]) + 1 ==
+                       static_cast<unsigned char>(highBound_.c_str()[low - 1]);
+    rangeDecides_ = prefixRange_ && fuzzyCount_ == 0 && pattern_.length() == low + 1 &&
+                    pattern_.c_str()[low] == SearchChars::kAnyRun &&
+                    std::memcmp(pattern_.c_str(), lowBound_.c_str(), static_cast<size_t>(low)) == 0;
+    wildPattern_.prepare(pattern_.c_str());
+    wildUnstemmed_.prepare(unstemmedPattern_.c_str());
+    deadLength_ = 0;
+    for (EditRows &rows : rows_)
+        rows.clear();
+    if (fuzzyCount_ != 0) {
+        rows_[1].prepare(pattern_.c_str(), fuzzyCount_);
+        if (stemming_ != 0 && rules_ != nullptr) {
+            rows_[0].prepare(unstemmedPattern_.c_str(), fuzzyCount_);
+            rows_[2].prepare(unstemmedPattern_.c_str(), fuzzyCount_);
+            rows_[3].prepare(pattern_.c_str(), fuzzyCount_);
+        }
+    }
 }
 
 void WordMatcher::getStartKey(XString &out) const
@@ -139,28 +164,58 @@ void WordMatcher::getStartKey(XString &out) const
     out.assign(lowBound_);
 }
 
-bool WordMatcher::isPastRange(const char *key) const
+namespace {
+
+// Unsigned byte order of a counted text against a terminated one.
+int compareCounted(const char *text, int32_t length, const XString &bound)
 {
-    return std::strcmp(highBound_.c_str(), key == nullptr ? "" : key) <= 0;
+    const int32_t n = bound.length();
+    const int32_t common = length < n ? length : n;
+    const int c = std::memcmp(text, bound.c_str(), static_cast<size_t>(common));
+    if (c != 0)
+        return c;
+    return length < n ? -1 : length > n ? 1 : 0;
 }
 
-bool WordMatcher::inRange(const char *key) const
-{
-    return std::strcmp(lowBound_.c_str(), key) <= 0 && std::strcmp(key, highBound_.c_str()) < 0;
-}
+}  // namespace
 
-bool WordMatcher::fuzzyAccepts(const char *key) const
+bool WordMatcher::inRange(const char *word, int32_t length) const
 {
-    if (std::strncmp(key, lowBound_.c_str(), static_cast<size_t>(lowBound_.length())) != 0)
-        return false;
-    if (stemming_ != 0 && withinEdits(key, unstemmedPattern_.c_str(), fuzzyCount_))
+    if (prefixRange_) {
+        const int32_t n = lowBound_.length();
+        if (length < n)
+            return false;
+        const char *low = lowBound_.c_str();
+        for (int32_t i = 0; i < n; ++i)
+            if (word[i] != low[i])
+                return false;
         return true;
-    return withinEdits(key, pattern_.c_str(), fuzzyCount_);
+    }
+    return compareCounted(word, length, lowBound_) >= 0 && compareCounted(word, length, highBound_) < 0;
 }
 
-int WordMatcher::matches(const char *key) const
+bool WordMatcher::fuzzyAccepts(const char *word, int32_t length, EditRows *rows) const
 {
-    // Called for every key a search walks: the copy lives on the stack.
+    const int32_t low = lowBound_.length();
+    if (length < low || std::memcmp(word, lowBound_.c_str(), static_cast<size_t>(low)) != 0)
+        return false;
+    auto within = [&](EditRows &r, const XString &pattern) {
+        if (r.isReady())
+            return r.within(word, length);
+        char buffer[XString::kDefaultCapacity];
+        std::memcpy(buffer, word, static_cast<size_t>(length));
+        buffer[length] = '\0';
+        return withinEdits(buffer, pattern.c_str(), fuzzyCount_);
+    };
+    if (stemming_ != 0 && within(rows[0], unstemmedPattern_))
+        return true;
+    return within(rows[1], pattern_);
+}
+
+// Phonic codes and stemming need the key as a text of its own: they work on
+// a copy, as every key once did.
+int WordMatcher::matchesCopy(const char *key) const
+{
     char buffer[XString::kDefaultCapacity];
     XString word(buffer, sizeof buffer);
     word = key;
@@ -172,7 +227,7 @@ int WordMatcher::matches(const char *key) const
     }
     if (fieldId_ != -1 && fieldId_ != keyField)
         return 0;
-    if (!inRange(word.c_str()))
+    if (!inRange(word.c_str(), word.length()))
         return 0;
     if (phonetic_ != 0) {
         char codeBuffer[16];
@@ -182,15 +237,89 @@ int WordMatcher::matches(const char *key) const
             return 1;
     }
     if (stemming_ != 0 && rules_ != nullptr) {
-        if ((fuzzyCount_ != 0 && fuzzyAccepts(word.c_str())) ||
-            wildcardMatches(word.c_str(), unstemmedPattern_.c_str()) ||
-            wildcardMatches(word.c_str(), pattern_.c_str()))
+        if ((fuzzyCount_ != 0 && fuzzyAccepts(word.c_str(), word.length(), rows_)) ||
+            wildUnstemmed_.matches(word.c_str(), word.length()) ||
+            wildPattern_.matches(word.c_str(), word.length()))
             return 1;
         rules_->stem(word);
+        if (fuzzyCount_ != 0 && fuzzyAccepts(word.c_str(), word.length(), rows_ + 2))
+            return 1;
+        return wildPattern_.matches(word.c_str(), word.length()) ? 1 : 0;
     }
-    if (fuzzyCount_ != 0 && fuzzyAccepts(word.c_str()))
+    if (fuzzyCount_ != 0 && fuzzyAccepts(word.c_str(), word.length(), rows_))
         return 1;
-    return wildcardMatches(word.c_str(), pattern_.c_str()) ? 1 : 0;
+    return wildPattern_.matches(word.c_str(), word.length()) ? 1 : 0;
+}
+
+int WordMatcher::matches(const char *key) const
+{
+    deadLength_ = 0;
+    if (key == nullptr)
+        key = "";
+    if (phonetic_ != 0 || stemming_ != 0)
+        return matchesCopy(key);
+    constexpr int32_t kMost = XString::kDefaultCapacity - 1;
+    if (rangeDecides_ && fieldId_ == -1) {
+        // A prefix term of any field: the key's first bytes decide, for the
+        // bound holds no field separator.
+        const char *low = lowBound_.c_str();
+        const int32_t n = lowBound_.length();
+        for (int32_t i = 0; i < n; ++i)
+            if (key[i] != low[i])
+                return 0;
+        if (key[n] != SearchChars::kAnyRun || n >= kMost)
+            return 1;
+    }
+    // Keys are short: one plain pass finds the word's end and the field.
+    int32_t length = 0;
+    while (length < kMost && key[length] != '\0' && key[length] != SearchChars::kFieldSeparator)
+        ++length;
+    int32_t keyField = -1;
+    if (key[length] == SearchChars::kFieldSeparator) {
+        if (static_cast<size_t>(length) + std::strlen(key + length) > static_cast<size_t>(kMost))
+            return matchesCopy(key);
+        keyField = static_cast<int32_t>(hexToLong(key + length + 1));
+    } else if (key[length] != '\0') {
+        return matchesCopy(key);   // longer than a key can be: cut as a copy would cut it
+    }
+    if (fieldId_ != -1 && fieldId_ != keyField)
+        return 0;
+    if (!inRange(key, length))
+        return 0;
+    // (Unless the key has a '*' where the pattern has its own: the
+    // wildcard comparison then takes the two for equal characters.)
+    if (rangeDecides_ && (length == lowBound_.length() || key[lowBound_.length()] != SearchChars::kAnyRun))
+        return 1;
+    if (fuzzyCount_ != 0) {
+        // Ready rows mean a pattern without '*', whose wildcard comparison
+        // accepts only keys at no edit at all: the rows answer alone.
+        EditRows &rows = rows_[1];
+        if (rows.isReady()) {
+            const int32_t low = lowBound_.length();
+            if (length < low || std::memcmp(key, lowBound_.c_str(), static_cast<size_t>(low)) != 0)
+                return 0;
+            if (rows.within(key, length))
+                return 1;
+            deadLength_ = rows.deadLength();
+            return 0;
+        }
+        if (fuzzyAccepts(key, length, rows_))
+            return 1;
+    }
+    return wildPattern_.matches(key, length) ? 1 : 0;
+}
+
+bool WordMatcher::nextCandidate(XString &out) const
+{
+    out.clear();
+    if (deadLength_ <= 0)
+        return false;
+    char buffer[XString::kDefaultCapacity];
+    const int32_t n = rows_[1].nextCandidate(buffer);
+    if (n <= 0)
+        return false;
+    out.append(buffer, n);
+    return true;
 }
 
 void WordMatcher::phonicCode(XString &out, const char *word)

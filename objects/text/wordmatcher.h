@@ -12,10 +12,17 @@
 // order isPastRange and matches. matches repeats the range test itself, so
 // callers testing a list of words call only setPattern and matches. A
 // matcher is reusable: setPattern resets everything the last term left.
+//
+// setPattern prepares the comparisons once (WildcardPattern, EditRows), so
+// that matches costs a small constant per key and allocates nothing. The
+// fuzzy rows of the last key tested are kept for the next one, which is why
+// a matcher serves one thread at a time although matches is const.
 #ifndef OBJECTS_WORDMATCHER_H
 #define OBJECTS_WORDMATCHER_H
 
 #include "objects/strings/xstring.h"
+#include "objects/text/editrows.h"
+#include "objects/text/wildcardpattern.h"
 
 #include <cstdint>
 
@@ -36,11 +43,32 @@ public:
     void getStartKey(XString &out) const;
     // True when the end of the scan range sorts at or before the key
     // (unsigned byte order): no later key can match.
-    bool isPastRange(const char *key) const;
+    bool isPastRange(const char *key) const
+    {
+        // Asked for every key a search walks, with a bound of a few bytes: a
+        // plain loop here beats a library call.
+        const unsigned char *h = reinterpret_cast<const unsigned char *>(highBound_.c_str());
+        const unsigned char *k = reinterpret_cast<const unsigned char *>(key == nullptr ? "" : key);
+        for (;; ++h, ++k) {
+            if (*h == 0)
+                return true;   // the key begins with the bound
+            if (*h != *k)
+                return *h < *k;
+        }
+    }
     // 1 when the key matches the term, else 0. A key may carry a field
     // (field separator and hexadecimal id): a term with a field id matches
     // only keys of that field, a term without one keys of every field.
     int matches(const char *key) const;
+    // After matches returned 0: a length n > 0 such that no key beginning
+    // with the same n bytes as that key can match, so that a walk over
+    // sorted keys may step over all of them; 0 when none is known (only
+    // fuzzy terms without stemming, phonic mark or '*' tell it).
+    int32_t deadPrefixLength() const { return deadLength_; }
+    // After deadPrefixLength() gave n > 0: the first text after that key
+    // that a matching key may begin with (no key between the two can
+    // match; it may lie past the range). False when no later key can match.
+    bool nextCandidate(XString &out) const;
 
     // Uses another rule table (tests); the pointer must outlive the matcher.
     void setRules(const StemRuleTable *rules) { rules_ = rules; }
@@ -70,8 +98,9 @@ public:
 private:
     void incrementHighBound();
     void setWholeRange();
-    bool fuzzyAccepts(const char *key) const;
-    bool inRange(const char *key) const;
+    bool fuzzyAccepts(const char *word, int32_t length, EditRows *rows) const;
+    bool inRange(const char *word, int32_t length) const;
+    int matchesCopy(const char *key) const;
 
     XString text_;              // the term as given, trimmed
     XString pattern_;           // compared with keys (stemmed; "*" for a range)
@@ -85,6 +114,16 @@ private:
     int32_t stemming_;
     int32_t fieldId_;
     const StemRuleTable *rules_;
+
+    bool prefixRange_;       // the range holds exactly the keys beginning with lowBound_
+    bool rangeDecides_;      // and the pattern accepts every key of it (no fuzzy, phonic, stem)
+    // Prepared by setPattern: the wildcard comparisons of pattern_ and
+    // unstemmedPattern_, and fuzzy rows for each pattern along the key as
+    // it is (the first two) and along the stemmed key (the other two).
+    WildcardPattern wildPattern_;
+    WildcardPattern wildUnstemmed_;
+    mutable EditRows rows_[4];
+    mutable int32_t deadLength_;
 };
 
 #endif

@@ -5,10 +5,13 @@
 #include "objects/text/stemruletable.h"
 #include "objects/text/wordmatcher.h"
 #include "trie/keyfile.h"
+#include "../objects/text/wordmatcherreference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -105,6 +108,29 @@ TEST_F(KeySearchTest, FindsExactlyTheKeysTheMatcherAccepts)
     EXPECT_EQ(search("*", 0).size(), keys_.size());
 }
 
+// Every term against the plain key test of every key: the walk may step
+// over keys, never over a match, and keeps the keys' order.
+TEST_F(KeySearchTest, FindsExactlyTheKeysOfThePlainTest)
+{
+    std::vector<std::string> sorted = keys_;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<const char *> terms(std::begin(kReferenceTerms), std::end(kReferenceTerms));
+    for (const char *term : {"apple", "app*", "*tion", "*ing", "a*b*c", "q?een", "?at", "ap%%ple",
+                             "comp%uter", "walking~", "nations~", "Rob%ert~", "#Robert", "#robert",
+                             "#A", "apple~~banana", "zebra~~", "~~Abe", "~~", "*", "%", "~", "#",
+                             "zzzzzz", "\xC3*", "*'s", "Z*", "%%zzzzzz", "%%%%Abe", "\xFF%%"})
+        terms.push_back(term);
+    for (const char *term : terms) {
+        WordMatcher m;
+        m.setPattern(term);
+        std::vector<std::string> expected;
+        for (const std::string &k : sorted)
+            if (referenceMatches(m, k.c_str()) == 1)
+                expected.push_back(k);
+        EXPECT_EQ(search(term, 0), expected) << term;
+    }
+}
+
 TEST_F(KeySearchTest, StaysWithinItsKeyType)
 {
     EXPECT_EQ(search("*", 1), (std::vector<std::string>{"aaa", "zzz1", "zzz2"}));
@@ -188,6 +214,31 @@ TEST_F(KeySearchTest, AbortCheckIsAskedPerKeyAndStopsTheWalk)
     EXPECT_LE(found, 6);
     EXPECT_EQ(stop.calls, 5);
     EXPECT_EQ(s.next(), -1);
+}
+
+TEST_F(KeySearchTest, FuzzyTermsStepOverKeysThatCannotMatch)
+{
+    for (const char *term : {"%%house", "%tion", "in%%%formation", "%%zzzzzz"}) {
+        Counter visits;
+        AbortCheck count(&visits, &Counter::check, 0);
+        search(term, 0, &count);
+        EXPECT_LT(static_cast<size_t>(visits.calls), keys_.size() / 5) << term;
+    }
+    // A cancel while keys are stepped over ends the walk too.
+    Counter stop;
+    stop.stopAfter = 3;
+    AbortCheck cancel(&stop, &Counter::check, 0);
+    KeySearch s(file_, &cancel, 0);
+    int found = 0;
+    for (int32_t v = s.first("%%house"); v != -1; v = s.next())
+        ++found;
+    EXPECT_EQ(stop.calls, 3);
+    EXPECT_LE(found, 3);
+    EXPECT_EQ(s.next(), -1);
+    // Stepping past the end of a type stops there.
+    EXPECT_EQ(search("%zzz3", 1), (std::vector<std::string>{"zzz1", "zzz2"}));
+    EXPECT_EQ(search("%%mmmm", 2), (std::vector<std::string>{"mmm"}));
+    EXPECT_TRUE(search("%%yyyy", 2).empty());
 }
 
 }  // namespace
