@@ -33,6 +33,10 @@ bool logged(const std::string &line)
 
 int dataNotCode = 42;
 
+// A field of a packed record, by value: the records are byte-packed, so a
+// reference to one of their fields may be misaligned.
+template <typename T> T field(T value) { return value; }
+
 // Two pages, the second one made unreadable or read-only, so that a record
 // or a list can end right at its edge.
 class EdgePages {
@@ -222,7 +226,7 @@ TEST_F(SearchExportsTest, BadSearchJobsAreRefusedWithTheirTexts)
             EXPECT_TRUE(logged(line)) << line;
         EXPECT_EQ(std::string(lastErrorText().c_str()), c.lastError);
         EXPECT_FALSE(logged("Searcher::doSearchJob..."));
-        EXPECT_EQ(job.fileCount, 0);
+        EXPECT_EQ(field(job.fileCount), 0);
     }
     noOrder.sortOrder = keptOrder;
     badItems.fileTable = keptItems;
@@ -318,7 +322,7 @@ TEST_F(SearchExportsTest, StdcallTwinChecksItsRecordAndAdaptsTheCallback)
     int16_t result = 7;
     tx_DoSearchJob(straddling, &result);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(straddling->pReportCallBack, staleCallback);
+    EXPECT_EQ(field(straddling->pReportCallBack), staleCallback);
 
     trvSearchJobStdcall cdeclSized;
     cdeclSized.structSize = sizeof(trvSearchJob);
@@ -326,8 +330,8 @@ TEST_F(SearchExportsTest, StdcallTwinChecksItsRecordAndAdaptsTheCallback)
     result = 7;
     tx_DoSearchJob(&cdeclSized, &result);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(cdeclSized.pReportCallBack, staleCallback);
-    EXPECT_EQ(cdeclSized.pReportData, nullptr);
+    EXPECT_EQ(field(cdeclSized.pReportCallBack), staleCallback);
+    EXPECT_EQ(field(cdeclSized.pReportData), nullptr);
 
     // No host function: the stale cdecl one is dropped, not called.
     trvSearchJobStdcall quiet;
@@ -337,7 +341,7 @@ TEST_F(SearchExportsTest, StdcallTwinChecksItsRecordAndAdaptsTheCallback)
     quiet.pReportCallBack = staleCallback;
     tx_DoSearchJob(&quiet, &result);
     EXPECT_EQ(cdeclCalls, 0);
-    EXPECT_EQ(quiet.pReportCallBack, nullptr);
+    EXPECT_EQ(field(quiet.pReportCallBack), nullptr);
 
     trvSearchJobStdcall heard;
     std::strcpy(heard.request, "word");
