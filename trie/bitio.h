@@ -12,16 +12,21 @@
 // detach() and the destructor drop what was not flushed without touching
 // the old buffer, which its owner may have freed already.
 // Reading takes whole bytes from the buffer as a field needs them, so the
-// buffer's position is always the byte after the last one touched. Reading
-// past the end of the data delivers zero bits (the buffer's end flag is
-// set). A stream is used either for reading or for writing between two
-// positionings.
+// buffer's position is always the byte after the last one touched. Where the
+// buffer's block holds eight unread bytes a field comes from one 64-bit load
+// of them (InputBuffer's block view), elsewhere byte by byte through getc():
+// the bits are the same either way, and no byte beyond the block's data is
+// ever looked at. Reading past the end of the data delivers zero bits (the
+// buffer's end flag is set). A stream is used either for reading or for
+// writing between two positionings.
 #ifndef TRIE_BITIO_H
 #define TRIE_BITIO_H
 
 #include <cstdint>
+#include <cstring>
 
-class InputBuffer;
+#include "io/inputbuffer.h"
+
 class IOBuffer;
 
 class BitIO {
@@ -50,7 +55,25 @@ public:
 
     // The next n bits as an unsigned number (n from 1 to 32; 0 for n <= 0,
     // and 0 bits beyond the data or without a buffer).
-    uint32_t readBits(int32_t n);
+    uint32_t readBits(int32_t n) {
+        if (n > 0 && n <= left_) {
+            left_ -= n;
+            return (static_cast<uint32_t>(current_) >> left_) & ((2u << (n - 1)) - 1u);
+        }
+        if (n > 0 && n <= 32 && in_ != nullptr && in_->unreadCount() >= 8) {
+            // The current byte's bits, then the 1 to 4 bytes the field still
+            // needs, all from one load.
+            const int32_t need = n - left_;
+            const int32_t bytes = (need + 7) >> 3;
+            const uint64_t fresh = loadBigEndian(in_->unreadBytes()) >> (64 - 8 * bytes);
+            const uint64_t bits = (static_cast<uint64_t>(current_) << (8 * bytes)) | fresh;
+            in_->consumeUnread(bytes);
+            current_ = static_cast<uint8_t>(fresh);
+            left_ = 8 * bytes - need;
+            return static_cast<uint32_t>((bits >> left_) & ((uint64_t{1} << n) - 1u));
+        }
+        return readBitsByByte(n);
+    }
     uint32_t readBit() { return readBits(1); }
     // Reads count fields of width bits (1 to 31) into out, as readBits(width)
     // count times would, taking the bytes they span from the buffer in
@@ -58,7 +81,21 @@ public:
     void readFields(int32_t width, uint32_t count, int32_t *out);
     // Passes over n bits (n >= 0): the rest of the current byte, whole bytes
     // by seeking, then the bits left. -1 when the buffer cannot seek there.
-    int skipBits(int64_t n);
+    int skipBits(int64_t n) {
+        if (n > 0 && n <= left_) {
+            left_ -= static_cast<int32_t>(n);
+            return 0;
+        }
+        if (n > 0 && in_ != nullptr && ((n - left_) >> 3) < in_->unreadCount()) {
+            // The bits end inside the block: no seek is needed.
+            n -= left_;
+            left_ = 0;
+            in_->consumeUnread(static_cast<int32_t>(n >> 3));
+            if ((n & 7) != 0) readBits(static_cast<int32_t>(n & 7));
+            return 0;
+        }
+        return skipBitsBySeek(n);
+    }
     // Appends the low n bits of value (nothing for n <= 0; n above 32 is 32).
     void writeBits(uint32_t value, int32_t n);
     // Appends count fields of width bits (1 to 32), the low bits of each
@@ -74,11 +111,11 @@ public:
     void resetBits() {
         if (staged_ != 0) drainStage();
         current_ = 0;
-        mask_ = 0x80;
+        left_ = 0;
         pending_ = 0;
         pendingBits_ = 0;
     }
-    bool atByteBoundary() const { return mask_ == 0x80 && pendingBits_ == 0; }
+    bool atByteBoundary() const { return left_ == 0 && pendingBits_ == 0; }
     // Bits of the data not yet read: the unread bits of the current byte
     // and every byte from the buffer's position to its length.
     int64_t bitsLeft() const;
@@ -86,11 +123,23 @@ public:
 protected:
     // Writes the staged whole bytes to the buffer.
     void drainStage();
+    // The eight bytes at p as one number, the first byte highest.
+    static uint64_t loadBigEndian(const uint8_t *p) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        return word;
+    }
+    // readBits and skipBits where the block does not hold what they need.
+    uint32_t readBitsByByte(int32_t n);
+    int skipBitsBySeek(int64_t n);
 
     static constexpr int32_t kStageBytes = 128;
 
-    uint8_t current_;   // reading: the byte whose bits are still to deliver
-    uint32_t mask_;     // reading: bit of current_ used next; 0x80 at a byte boundary
+    uint8_t current_;   // reading: the byte whose low left_ bits are still to deliver
+    int32_t left_;      // reading: 0 to 7; 0 at a byte boundary
     InputBuffer *in_;   // the source (for a writable buffer, the same object)
     IOBuffer *out_;     // null for a read-only source
     uint64_t pending_;      // writing: the low pendingBits_ bits, not yet a whole byte

@@ -144,6 +144,77 @@ TEST(BitIO, FieldGroupsMatchSingleFields) {
     }
 }
 
+// A bit at a time straight from the bytes: what every read must deliver,
+// zero bits past the end.
+class BitByBit {
+public:
+    explicit BitByBit(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
+    uint32_t read(int32_t n) {
+        uint32_t value = 0;
+        for (int32_t i = 0; i < n; ++i) value = (value << 1) | bit(at_++);
+        return value;
+    }
+    void skip(int64_t n) { at_ += n; }
+    int64_t at() const { return at_; }
+
+private:
+    uint32_t bit(int64_t at) const {
+        const size_t byte = static_cast<size_t>(at >> 3);
+        return byte < bytes_.size() ? (bytes_[byte] >> (7 - (at & 7))) & 1u : 0u;
+    }
+    const std::vector<uint8_t> &bytes_;
+    int64_t at_ = 0;
+};
+
+// Random bytes read by random mixes of fields, field groups and skips, over
+// blocks of many sizes (so that loads meet block ends at every offset) and
+// past the end: the values, the buffer's position (the byte after the last
+// bit used) and the end flag agree with the reference.
+TEST(BitIO, EveryReadMatchesABitByBitReading) {
+    std::mt19937 random(4242);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bytes(random() % 600);
+        for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+        const int32_t block = 1 + static_cast<int32_t>(random() % 80);
+        MemoryBuffer buffer(bytes, block);
+        BitIO bits;
+        bits.attach(static_cast<InputBuffer *>(&buffer));
+        ASSERT_EQ(bits.seekForRead(0), 0);
+        BitByBit want(bytes);
+        const int64_t total = 8 * static_cast<int64_t>(bytes.size());
+        while (want.at() < total + 64) {
+            const uint32_t kind = random() % 8;
+            if (kind < 4) {
+                const int32_t n = 1 + static_cast<int32_t>(random() % 32);
+                ASSERT_EQ(bits.readBits(n), want.read(n)) << "round " << round << " at " << want.at();
+            } else if (kind < 6) {
+                const int32_t width = 1 + static_cast<int32_t>(random() % 31);
+                const uint32_t count = random() % 3 == 0 ? random() % 200 : random() % 8;
+                std::vector<int32_t> got(count + 1, -1);
+                bits.readFields(width, count, got.data());
+                for (uint32_t i = 0; i < count; ++i)
+                    ASSERT_EQ(static_cast<uint32_t>(got[i]), want.read(width))
+                        << "round " << round << " field " << i << " width " << width;
+                ASSERT_EQ(got[count], -1);
+            } else {
+                const int64_t n = random() % 2 ? random() % 12 : random() % 900;
+                // A skip past the end fails as a seek does; only the bits
+                // inside the data are compared then.
+                if (want.at() + n > total) break;
+                ASSERT_EQ(bits.skipBits(n), 0);
+                want.skip(n);
+            }
+            if (want.at() <= total) {
+                ASSERT_EQ(buffer.position(), (want.at() + 7) / 8) << "round " << round;
+                ASSERT_EQ(bits.bitsLeft(), total - want.at());
+                ASSERT_FALSE(buffer.atEnd());
+            } else {
+                ASSERT_TRUE(buffer.atEnd()) << "round " << round;
+            }
+        }
+    }
+}
+
 TEST(BitIO, WrittenBytesReachTheBufferAtFlushAndAnUnflushedStreamLeavesItAlone) {
     MemoryBuffer buffer(16);
     {
