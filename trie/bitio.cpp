@@ -97,26 +97,12 @@ void BitIO::readFields(int32_t width, uint32_t count, int32_t *out) {
     uint32_t done = 0;
     while (done < count) {
         // Fields that lie wholly inside the block come from 64-bit loads at
-        // their first byte. The bits left of the current byte are taken from
-        // the byte before the block's unread bytes when it holds them (it is
-        // that byte, unless a refill came between); otherwise the
-        // field-by-field step below settles them.
-        const int32_t unread = in_->unreadCount();
-        if (unread >= 16 &&
-            (left_ == 0 || (in_->getBufferPos() > 0 && in_->unreadBytes()[-1] == current_))) {
-            const uint8_t *base = in_->unreadBytes() - (left_ != 0 ? 1 : 0);
-            const int64_t limit = static_cast<int64_t>(unread + (left_ != 0 ? 1 : 0) - 8) * 8;
-            int64_t bit = left_ != 0 ? 8 - left_ : 0;
-            const int32_t drop = 64 - width;
-            while (done < count && bit + width <= limit) {
-                const uint64_t word = loadBigEndian(base + (bit >> 3)) << (bit & 7);
-                out[done++] = static_cast<int32_t>(word >> drop);
-                bit += width;
-            }
-            const int32_t touched = static_cast<int32_t>((bit + 7) >> 3);
-            in_->consumeUnread(touched - (left_ != 0 ? 1 : 0));
-            current_ = base[touched - 1];
-            left_ = static_cast<int32_t>(8 * static_cast<int64_t>(touched) - bit);
+        // their first byte; the field-by-field step settles the rest (and a
+        // current byte that a refill left outside the block).
+        Span span;
+        if (openSpan(span, in_->unreadCount())) {
+            while (done < count && span.bit + width <= span.limit) out[done++] = static_cast<int32_t>(take(span, width));
+            closeSpan(span);
             if (done == count) break;
         }
         out[done++] = static_cast<int32_t>(readBits(width));

@@ -136,6 +136,45 @@ protected:
     uint32_t readBitsByByte(int32_t n);
     int skipBitsBySeek(int64_t n);
 
+    // Reading straight from the block, for decoders that take many fields
+    // in a row: openSpan(), then take() and skipping by moving bit, then
+    // closeSpan() to leave the stream where the span ended. Nothing of the
+    // stream changes before closeSpan(), so a decoder may drop a span and
+    // read the same bits the ordinary way instead.
+    struct Span {
+        const uint8_t *base;   // the byte that holds the next unread bit
+        int64_t bit;           // bits of base already read, then further on
+        int64_t limit;         // a field that ends at or before this bit may be taken
+        int32_t held;          // 1 when base is the current byte (already consumed)
+    };
+    // A span over the block's unread bytes, at most dataBytes of them (the
+    // data left from the buffer's position). False when the block holds
+    // fewer than 16 of them or not the current byte's bits.
+    bool openSpan(Span &span, int64_t dataBytes) const {
+        const int32_t unread = in_ != nullptr ? in_->unreadCount() : 0;
+        const int64_t usable = unread < dataBytes ? unread : dataBytes;
+        if (usable < 16) return false;
+        if (left_ != 0 && (in_->getBufferPos() <= 0 || in_->unreadBytes()[-1] != current_)) return false;
+        span.held = left_ != 0 ? 1 : 0;
+        span.base = in_->unreadBytes() - span.held;
+        span.bit = span.held != 0 ? 8 - left_ : 0;
+        span.limit = (usable + span.held - 8) * 8;
+        return true;
+    }
+    // The next n bits (1 to 32). REQUIRES: span.bit + n <= span.limit.
+    static uint32_t take(Span &span, int32_t n) {
+        const uint64_t word = loadBigEndian(span.base + (span.bit >> 3)) << (span.bit & 7);
+        span.bit += n;
+        return static_cast<uint32_t>(word >> (64 - n));
+    }
+    void closeSpan(const Span &span) {
+        const int32_t touched = static_cast<int32_t>((span.bit + 7) >> 3);
+        if (touched == 0) return;
+        in_->consumeUnread(touched - span.held);
+        current_ = span.base[touched - 1];
+        left_ = static_cast<int32_t>(8 * static_cast<int64_t>(touched) - span.bit);
+    }
+
     static constexpr int32_t kStageBytes = 128;
 
     uint8_t current_;   // reading: the byte whose low left_ bits are still to deliver

@@ -7,7 +7,7 @@
 
 RefReader::RefReader()
     : currentId_(0), lookAhead_(0), runWidth_(0), state_(State::kEnded), damaged_(false),
-      followingLink_(false), previousInRun_(0), keptOffset_(-1), linksSinceKept_(0),
+      followingLink_(false), previousInRun_(0), dataEnd_(0), keptOffset_(-1), linksSinceKept_(0),
       stretch_(1) {}
 
 RefReader::~RefReader() = default;
@@ -16,6 +16,10 @@ void RefReader::attach(InputBuffer *buffer) {
     BitIO::attach(buffer);
     currentId_ = 0;
     lookAhead_ = 0;
+    // A list is read from an open() on: nothing of one begun in the old
+    // buffer goes on in this one.
+    runWidth_ = 0;
+    state_ = State::kEnded;
 }
 
 void RefReader::startRun(uint32_t width) {
@@ -35,7 +39,8 @@ int RefReader::open(int32_t offset) {
     // A look-ahead left from a list the caller stopped reading early would
     // make the new list look empty.
     lookAhead_ = 0;
-    if (in_ == nullptr || offset < 0 || offset >= in_->getLength() || seekForRead(offset) != 0) {
+    dataEnd_ = in_ != nullptr ? in_->getLength() : 0;
+    if (in_ == nullptr || offset < 0 || offset >= dataEnd_ || seekForRead(offset) != 0) {
         runWidth_ = 0;
         markDamaged("list offset outside the data");
         return -1;
@@ -94,11 +99,7 @@ int RefReader::finishList() {
     return opened == 0 && state_ != State::kEnded ? 0 : -1;
 }
 
-int32_t RefReader::getId() {
-    if (lookAhead_ != 0) {
-        lookAhead_ = 0;
-        return static_cast<int32_t>(currentId_);
-    }
+int32_t RefReader::nextId() {
     for (;;) {
         switch (state_) {
         case State::kEnded:
@@ -145,7 +146,7 @@ int RefReader::walkCites(CiteTable *table) {
     if (lookAhead_ != 0 || currentId_ == 0) return damaged_ ? -1 : 0;
     const uint32_t document = currentId_;
     for (;;) {
-        const int read = table != nullptr ? readCiteBlock(*this, *table) : skipCiteBlock(*this);
+        const int read = citeBlock(table);
         if (read != 0) {
             markDamaged("a cite block does not fit the data");
             lookAhead_ = 1;
@@ -155,6 +156,34 @@ int RefReader::walkCites(CiteTable *table) {
     }
     lookAhead_ = 1;
     return damaged_ ? -1 : 0;
+}
+
+int RefReader::citeBlock(CiteTable *table) {
+    // A block that lies in the buffer's block is read from it; the checks
+    // of readCiteBlock would pass for it, as the span ends inside the data.
+    Span span;
+    if (openSpan(span, dataLeft()) && span.bit + 5 + 31 <= span.limit) {
+        const int32_t width = static_cast<int32_t>(take(span, 5));
+        if (width != 0) {
+            const uint32_t count = take(span, width);
+            const int64_t length = static_cast<int64_t>(count) * width;
+            if (span.bit + length <= span.limit) {
+                if (table == nullptr) {
+                    span.bit += length;
+                } else {
+                    for (uint32_t i = 0; i < count; ++i) {
+                        if (table->add(static_cast<int32_t>(take(span, width))) != 0) {
+                            closeSpan(span);
+                            return -1;
+                        }
+                    }
+                }
+                closeSpan(span);
+                return 0;
+            }
+        }
+    }
+    return table != nullptr ? readCiteBlock(*this, *table) : skipCiteBlock(*this);
 }
 
 int RefReader::readCites(CiteTable &table) { return walkCites(&table); }

@@ -34,7 +34,25 @@ public:
     virtual int open(int32_t offset);
 
     // The next document id of the list, 0 at its end (and ever after).
-    int32_t getId();
+    int32_t getId() {
+        if (lookAhead_ != 0) {
+            lookAhead_ = 0;
+            return static_cast<int32_t>(currentId_);
+        }
+        // Inside a run, with the id in the block: one load. A run's first id,
+        // its terminator and anything out of order take the general path.
+        Span span;
+        if (state_ == State::kInRun && openSpan(span, dataLeft())) {
+            const uint32_t id = take(span, runWidth_);
+            if (id != 0 && id < previousInRun_) {
+                closeSpan(span);
+                previousInRun_ = id;
+                currentId_ = id;
+                return static_cast<int32_t>(id);
+            }
+        }
+        return nextId();
+    }
     // Appends the hit positions of the id getId() just returned to the
     // table, following the id into further runs while it repeats there; the
     // next getId() returns the id that ended the walk. 0, or -1 when the
@@ -50,7 +68,13 @@ public:
 private:
     enum class State : uint8_t { kInRun, kListEnd, kEnded };
 
+    int32_t nextId();
     int walkCites(CiteTable *table);
+    // One cite block into the table (null: passed over); 0 or -1 as
+    // readCiteBlock and skipCiteBlock give it.
+    int citeBlock(CiteTable *table);
+    // Bytes of data from the buffer's position, by the length seen at open().
+    int64_t dataLeft() const { return in_ != nullptr ? static_cast<int64_t>(dataEnd_) - in_->position() : 0; }
     // Reads the end element behind a zero width; follows its link. 0 when
     // the reader stands in a run again, -1 at the end of the list.
     int finishList();
@@ -64,6 +88,7 @@ private:
     bool damaged_;
     bool followingLink_;     // open() is called for a continuation
     uint32_t previousInRun_; // id before currentId_ in this run; 0 at a run start
+    int32_t dataEnd_;        // the buffer's length when the list was opened
     // Cycle check over the chain of lists (Brent): the offset kept, how many
     // links were followed since, and the stretch after which it moves on.
     int64_t keptOffset_;
