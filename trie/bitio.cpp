@@ -30,6 +30,7 @@ void BitIO::drainStage() {
 
 void BitIO::attach(IOBuffer *buffer) {
     staged_ = 0;   // the old buffer may be gone: nothing more goes to it
+    pendingBits_ = 0;
     resetBits();
     out_ = buffer;
     in_ = buffer;
@@ -37,6 +38,7 @@ void BitIO::attach(IOBuffer *buffer) {
 
 void BitIO::attach(InputBuffer *buffer) {
     staged_ = 0;   // the old buffer may be gone: nothing more goes to it
+    pendingBits_ = 0;
     resetBits();
     out_ = nullptr;
     in_ = buffer;
@@ -44,6 +46,7 @@ void BitIO::attach(InputBuffer *buffer) {
 
 IOBuffer *BitIO::detach() {
     staged_ = 0;   // the old buffer may be gone: nothing more goes to it
+    pendingBits_ = 0;
     resetBits();
     IOBuffer *buffer = out_;
     out_ = nullptr;
@@ -127,50 +130,42 @@ int BitIO::skipBitsBySeek(int64_t n) {
     return 0;
 }
 
-void BitIO::writeBits(uint32_t value, int32_t n) {
-    if (n <= 0 || out_ == nullptr) return;
-    if (n > 32) n = 32;
-    // Fewer than 8 bits wait in pending_, so a field of 32 still fits.
-    pending_ = (pending_ << n) | (value & lowBits(n));
-    pendingBits_ += n;
+void BitIO::keepWholeBytes() {
     while (pendingBits_ >= 8) {
         pendingBits_ -= 8;
         stage_[staged_++] = static_cast<uint8_t>(pending_ >> pendingBits_);
     }
-    pending_ &= lowBits(pendingBits_);
-    if (staged_ > kStageBytes - 8) drainStage();
+    drainStage();
 }
 
 void BitIO::writeFields(const int32_t *values, int32_t count, int32_t width) {
     if (count <= 0 || width <= 0 || out_ == nullptr) return;
     if (width > 32) width = 32;
-    const uint32_t fieldMask = lowBits(width);
+    const uint64_t fieldMask = (uint64_t{1} << width) - 1u;
     uint64_t pending = pending_;
     int32_t pendingBits = pendingBits_;
-    int32_t staged = staged_;
     for (int32_t i = 0; i < count; ++i) {
         pending = (pending << width) | (static_cast<uint32_t>(values[i]) & fieldMask);
         pendingBits += width;
-        while (pendingBits >= 8) {
-            pendingBits -= 8;
-            stage_[staged++] = static_cast<uint8_t>(pending >> pendingBits);
-        }
-        pending &= lowBits(pendingBits);
-        if (staged > kStageBytes - 8) {
-            staged_ = staged;
-            drainStage();
-            staged = 0;
+        if (pendingBits >= 32) {
+            pending_ = pending;
+            pendingBits_ = pendingBits;
+            stageWord();
+            pendingBits = pendingBits_;
         }
     }
     pending_ = pending;
     pendingBits_ = pendingBits;
-    staged_ = staged;
 }
 
 void BitIO::flush() {
     if (out_ == nullptr) {
         resetBits();
         return;
+    }
+    while (pendingBits_ >= 8) {
+        pendingBits_ -= 8;
+        stage_[staged_++] = static_cast<uint8_t>(pending_ >> pendingBits_);
     }
     if (pendingBits_ != 0) {
         stage_[staged_++] = static_cast<uint8_t>(pending_ << (8 - pendingBits_));

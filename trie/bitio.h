@@ -4,10 +4,10 @@
 //
 // Bits are packed most significant bit first: the first bit written goes to
 // 0x80 of a byte, the eighth to 0x01, and a field of n bits is written from
-// its bit n - 1 down to bit 0. Written bits gather in a machine word and
-// whole bytes in a small stage of the stream's own; they reach the buffer
-// when the stage fills, at flush() (which fills a partial byte with zero
-// bits) and at a positioning or resetBits(). Code that looks at the
+// its bit n - 1 down to bit 0. Written bits gather in a machine word, which
+// passes each 32 of them to a small stage of the stream's own as four
+// bytes; they reach the buffer when the stage fills, at flush() (which fills
+// a partial byte with zero bits) and at a positioning or resetBits(). Code that looks at the
 // buffer's position or bytes while writing flushes first. attach(),
 // detach() and the destructor drop what was not flushed without touching
 // the old buffer, which its owner may have freed already.
@@ -97,7 +97,14 @@ public:
         return skipBitsBySeek(n);
     }
     // Appends the low n bits of value (nothing for n <= 0; n above 32 is 32).
-    void writeBits(uint32_t value, int32_t n);
+    void writeBits(uint32_t value, int32_t n) {
+        if (n <= 0 || out_ == nullptr) return;
+        if (n > 32) n = 32;
+        // Fewer than 32 bits wait in pending_, so a field of 32 still fits.
+        pending_ = (pending_ << n) | (value & ((uint64_t{1} << n) - 1u));
+        pendingBits_ += n;
+        if (pendingBits_ >= 32) stageWord();
+    }
     // Appends count fields of width bits (1 to 32), the low bits of each
     // value, as writeBits(values[i], width) would.
     void writeFields(const int32_t *values, int32_t count, int32_t width);
@@ -109,13 +116,13 @@ public:
     // Drops the bit state (the rest of a partly read byte is skipped, bits
     // of a partly written byte are lost; whole written bytes are kept).
     void resetBits() {
-        if (staged_ != 0) drainStage();
+        if (pendingBits_ >= 8 || staged_ != 0) keepWholeBytes();
         current_ = 0;
         left_ = 0;
         pending_ = 0;
         pendingBits_ = 0;
     }
-    bool atByteBoundary() const { return left_ == 0 && pendingBits_ == 0; }
+    bool atByteBoundary() const { return left_ == 0 && (pendingBits_ & 7) == 0; }
     // Bits of the data not yet read: the unread bits of the current byte
     // and every byte from the buffer's position to its length.
     int64_t bitsLeft() const;
@@ -123,6 +130,19 @@ public:
 protected:
     // Writes the staged whole bytes to the buffer.
     void drainStage();
+    // Stages the whole bytes waiting in pending_ and writes the stage out.
+    void keepWholeBytes();
+    // Moves the oldest 32 of the pending bits to the stage.
+    void stageWord() {
+        pendingBits_ -= 32;
+        uint32_t word = static_cast<uint32_t>(pending_ >> pendingBits_);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        word = __builtin_bswap32(word);
+#endif
+        std::memcpy(stage_ + staged_, &word, sizeof word);
+        staged_ += 4;
+        if (staged_ > kStageBytes - 4) drainStage();
+    }
     // The eight bytes at p as one number, the first byte highest.
     static uint64_t loadBigEndian(const uint8_t *p) {
         uint64_t word;
@@ -181,8 +201,8 @@ protected:
     int32_t left_;      // reading: 0 to 7; 0 at a byte boundary
     InputBuffer *in_;   // the source (for a writable buffer, the same object)
     IOBuffer *out_;     // null for a read-only source
-    uint64_t pending_;      // writing: the low pendingBits_ bits, not yet a whole byte
-    int32_t pendingBits_;   // 0 to 7 between calls
+    uint64_t pending_;      // writing: the low pendingBits_ bits are still to stage (higher ones are stale)
+    int32_t pendingBits_;   // 0 to 31 between calls
     int32_t staged_;        // whole bytes waiting in stage_
     uint8_t stage_[kStageBytes];
 };

@@ -73,7 +73,14 @@ public:
     void clear();
     // Appends in stored order; a full block gets a successor. -1 (nothing
     // added) only when no memory is left for a new block.
-    int add(int32_t position);
+    int add(int32_t position) {
+        DListNode<CiteRecord> *last = blocks_.last();
+        if (last == nullptr || last->data->count >= CiteRecord::kCapacity) return addInNewBlock(position);
+        CiteRecord &block = *last->data;
+        block.positions[block.count++] = position;
+        ++count_;
+        return 0;
+    }
     // The other table's positions and count in order (nothing when other is
     // this table). -1 when memory ran out (the table then holds a prefix).
     int copyFrom(const CiteTable &other);
@@ -148,6 +155,7 @@ private:
     // Walks the stored positions without touching the table's own reading
     // position, so that const inputs can be read in parallel.
     class Cursor;
+    int addInNewBlock(int32_t position);
     int mergeInto(const CiteTable &a, const CiteTable &b, bool keepAll);
 };
 
