@@ -70,7 +70,17 @@ public:
     int32_t blockCount() const { return blocks_.count(); }
     // Count 0 with one empty block kept (the others are freed); reading
     // position before the first value.
-    void clear();
+    void clear() {
+        DListNode<CiteRecord> *first = blocks_.first();
+        if (first == nullptr || first != blocks_.last()) {
+            clearBlocks();
+            return;
+        }
+        first->data->count = 0;
+        count_ = 0;
+        readNode_ = nullptr;
+        readIndex_ = 0;
+    }
     // Appends in stored order; a full block gets a successor. -1 (nothing
     // added) only when no memory is left for a new block.
     int add(int32_t position) {
@@ -156,6 +166,7 @@ private:
     // position, so that const inputs can be read in parallel.
     class Cursor;
     int addInNewBlock(int32_t position);
+    void clearBlocks();   // clear() for a table of more blocks than one, or none
     int mergeInto(const CiteTable &a, const CiteTable &b, bool keepAll);
 };
 

@@ -146,19 +146,21 @@ int RefReader::walkCites(CiteTable *table) {
     if (lookAhead_ != 0 || currentId_ == 0) return damaged_ ? -1 : 0;
     const uint32_t document = currentId_;
     for (;;) {
-        const int read = citeBlock(table);
+        bool nextRead = false;
+        const int read = citeBlock(table, nextRead);
         if (read != 0) {
             markDamaged("a cite block does not fit the data");
             lookAhead_ = 1;
             return -1;
         }
-        if (static_cast<uint32_t>(getId()) != document) break;
+        if (nextRead || static_cast<uint32_t>(getId()) != document) break;
     }
     lookAhead_ = 1;
     return damaged_ ? -1 : 0;
 }
 
-int RefReader::citeBlock(CiteTable *table) {
+int RefReader::citeBlock(CiteTable *table, bool &nextRead) {
+    nextRead = false;
     // A block that lies in the buffer's block is read from it; the checks
     // of readCiteBlock would pass for it, as the span ends inside the data.
     Span span;
@@ -176,6 +178,20 @@ int RefReader::citeBlock(CiteTable *table) {
                             closeSpan(span);
                             return -1;
                         }
+                    }
+                }
+                // The next id of the run, when it is one (below the last,
+                // not the terminator), from the same span: it ends the walk,
+                // as the same id cannot follow within a run.
+                if (state_ == State::kInRun && span.bit + runWidth_ <= span.limit) {
+                    const Span afterBlock = span;
+                    const uint32_t id = take(span, runWidth_);
+                    if (id != 0 && id < previousInRun_) {
+                        previousInRun_ = id;
+                        currentId_ = id;
+                        nextRead = true;
+                    } else {
+                        span = afterBlock;
                     }
                 }
                 closeSpan(span);

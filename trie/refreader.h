@@ -71,8 +71,9 @@ private:
     int32_t nextId();
     int walkCites(CiteTable *table);
     // One cite block into the table (null: passed over); 0 or -1 as
-    // readCiteBlock and skipCiteBlock give it.
-    int citeBlock(CiteTable *table);
+    // readCiteBlock and skipCiteBlock give it. nextRead tells that the id
+    // after the block was read too (a later id of the same run).
+    int citeBlock(CiteTable *table, bool &nextRead);
     // Bytes of data from the buffer's position, by the length seen at open().
     int64_t dataLeft() const { return in_ != nullptr ? static_cast<int64_t>(dataEnd_) - in_->position() : 0; }
     // Reads the end element behind a zero width; follows its link. 0 when
