@@ -7,7 +7,8 @@
 
 RefReader::RefReader()
     : currentId_(0), lookAhead_(0), runWidth_(0), state_(State::kEnded), damaged_(false),
-      followingLink_(false), previousInRun_(0), dataEnd_(0), keptOffset_(-1), linksSinceKept_(0),
+      followingLink_(false), previousInRun_(0), dataEnd_(0), quietIds_(0), batchNext_(0), batchCount_(0),
+      batch_(), keptOffset_(-1), linksSinceKept_(0),
       stretch_(1) {}
 
 RefReader::~RefReader() = default;
@@ -20,6 +21,7 @@ void RefReader::attach(InputBuffer *buffer) {
     // buffer goes on in this one.
     runWidth_ = 0;
     state_ = State::kEnded;
+    dropBatch();
 }
 
 void RefReader::startRun(uint32_t width) {
@@ -39,6 +41,8 @@ int RefReader::open(int32_t offset) {
     // A look-ahead left from a list the caller stopped reading early would
     // make the new list look empty.
     lookAhead_ = 0;
+    quietIds_ = 0;
+    dropBatch();
     dataEnd_ = in_ != nullptr ? in_->getLength() : 0;
     if (in_ == nullptr || offset < 0 || offset >= dataEnd_ || seekForRead(offset) != 0) {
         runWidth_ = 0;
@@ -50,6 +54,7 @@ int RefReader::open(int32_t offset) {
 }
 
 void RefReader::markDamaged(const char *why) {
+    dropBatch();
     if (!damaged_) {
         damaged_ = true;
         XString text;
@@ -100,6 +105,7 @@ int RefReader::finishList() {
 }
 
 int32_t RefReader::nextId() {
+    settleBatch();
     for (;;) {
         switch (state_) {
         case State::kEnded:
@@ -118,6 +124,7 @@ int32_t RefReader::nextId() {
                 }
                 previousInRun_ = id;
                 currentId_ = id;
+                ++quietIds_;
                 return static_cast<int32_t>(id);
             }
             resetBits();
@@ -143,7 +150,10 @@ int32_t RefReader::nextId() {
 int RefReader::walkCites(CiteTable *table) {
     // Nothing to read unless getId has just returned an id whose positions
     // are still unread.
+    settleBatch();
     if (lookAhead_ != 0 || currentId_ == 0) return damaged_ ? -1 : 0;
+    // Hit positions follow the id: the caller wants no ids decoded ahead.
+    quietIds_ = 0;
     const uint32_t document = currentId_;
     for (;;) {
         bool nextRead = false;
@@ -157,6 +167,21 @@ int RefReader::walkCites(CiteTable *table) {
     }
     lookAhead_ = 1;
     return damaged_ ? -1 : 0;
+}
+
+bool RefReader::fillBatch(const Span &from) {
+    Span span = from;
+    uint32_t previous = previousInRun_;
+    int32_t n = 0;
+    while (n < kBatch && span.bit + runWidth_ <= span.limit) {
+        const uint32_t id = take(span, runWidth_);
+        if (id == 0 || id >= previous) break;
+        batch_[n++] = id;
+        previous = id;
+    }
+    batchNext_ = 0;
+    batchCount_ = n;
+    return n > 0;
 }
 
 int RefReader::citeBlock(CiteTable *table, bool &nextRead) {

@@ -413,8 +413,10 @@ std::vector<Entry> referenceRead(const std::vector<uint8_t> &bytes, int32_t offs
 }
 
 // What the reader gives for a list: each id and, when asked, its positions
-// (mode 0 reads them, 1 skips them, 2 neither, 3 alternates), and whether
-// it found damage. Stops after limit ids.
+// (mode 0 reads them, 1 skips them, 2 neither, 3 alternates, 4 reads or
+// skips them for every fifth id only, so that the reader has decoded ids
+// ahead when the call comes), and whether it found damage. Stops after
+// limit ids.
 struct Reading {
     std::vector<Entry> entries;
     bool damaged = false;
@@ -434,7 +436,10 @@ Reading readAll(const std::vector<uint8_t> &bytes, int32_t blockSize, int32_t of
     Reading out;
     for (int32_t id = reader.getId(); id != 0 && out.entries.size() < limit; id = reader.getId()) {
         Entry entry{id, {}};
-        const int how = mode == 3 ? static_cast<int>(out.entries.size() % 3) : mode;
+        const size_t i = out.entries.size();
+        const int how = mode == 3   ? static_cast<int>(i % 3)
+                        : mode == 4 ? (i % 5 == 4 ? static_cast<int>(i / 5 % 2) : 2)
+                                    : mode;
         if (how == 0) {
             CiteTable table;
             reader.readCites(table);
@@ -488,6 +493,10 @@ TEST_F(Lists, ReadingMatchesABitByBitReference) {
                 const Reading skipped = readAll(bytes, block, head, 1, 1u << 20);
                 ASSERT_EQ(skipped.entries.size(), want.size()) << "round " << round << " block " << block;
                 for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(skipped.entries[i].id, want[i].id);
+                // Hit positions read now and then, after ids read without:
+                // what the reader makes of that is the same either way.
+                ASSERT_TRUE(readAll(bytes, block, head, 4, 1u << 20) == readAll(bytes, 5, head, 4, 1u << 20))
+                    << "round " << round << " block " << block;
             }
         }
     }
@@ -520,7 +529,7 @@ TEST_F(Lists, DamagedListsReadAlikeThroughSmallAndLargeBlocks) {
             }
         }
         const size_t limit = 8 * bytes.size() + 16;
-        for (int mode = 0; mode < 4; ++mode) {
+        for (int mode = 0; mode < 5; ++mode) {
             const Reading slow = readAll(bytes, 5, head, mode, limit);
             for (const int32_t block : {64, 4096}) {
                 const Reading fast = readAll(bytes, block, head, mode, limit);
