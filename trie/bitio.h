@@ -76,8 +76,8 @@ public:
     }
     uint32_t readBit() { return readBits(1); }
     // Reads count fields of width bits (1 to 31) into out, as readBits(width)
-    // count times would, taking the bytes they span from the buffer in
-    // pieces rather than one field at a time.
+    // count times would, in one loop of word loads over the buffer's block
+    // for the fields that lie in it.
     void readFields(int32_t width, uint32_t count, int32_t *out);
     // Passes over n bits (n >= 0): the rest of the current byte, whole bytes
     // by seeking, then the bits left. -1 when the buffer cannot seek there.

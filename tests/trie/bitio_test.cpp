@@ -215,6 +215,52 @@ TEST(BitIO, EveryReadMatchesABitByBitReading) {
     }
 }
 
+// Random mixes of fields, field groups, flushes and bit resets, over blocks
+// of many sizes: the bytes are those of a writer that appends one bit at a
+// time.
+TEST(BitIO, WrittenBytesMatchABitByBitWriter) {
+    std::mt19937 random(2718);
+    for (int round = 0; round < 200; ++round) {
+        MemoryBuffer buffer(1 + static_cast<int32_t>(random() % 100));
+        BitIO bits(&buffer);
+        std::vector<uint8_t> want;
+        int64_t at = 0;   // bits the reference holds
+        auto put = [&](uint32_t value, int32_t n) {
+            for (int32_t i = n - 1; i >= 0; --i, ++at) {
+                if ((at & 7) == 0) want.push_back(0);
+                if ((value >> i) & 1u) want.back() = static_cast<uint8_t>(want.back() | (0x80u >> (at & 7)));
+            }
+        };
+        const int steps = static_cast<int>(random() % 400);
+        for (int step = 0; step < steps; ++step) {
+            const uint32_t kind = random() % 10;
+            if (kind < 6) {
+                const int32_t n = 1 + static_cast<int32_t>(random() % 32);
+                const uint32_t value = static_cast<uint32_t>(random());
+                bits.writeBits(value, n);
+                put(n == 32 ? value : value & ((1u << n) - 1u), n);
+            } else if (kind < 9) {
+                const int32_t width = 1 + static_cast<int32_t>(random() % 32);
+                std::vector<int32_t> values(random() % 40);
+                for (int32_t &v : values) v = static_cast<int32_t>(random());
+                bits.writeFields(values.data(), static_cast<int32_t>(values.size()), width);
+                for (const int32_t v : values)
+                    put(width == 32 ? static_cast<uint32_t>(v) : static_cast<uint32_t>(v) & ((1u << width) - 1u), width);
+            } else if (random() % 2 == 0) {
+                bits.flush();
+                at = (at + 7) & ~int64_t{7};
+            } else {
+                // Whole bytes stay, the bits of a partial one are dropped.
+                bits.resetBits();
+                if ((at & 7) != 0) want.pop_back();
+                at &= ~int64_t{7};
+            }
+        }
+        bits.flush();
+        ASSERT_EQ(buffer.bytes(), want) << "round " << round;
+    }
+}
+
 TEST(BitIO, WrittenBytesReachTheBufferAtFlushAndAnUnflushedStreamLeavesItAlone) {
     MemoryBuffer buffer(16);
     {
