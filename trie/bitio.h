@@ -5,7 +5,7 @@
 // Bits are packed most significant bit first: the first bit written goes to
 // 0x80 of a byte, the eighth to 0x01, and a field of n bits is written from
 // its bit n - 1 down to bit 0. Written bits gather in a machine word, which
-// passes each 32 of them to a small stage of the stream's own as four
+// passes each 32 of them to a stage of 1 KiB of the stream's own as four
 // bytes; they reach the buffer when the stage fills, at flush() (which fills
 // a partial byte with zero bits) and at a positioning or resetBits(). Code that looks at the
 // buffer's position or bytes while writing flushes first. attach(),
@@ -195,7 +195,7 @@ protected:
         left_ = static_cast<int32_t>(8 * static_cast<int64_t>(touched) - span.bit);
     }
 
-    static constexpr int32_t kStageBytes = 128;
+    static constexpr int32_t kStageBytes = 1024;
 
     uint8_t current_;   // reading: the byte whose low left_ bits are still to deliver
     int32_t left_;      // reading: 0 to 7; 0 at a byte boundary
