@@ -13,9 +13,12 @@
 // difference, packed into 64-bit words; the hit counts and positions of a
 // block packed the same way in a stream of their own) and a variable-byte
 // codec (7 bits a byte; per id the gap to the previous id, then the byte
-// length of its hits, their count and the gaps between positions). Each
-// prints for_ids_per_s and vbyte_ids_per_s and the ratios vs_for and
-// vs_vbyte (ours over the peer's; above 1 is ours faster), three passes each.
+// length of its hits, their count and the gaps between positions). Skipping
+// hits, the first reads its id stream alone and the second jumps over each
+// id's hits by their length. Each figure prints for_ids_per_s and
+// vbyte_ids_per_s and the ratios vs_for and vs_vbyte (ours over the peer's;
+// above 1 is ours faster), three passes each; the write also prints the
+// peers' bits per id with and without hits.
 //
 // Run: cmake --workflow --preset bench && build/bench/bench_reflist_bench
 // The list file is written into TMPDIR (else /tmp) and deleted at the end.

@@ -7,10 +7,10 @@
 // its bit n - 1 down to bit 0. Written bits gather in a machine word, which
 // passes each 32 of them to a stage of 1 KiB of the stream's own as four
 // bytes; they reach the buffer when the stage fills, at flush() (which fills
-// a partial byte with zero bits) and at a positioning or resetBits(). Code that looks at the
-// buffer's position or bytes while writing flushes first. attach(),
-// detach() and the destructor drop what was not flushed without touching
-// the old buffer, which its owner may have freed already.
+// a partial byte with zero bits) and at a positioning or resetBits(). Code
+// that looks at the buffer's position or bytes while writing flushes first.
+// attach(), detach() and the destructor drop what was not flushed without
+// touching the old buffer, which its owner may have freed already.
 // Reading takes whole bytes from the buffer as a field needs them, so the
 // buffer's position is always the byte after the last one touched. Where the
 // buffer's block holds eight unread bytes a field comes from one 64-bit load
