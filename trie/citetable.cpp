@@ -276,16 +276,18 @@ int CiteTable::addFromReader(RefReader &reader) {
 
 int32_t CiteTable::blockWidth() const {
     if (count_ == 0) return 1;
-    int32_t width = significantBits(firstStored());
-    // The count and the positions are never negative here: their widths
-    // grow with the largest of them.
+    // The largest of the count and the positions sets the width; a first
+    // position that is not above 0 counts by its magnitude, any other is
+    // among them.
     int32_t largest = count_;
     for (const DListNode<CiteRecord> *node = blocks_.first(); node != nullptr;
          node = node->next->data != nullptr ? node->next : nullptr) {
         const CiteRecord &block = *node->data;
         for (int32_t i = 0; i < block.count; ++i) largest = block.positions[i] > largest ? block.positions[i] : largest;
     }
-    if (significantBits(largest) > width) width = significantBits(largest);
+    int32_t width = significantBits(largest);
+    const int32_t first = firstStored();
+    if (first <= 0 && significantBits(first) > width) width = significantBits(first);
     if (width < 1) width = 1;
     if (width > kMaxWidth) width = kMaxWidth;
     return width;
@@ -402,20 +404,6 @@ TempCiteTable::~TempCiteTable() { citeTablePool().giveBack(table_); }
 // ---- cite blocks ---------------------------------------------------------------------
 
 int writeCiteBlock(BitIO &bits, const CiteTable &table) {
-    // Most tables hold one block of positions in index order: their width
-    // is that of the largest of the count and the positions.
-    const DListNode<CiteRecord> *first = table.blocks_.first();
-    if (first != nullptr && first == table.blocks_.last() && table.count_ > 0 && first->data->positions[0] > 0) {
-        const CiteRecord &block = *first->data;
-        int32_t largest = block.count;
-        for (int32_t i = 0; i < block.count; ++i) largest = block.positions[i] > largest ? block.positions[i] : largest;
-        const int32_t needed = significantBits(largest);
-        const int32_t width = needed < kMaxWidth ? needed : kMaxWidth;
-        bits.writeBits(static_cast<uint32_t>(width), 5);
-        bits.writeBits(static_cast<uint32_t>(block.count), width);
-        bits.writeFields(block.positions, block.count, width);
-        return 0;
-    }
     const int32_t width = table.blockWidth();
     bits.writeBits(static_cast<uint32_t>(width), 5);
     bits.writeBits(static_cast<uint32_t>(table.count()), width);
