@@ -108,6 +108,19 @@ int InputBuffer::getc()
     return buffer_[readPos_++];
 }
 
+int32_t InputBuffer::fillBlock()
+{
+    if (count_ > 0)
+        return count_;
+    if (flags_ & kEnd)
+        return 0;
+    if (refill() < 1 || count_ <= 0) {
+        flags_ |= kEnd;
+        return 0;
+    }
+    return count_;
+}
+
 int32_t InputBuffer::read(void *buffer, int32_t count)
 {
     if (count < 1)

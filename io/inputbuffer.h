@@ -81,6 +81,22 @@ public:
     int32_t readLine(char *out, int32_t size);
     int seekRelative(int32_t offset) { return seek(position() + offset); }
 
+    // ---- the current block, for decoders that take several bytes at once --
+    // The unread bytes of the block and how many of them hold data; nothing
+    // is brought in. The bytes stay valid until the next call that reads,
+    // refills, seeks or writes. Bytes past the count are not data.
+    const uint8_t *unreadBytes() const { return buffer_ + readPos_; }
+    int32_t unreadCount() const { return count_ > 0 ? count_ : 0; }
+    // Passes over n of those bytes (0 <= n <= unreadCount()), as n getc()
+    // calls would.
+    void consumeUnread(int32_t n) {
+        readPos_ += n;
+        count_ -= n;
+    }
+    // When the block is used up, brings the next one as getc() would (the
+    // end flag is set when none comes). Returns unreadCount(), 0 at the end.
+    int32_t fillBlock();
+
     // ---- state -------------------------------------------------------------
     int32_t position() const { return (blockStart_ < 0 ? 0 : blockStart_) + readPos_; }
     bool atEnd() const { return (flags_ & kEnd) != 0; }

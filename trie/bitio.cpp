@@ -4,22 +4,12 @@
 
 namespace {
 
-// Bits still unread in the current byte, for a mask that is not at the
-// boundary: 0x40 -> 7 ... 0x01 -> 1.
-inline int32_t bitsAtMask(uint32_t mask) { return __builtin_ctz(mask) + 1; }
-
-// The mask that leaves `left` bits of the current byte unread (0 to 7).
-inline uint32_t maskFor(int32_t left) { return left == 0 ? 0x80u : (1u << (left - 1)); }
-
 inline uint32_t lowBits(int32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u; }
-
-constexpr int32_t kReadPiece = 256;   // bytes taken from the buffer at once by readFields
-constexpr int64_t kFieldByField = 256;   // bits below which readFields reads field by field
 
 }  // namespace
 
 BitIO::BitIO()
-    : current_(0), mask_(0x80), in_(nullptr), out_(nullptr), pending_(0), pendingBits_(0), staged_(0),
+    : current_(0), left_(0), in_(nullptr), out_(nullptr), pending_(0), pendingBits_(0), staged_(0),
       stage_() {}
 
 BitIO::BitIO(IOBuffer *buffer) : BitIO() { attach(buffer); }
@@ -40,6 +30,7 @@ void BitIO::drainStage() {
 
 void BitIO::attach(IOBuffer *buffer) {
     staged_ = 0;   // the old buffer may be gone: nothing more goes to it
+    pendingBits_ = 0;
     resetBits();
     out_ = buffer;
     in_ = buffer;
@@ -47,6 +38,7 @@ void BitIO::attach(IOBuffer *buffer) {
 
 void BitIO::attach(InputBuffer *buffer) {
     staged_ = 0;   // the old buffer may be gone: nothing more goes to it
+    pendingBits_ = 0;
     resetBits();
     out_ = nullptr;
     in_ = buffer;
@@ -54,6 +46,7 @@ void BitIO::attach(InputBuffer *buffer) {
 
 IOBuffer *BitIO::detach() {
     staged_ = 0;   // the old buffer may be gone: nothing more goes to it
+    pendingBits_ = 0;
     resetBits();
     IOBuffer *buffer = out_;
     out_ = nullptr;
@@ -75,27 +68,25 @@ int BitIO::seekForWrite(int32_t offset) {
     return 0;
 }
 
-uint32_t BitIO::readBits(int32_t n) {
+uint32_t BitIO::readBitsByByte(int32_t n) {
     if (n <= 0 || in_ == nullptr) return 0;
     if (n > 32) n = 32;
-    const int32_t available = mask_ == 0x80 ? 0 : bitsAtMask(mask_);
-    if (n <= available) {
-        const int32_t left = available - n;
-        mask_ = maskFor(left);
-        return (static_cast<uint32_t>(current_) >> left) & lowBits(n);
+    if (n <= left_) {
+        left_ -= n;
+        return (static_cast<uint32_t>(current_) >> left_) & lowBits(n);
     }
     // The bits of the current byte, then as many whole bytes as the field
     // still needs (at most 4); the last of them becomes the current byte.
-    uint64_t bits = static_cast<uint64_t>(current_) & lowBits(available);
-    const int32_t bytes = (n - available + 7) >> 3;
+    uint64_t bits = static_cast<uint64_t>(current_) & lowBits(left_);
+    const int32_t bytes = (n - left_ + 7) >> 3;
     uint8_t last = 0;
     for (int32_t i = 0; i < bytes; ++i) {
         last = static_cast<uint8_t>(in_->getc());
         bits = (bits << 8) | last;
     }
-    const int32_t left = available + 8 * bytes - n;
+    const int32_t left = left_ + 8 * bytes - n;
     current_ = last;
-    mask_ = maskFor(left);
+    left_ = left;
     return static_cast<uint32_t>(bits >> left) & lowBits(n);
 }
 
@@ -106,61 +97,29 @@ void BitIO::readFields(int32_t width, uint32_t count, int32_t *out) {
         return;
     }
     if (width > 31) width = 31;
-    int32_t available = mask_ == 0x80 ? 0 : bitsAtMask(mask_);
-    const int64_t total = static_cast<int64_t>(count) * width;
-    // A few fields cost less one by one than a piece taken from the buffer.
-    if (total <= available || total <= kFieldByField) {
-        for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(readBits(width));
-        return;
-    }
-    // A window of at most 63 bits: fewer than `width` bits wait in it when
-    // bytes are added, so four bytes always fit.
-    uint64_t window = static_cast<uint64_t>(current_) & lowBits(available);
-    int32_t windowBits = available;
-    const uint64_t fieldMask = lowBits(width);
-    int64_t bytesLeft = (total - available + 7) >> 3;
     uint32_t done = 0;
-    uint8_t piece[kReadPiece];
-    uint8_t last = current_;
-    while (bytesLeft > 0) {
-        const int32_t n = bytesLeft < kReadPiece ? static_cast<int32_t>(bytesLeft) : kReadPiece;
-        // Zero-filled, with the end flag set, where the data ends first.
-        in_->read(piece, n);
-        bytesLeft -= n;
-        int32_t at = 0;
-        while (at < n) {
-            if (windowBits <= 31 && n - at >= 4) {
-                window = (window << 32) | (static_cast<uint64_t>(piece[at]) << 24) |
-                         (static_cast<uint64_t>(piece[at + 1]) << 16) | (static_cast<uint64_t>(piece[at + 2]) << 8) |
-                         piece[at + 3];
-                windowBits += 32;
-                at += 4;
-            } else {
-                window = (window << 8) | piece[at];
-                windowBits += 8;
-                ++at;
-            }
-            while (windowBits >= width && done < count) {
-                windowBits -= width;
-                out[done++] = static_cast<int32_t>((window >> windowBits) & fieldMask);
-            }
+    while (done < count) {
+        // Fields that lie wholly inside the block come from 64-bit loads at
+        // their first byte; the field-by-field step settles the rest (and a
+        // current byte that a refill left outside the block).
+        Span span;
+        if (openSpan(span, in_->unreadCount())) {
+            while (done < count && span.bit + width <= span.limit) out[done++] = static_cast<int32_t>(take(span, width));
+            closeSpan(span);
+            if (done == count) break;
         }
-        last = piece[n - 1];
+        out[done++] = static_cast<int32_t>(readBits(width));
     }
-    // What the fields left of the last byte read stays to be read.
-    current_ = last;
-    mask_ = maskFor(windowBits);
 }
 
-int BitIO::skipBits(int64_t n) {
+int BitIO::skipBitsBySeek(int64_t n) {
     if (n <= 0) return 0;
     if (in_ == nullptr) return -1;
-    const int32_t available = mask_ == 0x80 ? 0 : bitsAtMask(mask_);
-    if (n <= available) {
-        readBits(static_cast<int32_t>(n));
+    if (n <= left_) {
+        left_ -= static_cast<int32_t>(n);
         return 0;
     }
-    n -= available;
+    n -= left_;
     const int64_t whole = n >> 3;
     resetBits();
     if (whole > 0) {
@@ -171,50 +130,42 @@ int BitIO::skipBits(int64_t n) {
     return 0;
 }
 
-void BitIO::writeBits(uint32_t value, int32_t n) {
-    if (n <= 0 || out_ == nullptr) return;
-    if (n > 32) n = 32;
-    // Fewer than 8 bits wait in pending_, so a field of 32 still fits.
-    pending_ = (pending_ << n) | (value & lowBits(n));
-    pendingBits_ += n;
+void BitIO::keepWholeBytes() {
     while (pendingBits_ >= 8) {
         pendingBits_ -= 8;
         stage_[staged_++] = static_cast<uint8_t>(pending_ >> pendingBits_);
     }
-    pending_ &= lowBits(pendingBits_);
-    if (staged_ > kStageBytes - 8) drainStage();
+    drainStage();
 }
 
 void BitIO::writeFields(const int32_t *values, int32_t count, int32_t width) {
     if (count <= 0 || width <= 0 || out_ == nullptr) return;
     if (width > 32) width = 32;
-    const uint32_t fieldMask = lowBits(width);
+    const uint64_t fieldMask = (uint64_t{1} << width) - 1u;
     uint64_t pending = pending_;
     int32_t pendingBits = pendingBits_;
-    int32_t staged = staged_;
     for (int32_t i = 0; i < count; ++i) {
         pending = (pending << width) | (static_cast<uint32_t>(values[i]) & fieldMask);
         pendingBits += width;
-        while (pendingBits >= 8) {
-            pendingBits -= 8;
-            stage_[staged++] = static_cast<uint8_t>(pending >> pendingBits);
-        }
-        pending &= lowBits(pendingBits);
-        if (staged > kStageBytes - 8) {
-            staged_ = staged;
-            drainStage();
-            staged = 0;
+        if (pendingBits >= 32) {
+            pending_ = pending;
+            pendingBits_ = pendingBits;
+            stageWord();
+            pendingBits = pendingBits_;
         }
     }
     pending_ = pending;
     pendingBits_ = pendingBits;
-    staged_ = staged;
 }
 
 void BitIO::flush() {
     if (out_ == nullptr) {
         resetBits();
         return;
+    }
+    while (pendingBits_ >= 8) {
+        pendingBits_ -= 8;
+        stage_[staged_++] = static_cast<uint8_t>(pending_ >> pendingBits_);
     }
     if (pendingBits_ != 0) {
         stage_[staged_++] = static_cast<uint8_t>(pending_ << (8 - pendingBits_));
@@ -228,7 +179,7 @@ void BitIO::flush() {
 
 int64_t BitIO::bitsLeft() const {
     if (in_ == nullptr) return 0;
-    const int64_t inByte = mask_ == 0x80 ? 0 : bitsAtMask(mask_);
+    const int64_t inByte = left_;
     const int64_t bytes = static_cast<int64_t>(in_->getLength()) - in_->position();
     return inByte + (bytes > 0 ? bytes * 8 : 0);
 }

@@ -68,7 +68,7 @@ CiteTable::CiteTable() {
 
 CiteTable::~CiteTable() = default;
 
-void CiteTable::clear() {
+void CiteTable::clearBlocks() {
     while (blocks_.count() > 1) blocks_.remove(blocks_.last());
     if (blocks_.count() == 0) {
         CiteRecord *block = newBlock();
@@ -80,19 +80,15 @@ void CiteTable::clear() {
     readIndex_ = 0;
 }
 
-int CiteTable::add(int32_t position) {
-    DListNode<CiteRecord> *last = blocks_.last();
-    if (last == nullptr || last->data->count >= CiteRecord::kCapacity) {
-        CiteRecord *block = newBlock();
-        if (block == nullptr) return -1;
-        last = blocks_.append(block, true);
-        if (last == nullptr) {
-            delete block;
-            return -1;
-        }
+int CiteTable::addInNewBlock(int32_t position) {
+    CiteRecord *block = newBlock();
+    if (block == nullptr) return -1;
+    DListNode<CiteRecord> *last = blocks_.append(block, true);
+    if (last == nullptr) {
+        delete block;
+        return -1;
     }
-    CiteRecord &block = *last->data;
-    block.positions[block.count++] = position;
+    block->positions[block->count++] = position;
     ++count_;
     return 0;
 }
@@ -280,12 +276,19 @@ int CiteTable::addFromReader(RefReader &reader) {
 
 int32_t CiteTable::blockWidth() const {
     if (count_ == 0) return 1;
-    int32_t width = significantBits(firstStored());
-    int32_t largest = 0;
-    for (Cursor cursor(*this); cursor.valid(); cursor.advance())
-        if (cursor.current() > largest) largest = cursor.current();
-    if (significantBits(largest) > width) width = significantBits(largest);
-    if (significantBits(count_) > width) width = significantBits(count_);
+    // The largest of the count and the positions sets the width; a first
+    // position that is not above 0 counts by its magnitude, any other is
+    // among them.
+    int32_t largest = count_;
+    for (const DListNode<CiteRecord> *node = blocks_.first(); node != nullptr;
+         node = node->next->data != nullptr ? node->next : nullptr) {
+        const CiteRecord &block = *node->data;
+        for (int32_t i = 0; i < block.count; ++i) largest = block.positions[i] > largest ? block.positions[i] : largest;
+    }
+    int32_t width = significantBits(largest);
+    const DListNode<CiteRecord> *head = blocks_.first();
+    const int32_t first = head->data->count > 0 ? head->data->positions[0] : firstStored();
+    if (first <= 0 && significantBits(first) > width) width = significantBits(first);
     if (width < 1) width = 1;
     if (width > kMaxWidth) width = kMaxWidth;
     return width;

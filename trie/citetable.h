@@ -70,10 +70,27 @@ public:
     int32_t blockCount() const { return blocks_.count(); }
     // Count 0 with one empty block kept (the others are freed); reading
     // position before the first value.
-    void clear();
+    void clear() {
+        DListNode<CiteRecord> *first = blocks_.first();
+        if (first == nullptr || first != blocks_.last()) {
+            clearBlocks();
+            return;
+        }
+        first->data->count = 0;
+        count_ = 0;
+        readNode_ = nullptr;
+        readIndex_ = 0;
+    }
     // Appends in stored order; a full block gets a successor. -1 (nothing
     // added) only when no memory is left for a new block.
-    int add(int32_t position);
+    int add(int32_t position) {
+        DListNode<CiteRecord> *last = blocks_.last();
+        if (last == nullptr || last->data->count >= CiteRecord::kCapacity) return addInNewBlock(position);
+        CiteRecord &block = *last->data;
+        block.positions[block.count++] = position;
+        ++count_;
+        return 0;
+    }
     // The other table's positions and count in order (nothing when other is
     // this table). -1 when memory ran out (the table then holds a prefix).
     int copyFrom(const CiteTable &other);
@@ -148,6 +165,8 @@ private:
     // Walks the stored positions without touching the table's own reading
     // position, so that const inputs can be read in parallel.
     class Cursor;
+    int addInNewBlock(int32_t position);
+    void clearBlocks();   // clear() for a table of more blocks than one, or none
     int mergeInto(const CiteTable &a, const CiteTable &b, bool keepAll);
 };
 

@@ -7,7 +7,8 @@
 
 RefReader::RefReader()
     : currentId_(0), lookAhead_(0), runWidth_(0), state_(State::kEnded), damaged_(false),
-      followingLink_(false), previousInRun_(0), keptOffset_(-1), linksSinceKept_(0),
+      followingLink_(false), previousInRun_(0), dataEnd_(0), quietIds_(0), batchNext_(0), batchCount_(0),
+      batch_(), keptOffset_(-1), linksSinceKept_(0),
       stretch_(1) {}
 
 RefReader::~RefReader() = default;
@@ -16,6 +17,11 @@ void RefReader::attach(InputBuffer *buffer) {
     BitIO::attach(buffer);
     currentId_ = 0;
     lookAhead_ = 0;
+    // A list is read from an open() on: nothing of one begun in the old
+    // buffer goes on in this one.
+    runWidth_ = 0;
+    state_ = State::kEnded;
+    dropBatch();
 }
 
 void RefReader::startRun(uint32_t width) {
@@ -35,7 +41,10 @@ int RefReader::open(int32_t offset) {
     // A look-ahead left from a list the caller stopped reading early would
     // make the new list look empty.
     lookAhead_ = 0;
-    if (in_ == nullptr || offset < 0 || offset >= in_->getLength() || seekForRead(offset) != 0) {
+    quietIds_ = 0;
+    dropBatch();
+    dataEnd_ = in_ != nullptr ? in_->getLength() : 0;
+    if (in_ == nullptr || offset < 0 || offset >= dataEnd_ || seekForRead(offset) != 0) {
         runWidth_ = 0;
         markDamaged("list offset outside the data");
         return -1;
@@ -45,6 +54,7 @@ int RefReader::open(int32_t offset) {
 }
 
 void RefReader::markDamaged(const char *why) {
+    dropBatch();
     if (!damaged_) {
         damaged_ = true;
         XString text;
@@ -94,11 +104,8 @@ int RefReader::finishList() {
     return opened == 0 && state_ != State::kEnded ? 0 : -1;
 }
 
-int32_t RefReader::getId() {
-    if (lookAhead_ != 0) {
-        lookAhead_ = 0;
-        return static_cast<int32_t>(currentId_);
-    }
+int32_t RefReader::nextId() {
+    settleBatch();
     for (;;) {
         switch (state_) {
         case State::kEnded:
@@ -117,6 +124,7 @@ int32_t RefReader::getId() {
                 }
                 previousInRun_ = id;
                 currentId_ = id;
+                ++quietIds_;
                 return static_cast<int32_t>(id);
             }
             resetBits();
@@ -142,19 +150,81 @@ int32_t RefReader::getId() {
 int RefReader::walkCites(CiteTable *table) {
     // Nothing to read unless getId has just returned an id whose positions
     // are still unread.
+    settleBatch();
     if (lookAhead_ != 0 || currentId_ == 0) return damaged_ ? -1 : 0;
+    // Hit positions follow the id: the caller wants no ids decoded ahead.
+    quietIds_ = 0;
     const uint32_t document = currentId_;
     for (;;) {
-        const int read = table != nullptr ? readCiteBlock(*this, *table) : skipCiteBlock(*this);
+        bool nextRead = false;
+        const int read = citeBlock(table, nextRead);
         if (read != 0) {
             markDamaged("a cite block does not fit the data");
             lookAhead_ = 1;
             return -1;
         }
-        if (static_cast<uint32_t>(getId()) != document) break;
+        if (nextRead || static_cast<uint32_t>(getId()) != document) break;
     }
     lookAhead_ = 1;
     return damaged_ ? -1 : 0;
+}
+
+bool RefReader::fillBatch(const Span &from) {
+    Span span = from;
+    uint32_t previous = previousInRun_;
+    int32_t n = 0;
+    while (n < kBatch && span.bit + runWidth_ <= span.limit) {
+        const uint32_t id = take(span, runWidth_);
+        if (id == 0 || id >= previous) break;
+        batch_[n++] = id;
+        previous = id;
+    }
+    batchNext_ = 0;
+    batchCount_ = n;
+    return n > 0;
+}
+
+int RefReader::citeBlock(CiteTable *table, bool &nextRead) {
+    nextRead = false;
+    // A block that lies in the buffer's block is read from it; the checks
+    // of readCiteBlock would pass for it, as the span ends inside the data.
+    Span span;
+    if (openSpan(span, dataLeft()) && span.bit + 5 + 31 <= span.limit) {
+        const int32_t width = static_cast<int32_t>(take(span, 5));
+        if (width != 0) {
+            const uint32_t count = take(span, width);
+            const int64_t length = static_cast<int64_t>(count) * width;
+            if (span.bit + length <= span.limit) {
+                if (table == nullptr) {
+                    span.bit += length;
+                } else {
+                    for (uint32_t i = 0; i < count; ++i) {
+                        if (table->add(static_cast<int32_t>(take(span, width))) != 0) {
+                            closeSpan(span);
+                            return -1;
+                        }
+                    }
+                }
+                // The next id of the run, when it is one (below the last,
+                // not the terminator), from the same span: it ends the walk,
+                // as the same id cannot follow within a run.
+                if (state_ == State::kInRun && span.bit + runWidth_ <= span.limit) {
+                    const Span afterBlock = span;
+                    const uint32_t id = take(span, runWidth_);
+                    if (id != 0 && id < previousInRun_) {
+                        previousInRun_ = id;
+                        currentId_ = id;
+                        nextRead = true;
+                    } else {
+                        span = afterBlock;
+                    }
+                }
+                closeSpan(span);
+                return 0;
+            }
+        }
+    }
+    return table != nullptr ? readCiteBlock(*this, *table) : skipCiteBlock(*this);
 }
 
 int RefReader::readCites(CiteTable &table) { return walkCites(&table); }

@@ -5,6 +5,11 @@
 // Reading a list: open(offset), then getId() until it returns 0, calling
 // readCites() or skipCites() after each id when the list carries hits.
 //
+// A caller that reads no hit positions gets the ids of a run decoded many at
+// a time from the buffer's block; the stream's own position then lags the
+// ids returned until the next call that reads anything else, so a list is
+// read through getId(), readCites() and skipCites() only.
+//
 // A damaged list never makes the reader leave its buffer or loop: a cite
 // count beyond the data, ids that do not fall within a run, data that ends
 // before the list's end element, a link outside the file or a chain of
@@ -34,7 +39,33 @@ public:
     virtual int open(int32_t offset);
 
     // The next document id of the list, 0 at its end (and ever after).
-    int32_t getId();
+    int32_t getId() {
+        if (lookAhead_ != 0) {
+            lookAhead_ = 0;
+            return static_cast<int32_t>(currentId_);
+        }
+        if (batchCount_ != 0) {
+            if (batchNext_ < batchCount_) return nextFromBatch();
+            settleBatch();
+        }
+        // Inside a run, with the id in the block: one load, or a batch of
+        // the ids that follow when the caller reads no hit positions. A
+        // run's first id, its terminator and anything out of order take the
+        // general path.
+        Span span;
+        if (state_ == State::kInRun && openSpan(span, dataLeft())) {
+            if (quietIds_ >= 2 && fillBatch(span)) return nextFromBatch();
+            const uint32_t id = take(span, runWidth_);
+            if (id != 0 && id < previousInRun_) {
+                closeSpan(span);
+                previousInRun_ = id;
+                currentId_ = id;
+                ++quietIds_;
+                return static_cast<int32_t>(id);
+            }
+        }
+        return nextId();
+    }
     // Appends the hit positions of the id getId() just returned to the
     // table, following the id into further runs while it repeats there; the
     // next getId() returns the id that ended the walk. 0, or -1 when the
@@ -50,7 +81,39 @@ public:
 private:
     enum class State : uint8_t { kInRun, kListEnd, kEnded };
 
+    static constexpr int32_t kBatch = 64;
+
+    int32_t nextId();
+    // Decodes the ids that follow in the span, as far as they go on
+    // falling; false when there is none. The stream stays where it was
+    // until settleBatch().
+    bool fillBatch(const Span &span);
+    // The next id of the batch.
+    int32_t nextFromBatch() {
+        const uint32_t id = batch_[batchNext_++];
+        previousInRun_ = id;
+        currentId_ = id;
+        return static_cast<int32_t>(id);
+    }
+    // Moves the stream past the ids of the batch returned so far and drops
+    // the batch. Every reading but that of batched ids does this first.
+    void settleBatch() {
+        if (batchCount_ == 0) return;
+        // The batch was decoded from bytes of the block, well before its end.
+        skipBits(static_cast<int64_t>(batchNext_) * runWidth_);
+        dropBatch();
+    }
+    void dropBatch() {
+        batchNext_ = 0;
+        batchCount_ = 0;
+    }
     int walkCites(CiteTable *table);
+    // One cite block into the table (null: passed over); 0 or -1 as
+    // readCiteBlock and skipCiteBlock give it. nextRead tells that the id
+    // after the block was read too (a later id of the same run).
+    int citeBlock(CiteTable *table, bool &nextRead);
+    // Bytes of data from the buffer's position, by the length seen at open().
+    int64_t dataLeft() const { return in_ != nullptr ? static_cast<int64_t>(dataEnd_) - in_->position() : 0; }
     // Reads the end element behind a zero width; follows its link. 0 when
     // the reader stands in a run again, -1 at the end of the list.
     int finishList();
@@ -64,6 +127,13 @@ private:
     bool damaged_;
     bool followingLink_;     // open() is called for a continuation
     uint32_t previousInRun_; // id before currentId_ in this run; 0 at a run start
+    int32_t dataEnd_;        // the buffer's length when the list was opened
+    uint32_t quietIds_;      // ids returned since open() or the last cite call
+    // Ids decoded ahead of the stream, which stands before batch_[0] while
+    // there are any; batch_[batchNext_] on are still to return.
+    int32_t batchNext_;
+    int32_t batchCount_;
+    uint32_t batch_[kBatch];
     // Cycle check over the chain of lists (Brent): the offset kept, how many
     // links were followed since, and the stretch after which it moves on.
     int64_t keptOffset_;

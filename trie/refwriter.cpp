@@ -21,7 +21,7 @@ int RefWriter::open(int32_t offset) {
     return seekForWrite(offset);
 }
 
-int RefWriter::putId(int32_t id) {
+int RefWriter::putFirstOrRefuse(int32_t id) {
     if (id < 1) {
         // An id of 0 would read back as the run's terminator.
         XString text;

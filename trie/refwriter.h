@@ -52,7 +52,15 @@ public:
     // previous (or "... -- bad id " id) goes to the error channel, and a
     // "no" from the host goes on with the id dropped. Returns 0 when the id
     // was written, else -1.
-    int putId(int32_t id);
+    int putId(int32_t id) {
+        // Within a run, below the previous id: nothing to check further.
+        if (id > 0 && static_cast<uint32_t>(id) < previousId_) {
+            writeBits(static_cast<uint32_t>(id), runWidth_);
+            previousId_ = static_cast<uint32_t>(id);
+            return 0;
+        }
+        return putFirstOrRefuse(id);
+    }
     // The hit positions of the id just put, as a cite block.
     void writeCites(const CiteTable &table);
     // Ends the open run (terminator and fill); the next putId starts a new
@@ -66,6 +74,9 @@ public:
     int32_t runWidth() const { return runWidth_; }
 
 private:
+    // putId for a run's first id and for the ids it refuses.
+    int putFirstOrRefuse(int32_t id);
+
     uint32_t previousId_;   // last id of the open run; 0 = none
     uint8_t runWidth_;      // width of the open run; 0 = no run open
 };

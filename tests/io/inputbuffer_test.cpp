@@ -166,6 +166,51 @@ TEST(InputBufferTest, RandomBytesNeverReadOutsideTheData)
     }
 }
 
+TEST(InputBufferTest, TheBlockViewGivesTheBytesGetcWould)
+{
+    std::mt19937 random(777);
+    for (int round = 0; round < 100; ++round) {
+        const std::string bytes = numbered(static_cast<int>(random() % 900));
+        MemorySource source(bytes, 1 + static_cast<int32_t>(random() % 70), false);
+        std::string seen;
+        for (int guard = 0; guard < 10000; ++guard) {
+            const int32_t here = source.position();
+            if (random() % 3 == 0) {
+                const int byte = source.nextByte();
+                if (byte < 0)
+                    break;
+                seen.push_back(static_cast<char>(byte));
+                continue;
+            }
+            const int32_t count = source.fillBlock();
+            ASSERT_EQ(count, source.unreadCount());
+            ASSERT_EQ(source.position(), here);  // bringing a block moves nothing
+            if (count == 0)
+                break;
+            ASSERT_LE(here + count, static_cast<int32_t>(bytes.size()));
+            const int32_t n = static_cast<int32_t>(random() % static_cast<uint32_t>(count + 1));
+            seen.append(reinterpret_cast<const char *>(source.unreadBytes()), static_cast<std::size_t>(n));
+            source.consumeUnread(n);
+            ASSERT_EQ(source.position(), here + n);
+        }
+        EXPECT_EQ(seen, bytes) << "round " << round;
+        EXPECT_EQ(source.fillBlock(), 0);
+        EXPECT_TRUE(source.atEnd());
+        EXPECT_EQ(source.unreadCount(), 0);
+    }
+
+    // After a seek the view starts at the new position; an empty source and
+    // one without a buffer show nothing.
+    const std::string bytes = numbered(300);
+    MemorySource source(bytes, 64, false);
+    ASSERT_EQ(source.seek(130), 0);
+    ASSERT_GT(source.fillBlock(), 0);
+    EXPECT_EQ(source.unreadBytes()[0], static_cast<unsigned char>(bytes[130]));
+    MemorySource empty("", 64, false);
+    EXPECT_EQ(empty.fillBlock(), 0);
+    EXPECT_TRUE(empty.atEnd());
+}
+
 TEST(CharReadBufferTest, LinesWordsAndTokens)
 {
     CharReadBuffer crcr("a\r\rb", 4);

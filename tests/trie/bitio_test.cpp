@@ -144,6 +144,123 @@ TEST(BitIO, FieldGroupsMatchSingleFields) {
     }
 }
 
+// A bit at a time straight from the bytes: what every read must deliver,
+// zero bits past the end.
+class BitByBit {
+public:
+    explicit BitByBit(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
+    uint32_t read(int32_t n) {
+        uint32_t value = 0;
+        for (int32_t i = 0; i < n; ++i) value = (value << 1) | bit(at_++);
+        return value;
+    }
+    void skip(int64_t n) { at_ += n; }
+    int64_t at() const { return at_; }
+
+private:
+    uint32_t bit(int64_t at) const {
+        const size_t byte = static_cast<size_t>(at >> 3);
+        return byte < bytes_.size() ? (bytes_[byte] >> (7 - (at & 7))) & 1u : 0u;
+    }
+    const std::vector<uint8_t> &bytes_;
+    int64_t at_ = 0;
+};
+
+// Random bytes read by random mixes of fields, field groups and skips, over
+// blocks of many sizes (so that loads meet block ends at every offset) and
+// past the end: the values, the buffer's position (the byte after the last
+// bit used) and the end flag agree with the reference.
+TEST(BitIO, EveryReadMatchesABitByBitReading) {
+    std::mt19937 random(4242);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bytes(random() % 600);
+        for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+        const int32_t block = 1 + static_cast<int32_t>(random() % 80);
+        MemoryBuffer buffer(bytes, block);
+        BitIO bits;
+        bits.attach(static_cast<InputBuffer *>(&buffer));
+        ASSERT_EQ(bits.seekForRead(0), 0);
+        BitByBit want(bytes);
+        const int64_t total = 8 * static_cast<int64_t>(bytes.size());
+        while (want.at() < total + 64) {
+            const uint32_t kind = random() % 8;
+            if (kind < 4) {
+                const int32_t n = 1 + static_cast<int32_t>(random() % 32);
+                ASSERT_EQ(bits.readBits(n), want.read(n)) << "round " << round << " at " << want.at();
+            } else if (kind < 6) {
+                const int32_t width = 1 + static_cast<int32_t>(random() % 31);
+                const uint32_t count = random() % 3 == 0 ? random() % 200 : random() % 8;
+                std::vector<int32_t> got(count + 1, -1);
+                bits.readFields(width, count, got.data());
+                for (uint32_t i = 0; i < count; ++i)
+                    ASSERT_EQ(static_cast<uint32_t>(got[i]), want.read(width))
+                        << "round " << round << " field " << i << " width " << width;
+                ASSERT_EQ(got[count], -1);
+            } else {
+                const int64_t n = random() % 2 ? random() % 12 : random() % 900;
+                // A skip past the end fails as a seek does; only the bits
+                // inside the data are compared then.
+                if (want.at() + n > total) break;
+                ASSERT_EQ(bits.skipBits(n), 0);
+                want.skip(n);
+            }
+            if (want.at() <= total) {
+                ASSERT_EQ(buffer.position(), (want.at() + 7) / 8) << "round " << round;
+                ASSERT_EQ(bits.bitsLeft(), total - want.at());
+                ASSERT_FALSE(buffer.atEnd());
+            } else {
+                ASSERT_TRUE(buffer.atEnd()) << "round " << round;
+            }
+        }
+    }
+}
+
+// Random mixes of fields, field groups, flushes and bit resets, over blocks
+// of many sizes: the bytes are those of a writer that appends one bit at a
+// time.
+TEST(BitIO, WrittenBytesMatchABitByBitWriter) {
+    std::mt19937 random(2718);
+    for (int round = 0; round < 200; ++round) {
+        MemoryBuffer buffer(1 + static_cast<int32_t>(random() % 100));
+        BitIO bits(&buffer);
+        std::vector<uint8_t> want;
+        int64_t at = 0;   // bits the reference holds
+        auto put = [&](uint32_t value, int32_t n) {
+            for (int32_t i = n - 1; i >= 0; --i, ++at) {
+                if ((at & 7) == 0) want.push_back(0);
+                if ((value >> i) & 1u) want.back() = static_cast<uint8_t>(want.back() | (0x80u >> (at & 7)));
+            }
+        };
+        const int steps = static_cast<int>(random() % 400);
+        for (int step = 0; step < steps; ++step) {
+            const uint32_t kind = random() % 10;
+            if (kind < 6) {
+                const int32_t n = 1 + static_cast<int32_t>(random() % 32);
+                const uint32_t value = static_cast<uint32_t>(random());
+                bits.writeBits(value, n);
+                put(n == 32 ? value : value & ((1u << n) - 1u), n);
+            } else if (kind < 9) {
+                const int32_t width = 1 + static_cast<int32_t>(random() % 32);
+                std::vector<int32_t> values(random() % 40);
+                for (int32_t &v : values) v = static_cast<int32_t>(random());
+                bits.writeFields(values.data(), static_cast<int32_t>(values.size()), width);
+                for (const int32_t v : values)
+                    put(width == 32 ? static_cast<uint32_t>(v) : static_cast<uint32_t>(v) & ((1u << width) - 1u), width);
+            } else if (random() % 2 == 0) {
+                bits.flush();
+                at = (at + 7) & ~int64_t{7};
+            } else {
+                // Whole bytes stay, the bits of a partial one are dropped.
+                bits.resetBits();
+                if ((at & 7) != 0) want.pop_back();
+                at &= ~int64_t{7};
+            }
+        }
+        bits.flush();
+        ASSERT_EQ(buffer.bytes(), want) << "round " << round;
+    }
+}
+
 TEST(BitIO, WrittenBytesReachTheBufferAtFlushAndAnUnflushedStreamLeavesItAlone) {
     MemoryBuffer buffer(16);
     {

@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as document-id lists (from a few start offsets,
-// reading and skipping hit positions) and as a packed cite block: every
-// path must end, inside the bytes, in ids or an error.
+// reading and skipping hit positions, or neither) and as a packed cite
+// block: every path must end, inside the bytes, in ids or an error. Each
+// list is read through blocks too small for word loads and through large
+// ones, and both readings must agree.
 //
 // Built by the fuzz preset: build/fuzz/fuzz_trie_refreader.
 #include "trie/citetable.h"
@@ -10,26 +12,46 @@
 #include <cstdint>
 #include <vector>
 
+namespace {
+
+// Every id, position and the damage verdict of one reading, in one vector.
+std::vector<int64_t> readList(const std::vector<uint8_t> &bytes, int32_t block, int32_t offset, int mode,
+                              int64_t limit)
+{
+    MemoryBuffer buffer(bytes, block);
+    RefReader reader;
+    reader.attach(&buffer);
+    reader.open(offset);
+    std::vector<int64_t> seen;
+    int64_t steps = 0;
+    for (int32_t id = reader.getId(); id != 0; id = reader.getId()) {
+        if (++steps > limit)
+            __builtin_trap();   // the reader must not loop
+        seen.push_back(id);
+        CiteTable table;
+        const int how = mode == 3 ? (steps % 4 == 0 ? 0 : 2) : mode;
+        if (how == 0) {
+            seen.push_back(reader.readCites(table));
+            for (int32_t p = table.getFirstForward(); p != 0; p = table.getNextForward())
+                seen.push_back(p);
+        } else if (how == 1) {
+            seen.push_back(reader.skipCites());
+        }
+    }
+    seen.push_back(reader.isDamaged() ? -1 : -2);
+    return seen;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::vector<uint8_t> bytes(data, data + size);
     const int64_t limit = 8 * static_cast<int64_t>(size) + 16;
     for (int32_t offset = 0; offset < 3; ++offset) {
-        for (int mode = 0; mode < 2; ++mode) {
-            MemoryBuffer buffer(bytes, 16);
-            RefReader reader;
-            reader.attach(&buffer);
-            reader.open(offset);
-            int64_t steps = 0;
-            for (int32_t id = reader.getId(); id != 0; id = reader.getId()) {
-                if (++steps > limit)
-                    __builtin_trap();   // the reader must not loop
-                CiteTable table;
-                if (mode == 0)
-                    reader.readCites(table);
-                else
-                    reader.skipCites();
-            }
+        for (int mode = 0; mode < 4; ++mode) {
+            if (readList(bytes, 7, offset, mode, limit) != readList(bytes, 4096, offset, mode, limit))
+                __builtin_trap();   // word loads and byte reads disagree
         }
     }
     MemoryBuffer packed(bytes, 16);

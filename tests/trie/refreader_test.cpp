@@ -372,6 +372,175 @@ TEST_F(Lists, RandomListsRoundTripReadingAndSkippingCites) {
     }
 }
 
+// ---- against a reference reading ------------------------------------------
+
+// The list layout read a bit at a time straight from the bytes, with none of
+// the reader's shortcuts: what a sound list holds, equal neighbours merged
+// when it carries hits. Lists given here are sound and their chains end.
+std::vector<Entry> referenceRead(const std::vector<uint8_t> &bytes, int32_t offset, bool withCites) {
+    int64_t at = 8 * static_cast<int64_t>(offset);
+    auto bits = [&](int32_t n) {
+        uint32_t value = 0;
+        for (int32_t i = 0; i < n; ++i, ++at) {
+            const size_t byte = static_cast<size_t>(at >> 3);
+            value = (value << 1) | (byte < bytes.size() ? (bytes[byte] >> (7 - (at & 7))) & 1u : 0u);
+        }
+        return value;
+    };
+    auto align = [&] { at = (at + 7) & ~int64_t{7}; };
+    std::vector<Entry> out;
+    for (;;) {
+        for (uint32_t width = bits(5); width != 0; width = bits(5)) {
+            for (uint32_t id = bits(static_cast<int32_t>(width)); id != 0; id = bits(static_cast<int32_t>(width))) {
+                Entry entry{static_cast<int32_t>(id), {}};
+                if (withCites) {
+                    const int32_t citeWidth = static_cast<int32_t>(bits(5));
+                    const uint32_t count = bits(citeWidth);
+                    for (uint32_t k = 0; k < count; ++k) entry.cites.push_back(static_cast<int32_t>(bits(citeWidth)));
+                }
+                if (withCites && !out.empty() && out.back().id == entry.id)
+                    out.back().cites.insert(out.back().cites.end(), entry.cites.begin(), entry.cites.end());
+                else
+                    out.push_back(entry);
+            }
+            align();
+        }
+        const uint32_t more = bits(1);
+        align();
+        if (more == 0) return out;
+        at = 8 * static_cast<int64_t>(bits(8) | (bits(8) << 8) | (bits(8) << 16) | (bits(8) << 24));
+    }
+}
+
+// What the reader gives for a list: each id and, when asked, its positions
+// (mode 0 reads them, 1 skips them, 2 neither, 3 alternates, 4 reads or
+// skips them for every fifth id only, so that the reader has decoded ids
+// ahead when the call comes), and whether it found damage. Stops after
+// limit ids.
+struct Reading {
+    std::vector<Entry> entries;
+    bool damaged = false;
+    bool operator==(const Reading &other) const {
+        if (damaged != other.damaged || entries.size() != other.entries.size()) return false;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].id != other.entries[i].id || entries[i].cites != other.entries[i].cites) return false;
+        return true;
+    }
+};
+
+Reading readAll(const std::vector<uint8_t> &bytes, int32_t blockSize, int32_t offset, int mode, size_t limit) {
+    MemoryBuffer buffer(bytes, blockSize);
+    RefReader reader;
+    reader.attach(&buffer);
+    reader.open(offset);
+    Reading out;
+    for (int32_t id = reader.getId(); id != 0 && out.entries.size() < limit; id = reader.getId()) {
+        Entry entry{id, {}};
+        const size_t i = out.entries.size();
+        const int how = mode == 3   ? static_cast<int>(i % 3)
+                        : mode == 4 ? (i % 5 == 4 ? static_cast<int>(i / 5 % 2) : 2)
+                                    : mode;
+        if (how == 0) {
+            CiteTable table;
+            reader.readCites(table);
+            entry.cites = positionsOf(table);
+        } else if (how == 1) {
+            reader.skipCites();
+        }
+        out.entries.push_back(entry);
+    }
+    out.damaged = reader.isDamaged();
+    return out;
+}
+
+// Random chains read through blocks of many sizes, 64 KiB among them: the
+// ids and positions are those of the reference reading. Blocks below 16
+// bytes never let the reader load a word, so they also hold the fast path
+// to the byte-by-byte one.
+TEST_F(Lists, ReadingMatchesABitByBitReference) {
+    Generator gen(31337);
+    for (int round = 0; round < 150; ++round) {
+        const bool withCites = round % 3 != 2;
+        MemoryBuffer buffer(256);
+        std::vector<Segment> chain;
+        const int segments = 1 + static_cast<int>(gen.next() % 3);
+        for (int s = 0; s < segments; ++s) {
+            Segment segment = gen.segment();
+            // Long runs too, where a batch of ids lies in one block.
+            if (gen.next() % 2 == 0) {
+                ::Run run;
+                int32_t id = 1 + static_cast<int32_t>(gen.next() % 0x7FFFFFF0);
+                for (int i = 0; i < 3000 && id > 0; ++i) {
+                    run.push_back({id, gen.cites()});
+                    id -= 1 + static_cast<int32_t>(gen.next() % (gen.next() % 2 ? 7 : 400000));
+                }
+                segment.push_back(run);
+            }
+            chain.push_back(segment);
+        }
+        const int32_t head = writeChain(buffer, chain, withCites, gen);
+        const std::vector<uint8_t> bytes = buffer.bytes();
+        const std::vector<Entry> want = referenceRead(bytes, head, withCites);
+        for (const int32_t block : {1, 7, 15, 16, 17, 64, 333, 65536}) {
+            const Reading got = readAll(bytes, block, head, withCites ? 0 : 2, 1u << 20);
+            ASSERT_FALSE(got.damaged) << "round " << round << " block " << block;
+            ASSERT_EQ(got.entries.size(), want.size()) << "round " << round << " block " << block;
+            for (size_t i = 0; i < want.size(); ++i) {
+                ASSERT_EQ(got.entries[i].id, want[i].id) << "round " << round << " block " << block << " entry " << i;
+                ASSERT_EQ(got.entries[i].cites, want[i].cites) << "round " << round << " entry " << i;
+            }
+            if (withCites) {
+                const Reading skipped = readAll(bytes, block, head, 1, 1u << 20);
+                ASSERT_EQ(skipped.entries.size(), want.size()) << "round " << round << " block " << block;
+                for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(skipped.entries[i].id, want[i].id);
+                // Hit positions read now and then, after ids read without:
+                // what the reader makes of that is the same either way.
+                ASSERT_TRUE(readAll(bytes, block, head, 4, 1u << 20) == readAll(bytes, 5, head, 4, 1u << 20))
+                    << "round " << round << " block " << block;
+            }
+        }
+    }
+}
+
+// Damaged lists, cut or with flipped bits: read through small blocks (byte
+// by byte) and through large ones (word loads), in every mode, the reader
+// gives the same ids, positions and damage verdict.
+TEST_F(Lists, DamagedListsReadAlikeThroughSmallAndLargeBlocks) {
+    Generator gen(8080);
+    std::mt19937 random(5);
+    for (int round = 0; round < 600; ++round) {
+        MemoryBuffer source(512);
+        std::vector<Segment> chain = {gen.segment(), gen.segment()};
+        ::Run run;
+        for (int32_t id = 1 + static_cast<int32_t>(gen.next() % 5000000), i = 0; i < 400 && id > 0; ++i) {
+            run.push_back({id, gen.cites()});
+            id -= 1 + static_cast<int32_t>(gen.next() % 9000);
+        }
+        chain[1].push_back(run);
+        const bool withCites = round % 4 != 0;
+        const int32_t head = writeChain(source, chain, withCites, gen);
+        std::vector<uint8_t> bytes = source.bytes();
+        if (round % 2 == 0) {
+            bytes.resize(random() % (bytes.size() + 1));
+        } else {
+            for (int flips = 0; flips < 1 + static_cast<int>(random() % 4); ++flips) {
+                const size_t at = random() % bytes.size();
+                bytes[at] = static_cast<uint8_t>(bytes[at] ^ (1u << (random() % 8)));
+            }
+        }
+        const size_t limit = 8 * bytes.size() + 16;
+        for (int mode = 0; mode < 5; ++mode) {
+            const Reading slow = readAll(bytes, 5, head, mode, limit);
+            for (const int32_t block : {64, 4096}) {
+                const Reading fast = readAll(bytes, block, head, mode, limit);
+                ASSERT_TRUE(fast == slow) << "round " << round << " mode " << mode << " block " << block << ": "
+                                          << fast.entries.size() << " against " << slow.entries.size()
+                                          << " ids, damaged " << fast.damaged << " against " << slow.damaged;
+            }
+        }
+    }
+}
+
 // ---- damaged lists ---------------------------------------------------------
 
 TEST_F(Lists, ACiteCountBeyondTheDataStopsTheList) {
