@@ -51,7 +51,7 @@ void logMemoryStatus()
     handles << File::openHandleCount();
     logEvent(handles.c_str());
     XString system(4096);
-    systemInfoText(system);
+    memoryInfoText(system);
     logEvent(system.c_str());
 }
 

@@ -117,9 +117,7 @@ void windowsVersionText(XString &out) {
     if (!isBlank(version.extra)) out << " [" << version.extra << "]";
 }
 
-void systemInfoText(XString &out) {
-    windowsVersionText(out);
-    out << "\n";
+void memoryInfoText(XString &out) {
     MemoryStatus memory;
     readMemoryStatus(memory);
     const struct {
@@ -134,12 +132,18 @@ void systemInfoText(XString &out) {
         {"    Total Virtual Address Space: ", memory.totalVirtual},
         {"    Available Virtual Address Space: ", memory.availableVirtual},
     };
-    out << "Win32 Memory Information\n";
+    out << "Win32 Memory Information";
     for (const auto &line : lines) {
-        out << line.label;
+        out << "\n" << line.label;
         appendGrouped(out, line.value);
-        out << "\n";
     }
+}
+
+void systemInfoText(XString &out) {
+    windowsVersionText(out);
+    out << "\n";
+    memoryInfoText(out);
+    out << "\n";
 }
 
 void systemInfoTextInto(char *out, std::size_t size) {

@@ -24,8 +24,11 @@ int compareFiles(const char *file1, const char *file2, const char *report, bool 
 // Appends the system's name and version: "<system> version <major>.<minor>
 // (Build <n>)", then " [<kernel version text>]" when there is one.
 void windowsVersionText(XString &out);
-// Appends the version text, a line feed, and the memory information lines
-// (values with thousands grouping), one per line.
+// Appends "Win32 Memory Information" and its seven lines of memory figures
+// (values with thousands grouping), separated by newlines, none at the end.
+void memoryInfoText(XString &out);
+// Appends the version text, a line feed, the memory information and a line
+// feed.
 void systemInfoText(XString &out);
 // The same into a character buffer (cut at size - 1, always terminated), in
 // the form the allocator's reporting hook takes.

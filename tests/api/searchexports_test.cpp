@@ -360,4 +360,47 @@ TEST_F(SearchExportsTest, StdcallTwinChecksItsRecordAndAdaptsTheCallback)
         EXPECT_EQ(r.data, &hostData);
 }
 
+// A search job's frame in the debug log: the separators, the entry text,
+// the job written out, the callback check, the memory report before and
+// after (with flags 8 the detailed one: the allocator's heap status, the
+// open file handles and the memory figures), the exit text.
+TEST_F(SearchExportsTest, LogShowsTheFrameOfASearchJob)
+{
+    start();
+    const std::string logFile = root_ + "/trace.log";
+    trvsDebugLogEx(logFile.c_str(), 8);
+    ASSERT_TRUE(debugLogIsOn());
+    trvSearchJob job;
+    std::strcpy(job.request, "qmzversion");
+    logLines.clear();
+    int16_t result = 7;
+    trvsDoSearchJob(&job, &result);
+    const std::vector<std::string> frame = logLines;
+    trvsDebugLogEx("", 0);
+    logLines = frame;
+    EXPECT_EQ(result, 0);  // the diagnostic document is found
+    const std::string bar(50, '=');
+    ASSERT_GE(logLines.size(), 12u);
+    EXPECT_EQ(logLines[0], "\n\n" + bar);
+    EXPECT_EQ(logLines[1], "trvsDoSearchJob...");
+    EXPECT_NE(logLines[2].find("qmzversion"), std::string::npos) << logLines[2];
+    EXPECT_EQ(logLines[3], "Validating callback...");
+    EXPECT_EQ(logLines[4], "   (no callback supplied)");
+    EXPECT_EQ(logLines[5], "Validating callback Done OK");
+    const auto detailedReport = [&](std::size_t at) {
+        ASSERT_LT(at + 2, logLines.size());
+        EXPECT_EQ(logLines[at + 1].rfind("Open file handles: ", 0), 0u) << logLines[at + 1];
+        EXPECT_EQ(logLines[at + 2].rfind("Win32 Memory Information\n    Memory Load: ", 0), 0u)
+            << logLines[at + 2];
+        EXPECT_NE(logLines[at + 2].find("\n    Available Virtual Address Space: "), std::string::npos);
+    };
+    detailedReport(6);
+    EXPECT_EQ(logLines[9], "Searcher::doSearchJob...");
+    const std::size_t n = logLines.size();
+    EXPECT_EQ(logLines[n - 5], "trvsDoSearchJob Done");
+    detailedReport(n - 4);
+    EXPECT_EQ(logLines[n - 1], bar + "\n\n");
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "Heapcheck()..."), 0);
+}
+
 }  // namespace
