@@ -15,14 +15,52 @@ constexpr int32_t kTrieKeyBufferSize = 512;  // key and terminator
 constexpr int32_t kTrieValueSize = 12;       // three 32-bit values
 constexpr int32_t kTrieLimitBit = 4096;      // a walk with this limit reaches a leaf
 
-// <0, 0 or >0 as a sorts before, with or after b.
+// Eight key bytes from p as one number that orders as the bytes do.
+inline uint64_t trieKeyWord(const uint8_t *p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// <0, 0 or >0 as a sorts before, with or after b. Every lookup compares a
+// key some dozen times and keys are short: a word at a time, in line,
+// instead of a library call per comparison.
 inline int trieCompareKeys(const uint8_t *a, int32_t aLength, const uint8_t *b, int32_t bLength)
 {
     const int32_t common = aLength < bLength ? aLength : bLength;
-    const int order = common > 0 ? std::memcmp(a, b, static_cast<size_t>(common)) : 0;
-    if (order != 0)
-        return order;
+    int32_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        const uint64_t x = trieKeyWord(a + i);
+        const uint64_t y = trieKeyWord(b + i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    for (; i < common; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+// True when one of the length bytes at p is zero.
+inline bool trieHasZeroByte(const uint8_t *p, int32_t length)
+{
+    constexpr uint64_t kLow = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (((word - kLow) & ~word & kHigh) != 0)
+            return true;
+    }
+    for (; i < length; ++i)
+        if (p[i] == 0)
+            return true;
+    return false;
 }
 
 inline uint8_t trieKeyByte(const uint8_t *key, int32_t length, int32_t index)

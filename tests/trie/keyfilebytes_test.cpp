@@ -119,8 +119,9 @@ TEST_F(KeyFileBytes, LargerMixedLoadWritesTheSameBytes)
         ASSERT_EQ(file.open(path.c_str(), kModeReadWrite), 0);
         for (int32_t i = 0; i < 20000; ++i) {
             EXPECT_NE(file.find(stored[random() % stored.size()].c_str()), -1);
-            if (i % 3 == 0)
+            if (i % 3 == 0) {
                 ASSERT_EQ(file.insert(fresh().c_str(), 1000000 + i, nullptr), 0);
+            }
         }
         ASSERT_EQ(file.close(), 0);
     }
