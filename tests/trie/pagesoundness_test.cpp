@@ -211,4 +211,37 @@ TEST(PageSoundness, DamagedPagesAreJudgedAsTheReferenceJudgesThem)
     EXPECT_GT(refused, 1000);
 }
 
+// The cache does not check again a page whose bytes it wrote or found
+// sound; bytes changed on disk behind its back are checked all the same.
+TEST(PageSoundness, APageDamagedOnDiskWhileOpenIsCaughtWhenReadBack)
+{
+    IoTestDir dir;
+    const std::string path = dir.file("BEHIND.IX");
+    TrieFile file;
+    ASSERT_EQ(file.create(path.c_str(), 512), 0);
+    std::vector<std::string> words;
+    for (int32_t i = 0; i < 20000; ++i)
+        words.push_back("w" + std::to_string(100000 + i * 7 % 20000));
+    for (size_t i = 0; i < words.size(); ++i)
+        ASSERT_EQ(file.insert(words[i].c_str(), static_cast<int32_t>(i), nullptr), 0);
+    // The first leaf has been written and read back; lookups of the upper
+    // half of the keys (over 60 leaves) push it out of the 50 slots again.
+    const uint32_t first = file.firstLeafId();
+    EXPECT_EQ(file.find("\x01"), 1);
+    for (int32_t round = 0; round < 3; ++round)
+        for (int32_t i = 10000; i < 20000; i += 7)
+            EXPECT_NE(file.find(("w" + std::to_string(100000 + i)).c_str()), -1);
+    {
+        // The first leaf's key count, changed in the file itself.
+        std::fstream raw(path, std::ios::in | std::ios::out | std::ios::binary);
+        raw.seekp(static_cast<std::streamoff>(first - 4096) * kTriePageSize + 7);
+        const char count[2] = {0x7F, 0x7F};
+        raw.write(count, 2);
+    }
+    EXPECT_EQ(file.getError(), kTrieErrorNone);
+    EXPECT_EQ(file.find("\x01"), -1);
+    EXPECT_EQ(file.getError(), kTrieErrorDamaged);
+    file.close();
+}
+
 } // namespace
