@@ -80,8 +80,15 @@ private:
         int8_t lockCount;
         uint8_t modified;
         int8_t nextFree;   // next slot on the free list, -1 at its end
+        int8_t nextSameHash;  // next slot in the id's bucket, -1 at its end
         uint8_t *buffer;   // slot number, '*', then the record
     };
+    // Every get looks its id up: the slots holding a record are chained
+    // in buckets by id, so a lookup reads one chain instead of every slot.
+    static constexpr int32_t kBuckets = 128;
+    static int32_t bucketOf(uint32_t id) { return static_cast<int32_t>((id * 0x9E3779B1u) >> 25); }
+    void unlink(int32_t slot);
+    void link(int32_t slot);
 
     int32_t slotOf(const uint8_t *record) const;
     int32_t findSlot(uint32_t id) const;
@@ -98,6 +105,7 @@ private:
     int32_t peakLocked_ = 0;
     bool writeFailed_ = false;
     Slot *slots_ = nullptr;
+    int8_t buckets_[kBuckets];  // first slot of each bucket, -1 for none
     Ring lru_;  // unlocked slots holding a record, least recently used first
 };
 

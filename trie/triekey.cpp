@@ -5,15 +5,7 @@
 namespace {
 
 // Number of the highest set bit of a nonzero byte, 0x80 counting as 0.
-int32_t highestBit(uint8_t value)
-{
-    int32_t bit = 0;
-    while ((value & 0x80) == 0) {
-        value = static_cast<uint8_t>(value << 1);
-        ++bit;
-    }
-    return bit;
-}
+int32_t highestBit(uint8_t value) { return __builtin_clz(static_cast<unsigned>(value)) - 24; }
 
 } // namespace
 
@@ -25,7 +17,17 @@ int32_t trieFirstDifferingBit(const uint8_t *a, int32_t aLength, const uint8_t *
     // Past both keys every byte reads zero, so nothing can differ there.
     const int32_t longer = aLength > bLength ? aLength : bLength;
     const int32_t wholeEnd = lastByte < longer ? lastByte : longer;
-    for (int32_t i = firstByte < 0 ? 0 : firstByte; i < wholeEnd; ++i) {
+    // A walk asks this at every node: the bytes inside both keys are read
+    // directly, only those past the shorter one through the zero padding.
+    const int32_t shorter = aLength < bLength ? aLength : bLength;
+    const int32_t direct = wholeEnd < shorter ? wholeEnd : shorter;
+    int32_t i = firstByte < 0 ? 0 : firstByte;
+    for (; i < direct; ++i) {
+        const uint8_t diff = static_cast<uint8_t>(a[i] ^ b[i]);
+        if (diff != 0)
+            return 8 * i + highestBit(diff);
+    }
+    for (; i < wholeEnd; ++i) {
         const uint8_t diff = static_cast<uint8_t>(trieKeyByte(a, aLength, i) ^ trieKeyByte(b, bLength, i));
         if (diff != 0)
             return 8 * i + highestBit(diff);
