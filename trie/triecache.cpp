@@ -30,9 +30,9 @@ TrieCache::TrieCache(int32_t slotCount, IOFile *pageFile)
     uint64_t state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                      reinterpret_cast<uintptr_t>(this);
     state = mix(state ^ ((static_cast<uint64_t>(device()) << 32) | device()));
-    for (uint32_t &k : key_) {
+    for (uint64_t &k : key_) {
         state = mix(state + 0x9E3779B97F4A7C15ull);
-        k = static_cast<uint32_t>(state);
+        k = state;
     }
     final_ = mix(state + 0x9E3779B97F4A7C15ull);
 }
@@ -48,22 +48,24 @@ void TrieCache::forgetPages()
 
 uint64_t TrieCache::pageHash(const uint8_t *page) const
 {
-    // Two sums of products of key-shifted halves of the page's words (the
-    // universal hash of UMAC): two pages that differ share a sum with a
-    // chance of about 2^-32 each, 2^-64 both, whatever their bytes, as long
-    // as the key is not known. The loop is plain multiplies and adds the
-    // compiler spreads over vector lanes.
-    uint64_t first = 0;
-    uint64_t second = 0;
-    for (int32_t i = 0; i < kTriePageSize / 8; ++i) {
-        uint64_t word;
-        std::memcpy(&word, page + 8 * i, sizeof word);
-        const uint32_t low = static_cast<uint32_t>(word);
-        const uint32_t high = static_cast<uint32_t>(word >> 32);
-        first += static_cast<uint64_t>(low + key_[2 * i]) * (high + key_[2 * i + 1]);
-        second += static_cast<uint64_t>(low + key_[2 * i + 2]) * (high + key_[2 * i + 3]);
+    // The universal hash of UMAC over 64-bit halves: the sum of the
+    // products of key-shifted word pairs, kept to 128 bits. Two pages that
+    // differ share the sum with a chance of about 2^-64 whatever their
+    // bytes, as long as the key is not known. One multiply per 16 bytes,
+    // in two independent sums so that they overlap.
+    unsigned __int128 even = 0;
+    unsigned __int128 odd = 0;
+    for (int32_t i = 0; i < kTriePageSize / 8; i += 4) {
+        uint64_t a, b, c, d;
+        std::memcpy(&a, page + 8 * i, 8);
+        std::memcpy(&b, page + 8 * i + 8, 8);
+        std::memcpy(&c, page + 8 * i + 16, 8);
+        std::memcpy(&d, page + 8 * i + 24, 8);
+        even += static_cast<unsigned __int128>(a + key_[i]) * (b + key_[i + 1]);
+        odd += static_cast<unsigned __int128>(c + key_[i + 2]) * (d + key_[i + 3]);
     }
-    const uint64_t hash = mix(mix(first ^ final_) + second);
+    const unsigned __int128 sum = even + odd;
+    const uint64_t hash = mix(mix(static_cast<uint64_t>(sum) ^ final_) + static_cast<uint64_t>(sum >> 64));
     return hash != 0 ? hash : 1;
 }
 

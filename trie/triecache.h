@@ -64,7 +64,7 @@ private:
     bool knows(uint32_t id, uint64_t hash) const;
 
     IOFile *pageFile_;
-    uint32_t key_[kTriePageSize / 4 + 2];  // the hash key of this cache
+    uint64_t key_[kTriePageSize / 8];  // the hash key of this cache
     uint64_t final_;
     uint64_t *known_ = nullptr;   // per page id from 4097: hash, 0 unknown
     uint32_t knownCount_ = 0;
