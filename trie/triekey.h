@@ -79,9 +79,40 @@ inline int trieKeyBit(const uint8_t *key, int32_t length, int32_t bit)
 // The first bit at which a and b differ, looking at whole bytes from the
 // byte of `from` up to the byte before that of `last`, then at the byte of
 // `last`, where only a bit not above `last` counts. -1 when there is none
-// (last = -1 checks nothing).
-int32_t trieFirstDifferingBit(const uint8_t *a, int32_t aLength, const uint8_t *b, int32_t bLength,
-                              int32_t from, int32_t last);
+// (last = -1 checks nothing). In line: a walk asks it at every node.
+inline int32_t trieFirstDifferingBit(const uint8_t *a, int32_t aLength, const uint8_t *b, int32_t bLength,
+                                     int32_t from, int32_t last)
+{
+    // Number of the highest set bit of a nonzero byte, 0x80 counting as 0.
+    const auto highestBit = [](uint8_t value) { return __builtin_clz(static_cast<unsigned>(value)) - 24; };
+    const int32_t firstByte = from / 8;
+    const int32_t lastByte = last / 8;
+    // Past both keys every byte reads zero, so nothing can differ there.
+    const int32_t longer = aLength > bLength ? aLength : bLength;
+    const int32_t wholeEnd = lastByte < longer ? lastByte : longer;
+    // The bytes inside both keys are read directly, only those past the
+    // shorter one through the zero padding.
+    const int32_t shorter = aLength < bLength ? aLength : bLength;
+    const int32_t direct = wholeEnd < shorter ? wholeEnd : shorter;
+    int32_t i = firstByte < 0 ? 0 : firstByte;
+    for (; i < direct; ++i) {
+        const uint8_t diff = static_cast<uint8_t>(a[i] ^ b[i]);
+        if (diff != 0)
+            return 8 * i + highestBit(diff);
+    }
+    for (; i < wholeEnd; ++i) {
+        const uint8_t diff = static_cast<uint8_t>(trieKeyByte(a, aLength, i) ^ trieKeyByte(b, bLength, i));
+        if (diff != 0)
+            return 8 * i + highestBit(diff);
+    }
+    if (lastByte < 0 || lastByte >= longer)
+        return -1;
+    const uint8_t diff = static_cast<uint8_t>(trieKeyByte(a, aLength, lastByte) ^ trieKeyByte(b, bLength, lastByte));
+    if (diff == 0)
+        return -1;
+    const int32_t bit = 8 * lastByte + highestBit(diff);
+    return bit <= last ? bit : -1;
+}
 
 // One key the way a leaf entry holds it: length, value area and the key
 // bytes, zero-padded to the end of the buffer. A plain value: it lives on
