@@ -99,6 +99,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 struct Rates {
     double inserts = 0;
     double lookups = 0;
+    double readsPerLookup = -1;  // pages the store read in, -1 unknown
 };
 
 struct TrieRun {
@@ -123,10 +124,13 @@ TrieRun trieRun(const std::vector<std::string> &words, int32_t percent)
             file.insert(words[i].c_str(), static_cast<int32_t>(i), nullptr);
         const double insertSeconds = secondsSince(insertStart);
         int64_t missing = 0;
+        const int64_t loadsBefore = file.cache().loadCount();
         const auto findStart = std::chrono::steady_clock::now();
         for (size_t i = 0; i < words.size(); ++i)
             missing += file.find(words[i].c_str()) != static_cast<int32_t>(i);
         const double findSeconds = secondsSince(findStart);
+        run.rates.readsPerLookup =
+            static_cast<double>(file.cache().loadCount() - loadsBefore) / static_cast<double>(words.size());
         run.peakLocked = file.cache().peakLocked();
         run.pages = file.pageCount();
         run.sound = file.close() == 0 && missing == 0;
@@ -177,6 +181,9 @@ Rates sqliteRun(const std::vector<std::string> &words)
         stored = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && stored;
         const double insertSeconds = secondsSince(insertStart);
         int64_t missing = 0;
+        int current = 0;
+        int highest = 0;
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
         const auto findStart = std::chrono::steady_clock::now();
         for (size_t i = 0; i < words.size(); ++i) {
             sqlite3_bind_blob(get, 1, words[i].data(), static_cast<int>(words[i].size()), SQLITE_STATIC);
@@ -184,9 +191,11 @@ Rates sqliteRun(const std::vector<std::string> &words)
             sqlite3_reset(get);
         }
         const double findSeconds = secondsSince(findStart);
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 0);
         if (stored && missing == 0) {
             rates.inserts = static_cast<double>(words.size()) / insertSeconds;
             rates.lookups = static_cast<double>(words.size()) / findSeconds;
+            rates.readsPerLookup = static_cast<double>(current) / static_cast<double>(words.size());
         }
     }
     sqlite3_finalize(put);
@@ -263,6 +272,16 @@ void line(const char *order, const char *what, double ours, double sqlite, doubl
     std::printf("\n");
 }
 
+// Pages each store read in from the system per lookup (LMDB reads none:
+// the system's pages are its pages).
+void reads(const char *order, double ours, double sqlite)
+{
+    std::printf("%-7s %-8s key file %10.2f   ", order, "reads", ours);
+    if (sqlite >= 0)
+        std::printf("   SQLite %10.2f", sqlite);
+    std::printf("   pages read per lookup\n");
+}
+
 void trieLoad(benchmark::State &state, bool random, int32_t percent)
 {
     const std::vector<std::string> words = wordsInOrder(random);
@@ -301,6 +320,10 @@ void trieLoad(benchmark::State &state, bool random, int32_t percent)
         const char *order = random ? "random" : "sorted";
         line(order, "inserts", trie.rates.inserts, sqlite.inserts, lmdb.inserts);
         line(order, "lookups", trie.rates.lookups, sqlite.lookups, lmdb.lookups);
+        reads(order, trie.rates.readsPerLookup, sqlite.readsPerLookup);
+        state.counters["reads_per_lookup"] = trie.rates.readsPerLookup;
+        if (sqlite.readsPerLookup >= 0)
+            state.counters["sqlite_reads_per_lookup"] = sqlite.readsPerLookup;
         std::fflush(stdout);
     }
 }

@@ -166,6 +166,7 @@ uint8_t *GenericCache::get(uint32_t id)
     if (slot < 0)
         return nullptr;
     uint8_t *record = slots_[slot].buffer + 2;
+    ++loads_;
     load(id, record);
     slots_[slot].modified = 0;
     return record;

@@ -65,6 +65,8 @@ public:
     // clearWriteFailed, so an owner can never miss a lost record.
     bool writeFailed() const { return writeFailed_; }
     void clearWriteFailed() { writeFailed_ = false; }
+    // Records read from the store since the cache was made.
+    int64_t loadCount() const { return loads_; }
     // The id held by the slot of a record, 0 for a foreign address.
     uint32_t idOf(const uint8_t *record) const;
 
@@ -104,6 +106,7 @@ private:
     int32_t lockedCount_ = 0;
     int32_t peakLocked_ = 0;
     bool writeFailed_ = false;
+    int64_t loads_ = 0;
     Slot *slots_ = nullptr;
     int8_t buckets_[kBuckets];  // first slot of each bucket, -1 for none
     Ring lru_;  // unlocked slots holding a record, least recently used first

@@ -105,7 +105,8 @@ inline int32_t trieFirstDifferingBit(const uint8_t *a, int32_t aLength, const ui
         if (diff != 0)
             return 8 * i + highestBit(diff);
     }
-    if (lastByte < 0 || lastByte >= longer)
+    // No key or prefix reaches byte 512 (the limit bit 4096 lies there).
+    if (lastByte < 0 || lastByte >= longer || lastByte >= kTrieKeyBufferSize)
         return -1;
     const uint8_t diff = static_cast<uint8_t>(trieKeyByte(a, aLength, lastByte) ^ trieKeyByte(b, bLength, lastByte));
     if (diff == 0)
