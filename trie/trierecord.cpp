@@ -22,30 +22,6 @@ void TrieRecord::initEmpty(uint8_t *page, uint32_t id)
 
 uint32_t TrieRecord::id() const { return getU32(page_ + kOffId, page_ + kTriePageSize); }
 
-int32_t TrieRecord::allocOffset() const
-{
-    return getI16(page_ + kOffAlloc, page_ + kTriePageSize);
-}
-
-bool TrieRecord::getNode(int32_t offset, Node &node) const
-{
-    const int32_t used = allocOffset();
-    if (offset < 0 || used > kRecordNodeArea || offset + kRecordNodeHeader + 1 > used)
-        return false;
-    const uint8_t *area = page_ + kRecordHeaderSize;
-    const uint8_t *end = area + used;
-    const uint8_t *p = area + offset;
-    node.offset = offset;
-    node.left = getU32(p, end);
-    node.right = getU32(p + 4, end);
-    node.bit = getI16(p + 8, end);
-    node.prefixLength = getI16(p + 10, end);
-    if (node.bit < 0 || node.bit >= kTrieLimitBit || node.prefixLength != node.bit / 8 + 1 ||
-        offset + kRecordNodeHeader + node.prefixLength > used)
-        return false;
-    node.prefix = p + 12;
-    return true;
-}
 
 void TrieRecord::setLeft(int32_t offset, uint32_t link)
 {
