@@ -117,7 +117,7 @@ void GenericCache::writeSlot(Slot &slot)
     slot.modified = 0;
 }
 
-int32_t GenericCache::obtainSlot(uint32_t id)
+int32_t GenericCache::obtainSlot(uint32_t id, bool zero)
 {
     int32_t slot = findSlot(id);
     if (slot >= 0) {
@@ -146,7 +146,8 @@ int32_t GenericCache::obtainSlot(uint32_t id)
     s.nextFree = -1;
     s.buffer[0] = static_cast<uint8_t>(slot);
     s.buffer[1] = kSlotMark;
-    std::memset(s.buffer + 2, 0, static_cast<size_t>(recordSize_));
+    if (zero)
+        std::memset(s.buffer + 2, 0, static_cast<size_t>(recordSize_));
     if (s.lockCount == 0)
         lru_.pushTail(slot);
     return slot;
@@ -162,7 +163,7 @@ uint8_t *GenericCache::get(uint32_t id)
             makeMostRecent(slot);
         return slots_[slot].buffer + 2;
     }
-    slot = obtainSlot(id);
+    slot = obtainSlot(id, !loadFillsRecord());
     if (slot < 0)
         return nullptr;
     uint8_t *record = slots_[slot].buffer + 2;

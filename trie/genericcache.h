@@ -73,8 +73,13 @@ public:
 protected:
     // Writes a record to the store: 0, or -1 when it could not be written.
     virtual int flush(uint32_t id, const uint8_t *record) = 0;
-    // Reads a record from the store into the zeroed slot.
+    // Reads a record from the store into its slot, zeroed beforehand
+    // unless loadFillsRecord.
     virtual void load(uint32_t id, uint8_t *record) = 0;
+    // True when load writes every byte of the record whatever it finds, so
+    // the slot need not be zeroed for it first (every page read is spared
+    // a clear of its whole size).
+    virtual bool loadFillsRecord() const { return false; }
 
 private:
     struct Slot {
@@ -94,7 +99,8 @@ private:
 
     int32_t slotOf(const uint8_t *record) const;
     int32_t findSlot(uint32_t id) const;
-    int32_t obtainSlot(uint32_t id);
+    // `zero`: clear the record (else its bytes are left for load to fill).
+    int32_t obtainSlot(uint32_t id, bool zero = true);
     void writeSlot(Slot &slot);
     void makeMostRecent(int32_t slot);
 

@@ -138,11 +138,15 @@ void TrieCache::load(uint32_t id, uint8_t *page)
     if (offset < 0) {
         trieShowError("ERROR TrieCache::flush: id = %ld  ptr = %lld", static_cast<long>(id),
                       static_cast<long long>((static_cast<int64_t>(id) - kTrieFirstPageId) * kTriePageSize));
+        std::memset(page, 0, kTriePageSize);
         return;
     }
     File *file = pageFile_ != nullptr ? pageFile_->file() : nullptr;
-    if (file == nullptr || offset >= file->length())
+    if (file == nullptr || offset >= file->length()) {
+        std::memset(page, 0, kTriePageSize);
         return;
+    }
+    // A read that ends early leaves the rest zeroed (the file layer's rule).
     if (file->seek(static_cast<int32_t>(offset)) != 0 || file->read(page, kTriePageSize) < 0) {
         std::memset(page, 0, kTriePageSize);
         return;

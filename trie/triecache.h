@@ -52,9 +52,10 @@ protected:
     // Writes the page at its offset: 0, or -1 (reported) for the header
     // page id or below, an id beyond reach, no file or a failed write.
     int flush(uint32_t id, const uint8_t *page) override;
-    // Reads the page at its offset. A page beyond the end of the file stays
-    // zeroed (a new page); a page that is not sound is zeroed.
+    // Reads the page at its offset. A page beyond the end of the file is
+    // zeroed (a new page), and so is a page that is not sound.
     void load(uint32_t id, uint8_t *page) override;
+    bool loadFillsRecord() const override { return true; }
 
 private:
     uint64_t pageHash(const uint8_t *page) const;
