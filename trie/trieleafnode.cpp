@@ -125,12 +125,22 @@ int TrieLeafNode::findGTE(const uint8_t *key, int32_t length)
     }
     int32_t low = 0;
     int32_t high = count;  // first slot known to be greater
+    const uint8_t *area = data();
     while (low < high) {
         const int32_t middle = (low + high) / 2;
-        KeyInfo probe;
-        if (!getKeyInfo(middle, probe))
+        // Each probe reads its entry in place, checked as getKeyInfo checks
+        // it (the slot is always one of the page's); a bad one is reported
+        // by getKeyInfo itself.
+        const int32_t offset = static_cast<int16_t>(area[2 * middle] | (area[2 * middle + 1] << 8));
+        const int32_t probeLength = offset >= 0 && offset <= kLeafDataSize - kLeafEntryHeader
+                                        ? static_cast<int16_t>(area[offset] | (area[offset + 1] << 8))
+                                        : -1;
+        if (probeLength < 0 || probeLength > kTrieKeyBufferSize || offset + entrySize(probeLength) > kLeafDataSize) {
+            KeyInfo probe;
+            getKeyInfo(middle, probe);
             return -1;
-        const int order = trieCompareKeys(key, length, probe.key, probe.length);
+        }
+        const int order = trieCompareKeys(key, length, area + offset + kLeafEntryHeader, probeLength);
         if (order == 0) {
             setCursor(middle);
             return 0;
