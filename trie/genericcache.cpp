@@ -36,6 +36,7 @@ int GenericCache::buildSlots()
     freeHead_ = -1;
     lockedCount_ = 0;
     slots_ = nullptr;
+    std::memset(buckets_, -1, sizeof buckets_);
     while (lru_.removeHead() != -1) {
     }
     if (!memory_.isAllocated())
@@ -51,7 +52,7 @@ int GenericCache::buildSlots()
             return -1;
         buffer[0] = static_cast<uint8_t>(i);
         buffer[1] = kSlotMark;
-        slots_[i] = Slot{0, 0, 0, static_cast<int8_t>(freeHead_), buffer};
+        slots_[i] = Slot{0, 0, 0, static_cast<int8_t>(freeHead_), -1, buffer};
         freeHead_ = i;
         ++slotsMade_;
     }
@@ -78,10 +79,29 @@ int32_t GenericCache::slotOf(const uint8_t *record) const
 
 int32_t GenericCache::findSlot(uint32_t id) const
 {
-    for (int32_t i = 0; i < slotsMade_; ++i)
+    if (id == 0)
+        return -1;
+    for (int32_t i = buckets_[bucketOf(id)]; i >= 0; i = slots_[i].nextSameHash)
         if (slots_[i].id == id)
             return i;
     return -1;
+}
+
+void GenericCache::link(int32_t slot)
+{
+    int8_t &head = buckets_[bucketOf(slots_[slot].id)];
+    slots_[slot].nextSameHash = head;
+    head = static_cast<int8_t>(slot);
+}
+
+void GenericCache::unlink(int32_t slot)
+{
+    int8_t *at = &buckets_[bucketOf(slots_[slot].id)];
+    while (*at >= 0 && *at != slot)
+        at = &slots_[*at].nextSameHash;
+    if (*at == slot)
+        *at = slots_[slot].nextSameHash;
+    slots_[slot].nextSameHash = -1;
 }
 
 uint32_t GenericCache::idOf(const uint8_t *record) const
@@ -97,7 +117,7 @@ void GenericCache::writeSlot(Slot &slot)
     slot.modified = 0;
 }
 
-int32_t GenericCache::obtainSlot(uint32_t id)
+int32_t GenericCache::obtainSlot(uint32_t id, bool zero)
 {
     int32_t slot = findSlot(id);
     if (slot >= 0) {
@@ -116,12 +136,18 @@ int32_t GenericCache::obtainSlot(uint32_t id)
             writeSlot(slots_[slot]);
     }
     Slot &s = slots_[slot];
-    s.id = id;
+    if (s.id != id) {
+        if (s.id != 0)
+            unlink(slot);
+        s.id = id;
+        link(slot);
+    }
     s.modified = 0;
     s.nextFree = -1;
     s.buffer[0] = static_cast<uint8_t>(slot);
     s.buffer[1] = kSlotMark;
-    std::memset(s.buffer + 2, 0, static_cast<size_t>(recordSize_));
+    if (zero)
+        std::memset(s.buffer + 2, 0, static_cast<size_t>(recordSize_));
     if (s.lockCount == 0)
         lru_.pushTail(slot);
     return slot;
@@ -137,10 +163,11 @@ uint8_t *GenericCache::get(uint32_t id)
             makeMostRecent(slot);
         return slots_[slot].buffer + 2;
     }
-    slot = obtainSlot(id);
+    slot = obtainSlot(id, !loadFillsRecord());
     if (slot < 0)
         return nullptr;
     uint8_t *record = slots_[slot].buffer + 2;
+    ++loads_;
     load(id, record);
     slots_[slot].modified = 0;
     return record;

@@ -65,14 +65,21 @@ public:
     // clearWriteFailed, so an owner can never miss a lost record.
     bool writeFailed() const { return writeFailed_; }
     void clearWriteFailed() { writeFailed_ = false; }
+    // Records read from the store since the cache was made.
+    int64_t loadCount() const { return loads_; }
     // The id held by the slot of a record, 0 for a foreign address.
     uint32_t idOf(const uint8_t *record) const;
 
 protected:
     // Writes a record to the store: 0, or -1 when it could not be written.
     virtual int flush(uint32_t id, const uint8_t *record) = 0;
-    // Reads a record from the store into the zeroed slot.
+    // Reads a record from the store into its slot, zeroed beforehand
+    // unless loadFillsRecord.
     virtual void load(uint32_t id, uint8_t *record) = 0;
+    // True when load writes every byte of the record whatever it finds, so
+    // the slot need not be zeroed for it first (every page read is spared
+    // a clear of its whole size).
+    virtual bool loadFillsRecord() const { return false; }
 
 private:
     struct Slot {
@@ -80,12 +87,20 @@ private:
         int8_t lockCount;
         uint8_t modified;
         int8_t nextFree;   // next slot on the free list, -1 at its end
+        int8_t nextSameHash;  // next slot in the id's bucket, -1 at its end
         uint8_t *buffer;   // slot number, '*', then the record
     };
+    // Every get looks its id up: the slots holding a record are chained
+    // in buckets by id, so a lookup reads one chain instead of every slot.
+    static constexpr int32_t kBuckets = 128;
+    static int32_t bucketOf(uint32_t id) { return static_cast<int32_t>((id * 0x9E3779B1u) >> 25); }
+    void unlink(int32_t slot);
+    void link(int32_t slot);
 
     int32_t slotOf(const uint8_t *record) const;
     int32_t findSlot(uint32_t id) const;
-    int32_t obtainSlot(uint32_t id);
+    // `zero`: clear the record (else its bytes are left for load to fill).
+    int32_t obtainSlot(uint32_t id, bool zero = true);
     void writeSlot(Slot &slot);
     void makeMostRecent(int32_t slot);
 
@@ -97,7 +112,9 @@ private:
     int32_t lockedCount_ = 0;
     int32_t peakLocked_ = 0;
     bool writeFailed_ = false;
+    int64_t loads_ = 0;
     Slot *slots_ = nullptr;
+    int8_t buckets_[kBuckets];  // first slot of each bucket, -1 for none
     Ring lru_;  // unlocked slots holding a record, least recently used first
 };
 

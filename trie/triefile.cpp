@@ -84,6 +84,10 @@ void TrieFile::fail(int32_t error, const char *what)
         fail(kTrieErrorWrite, "a page could not be written");
     if (error_ == kTrieErrorNone) {
         error_ = error;
+        // After a failure a page half made may be written: from now on the
+        // file's pages are checked whenever they are read.
+        cache_.trustWrites(false);
+        cache_.forgetPages();
         trieShowError("ERROR TrieFile: %s (%s)", what, pageFile_.getName() != nullptr ? pageFile_.getName() : "");
     }
 }
@@ -96,6 +100,7 @@ int TrieFile::create(const char *name, int32_t maxKeyLength)
     error_ = kTrieErrorNone;
     if (!cache_.isComplete() || cache_.buildSlots() != 0)
         return messageHandler.showMsg(msgNotEnoughMemory);
+    cache_.forgetPages();
     deleteFile(name);
     // Emptied as well, in case the delete was refused: nothing of an older
     // file may survive behind the new pages.
@@ -150,6 +155,7 @@ int TrieFile::create(const char *name, int32_t maxKeyLength)
         return -1;
     }
     leafId_ = highLeaf;
+    cache_.trustWrites(true);
     return 0;
 }
 
@@ -165,6 +171,7 @@ int TrieFile::open(const char *name, int32_t mode)
     if (mode == 0)
         return -1;
     cache_.buildSlots();
+    cache_.forgetPages();
     cache_.clearWriteFailed();
     if (pageFile_.open(name, mode) != 0) {
         XString text;
@@ -192,6 +199,7 @@ int TrieFile::open(const char *name, int32_t mode)
         return -1;
     }
     mode_ = mode;
+    cache_.trustWrites(true);
     return 0;
 }
 
@@ -213,7 +221,10 @@ int TrieFile::close()
     }
     if (pageFile_.close() != 0)
         fail(kTrieErrorWrite, "the file could not be closed");
+    // Once closed the file is anyone's: what it holds is checked anew.
     cache_.buildSlots();
+    cache_.forgetPages();
+    cache_.trustWrites(false);
     mode_ = 0;
     leafId_ = 0;
     cursor_ = 0;

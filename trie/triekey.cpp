@@ -2,43 +2,6 @@
 
 #include "platform/byteorder.h"
 
-namespace {
-
-// Number of the highest set bit of a nonzero byte, 0x80 counting as 0.
-int32_t highestBit(uint8_t value)
-{
-    int32_t bit = 0;
-    while ((value & 0x80) == 0) {
-        value = static_cast<uint8_t>(value << 1);
-        ++bit;
-    }
-    return bit;
-}
-
-} // namespace
-
-int32_t trieFirstDifferingBit(const uint8_t *a, int32_t aLength, const uint8_t *b, int32_t bLength,
-                              int32_t from, int32_t last)
-{
-    const int32_t firstByte = from / 8;
-    const int32_t lastByte = last / 8;
-    // Past both keys every byte reads zero, so nothing can differ there.
-    const int32_t longer = aLength > bLength ? aLength : bLength;
-    const int32_t wholeEnd = lastByte < longer ? lastByte : longer;
-    for (int32_t i = firstByte < 0 ? 0 : firstByte; i < wholeEnd; ++i) {
-        const uint8_t diff = static_cast<uint8_t>(trieKeyByte(a, aLength, i) ^ trieKeyByte(b, bLength, i));
-        if (diff != 0)
-            return 8 * i + highestBit(diff);
-    }
-    if (lastByte < 0 || lastByte >= longer)
-        return -1;
-    const uint8_t diff = static_cast<uint8_t>(trieKeyByte(a, aLength, lastByte) ^ trieKeyByte(b, bLength, lastByte));
-    if (diff == 0)
-        return -1;
-    const int32_t bit = 8 * lastByte + highestBit(diff);
-    return bit <= last ? bit : -1;
-}
-
 void TempKeyInfo::set(const char *text, const uint8_t *valueArea)
 {
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text);

@@ -125,12 +125,22 @@ int TrieLeafNode::findGTE(const uint8_t *key, int32_t length)
     }
     int32_t low = 0;
     int32_t high = count;  // first slot known to be greater
+    const uint8_t *area = data();
     while (low < high) {
         const int32_t middle = (low + high) / 2;
-        KeyInfo probe;
-        if (!getKeyInfo(middle, probe))
+        // Each probe reads its entry in place, checked as getKeyInfo checks
+        // it (the slot is always one of the page's); a bad one is reported
+        // by getKeyInfo itself.
+        const int32_t offset = static_cast<int16_t>(area[2 * middle] | (area[2 * middle + 1] << 8));
+        const int32_t probeLength = offset >= 0 && offset <= kLeafDataSize - kLeafEntryHeader
+                                        ? static_cast<int16_t>(area[offset] | (area[offset + 1] << 8))
+                                        : -1;
+        if (probeLength < 0 || probeLength > kTrieKeyBufferSize || offset + entrySize(probeLength) > kLeafDataSize) {
+            KeyInfo probe;
+            getKeyInfo(middle, probe);
             return -1;
-        const int order = trieCompareKeys(key, length, probe.key, probe.length);
+        }
+        const int order = trieCompareKeys(key, length, area + offset + kLeafEntryHeader, probeLength);
         if (order == 0) {
             setCursor(middle);
             return 0;
@@ -272,19 +282,27 @@ bool TrieLeafNode::isSound(const uint8_t *page)
         return false;
     KeyInfo limit;
     if (!leaf.getLimit(limit) || limit.offset < low || limit.length < 1 ||
-        std::memchr(limit.key, 0, static_cast<size_t>(limit.length)) != nullptr)
+        trieHasZeroByte(limit.key, limit.length))
         return false;
-    KeyInfo before;
+    // Every page read from the file passes here: one pass over the slots,
+    // each entry's fields read once, its key compared in line with the one
+    // before.
+    const uint8_t *data = leaf.data();
+    const uint8_t *before = nullptr;
+    int32_t beforeLength = 0;
     for (int32_t slot = 0; slot < count; ++slot) {
-        KeyInfo entry;
-        const int32_t offset = getI16(leaf.data() + 2 * slot, leaf.data() + kLeafDataSize);
-        if (offset < low || !leaf.entryAt(offset, entry) || entry.length < 1 ||
-            entry.length > kTrieMaxKeyLength ||
-            std::memchr(entry.key, 0, static_cast<size_t>(entry.length)) != nullptr)
+        const int32_t offset = static_cast<int16_t>(data[2 * slot] | (data[2 * slot + 1] << 8));
+        if (offset < low || offset > kLeafDataSize - kLeafEntryHeader)
             return false;
-        if (slot > 0 && trieCompareKeys(before.key, before.length, entry.key, entry.length) >= 0)
+        const int32_t length = static_cast<int16_t>(data[offset] | (data[offset + 1] << 8));
+        if (length < 1 || length > kTrieMaxKeyLength || offset + entrySize(length) > kLeafDataSize)
             return false;
-        before = entry;
+        const uint8_t *key = data + offset + kLeafEntryHeader;
+        if (trieHasZeroByte(key, length) ||
+            (before != nullptr && trieCompareKeys(before, beforeLength, key, length) >= 0))
+            return false;
+        before = key;
+        beforeLength = length;
     }
-    return trieCompareKeys(before.key, before.length, limit.key, limit.length) < 0;
+    return trieCompareKeys(before, beforeLength, limit.key, limit.length) < 0;
 }

@@ -60,10 +60,17 @@ bool TriePtr::step(int side)
         failed_ = true;
         return false;
     }
+    TrieRecord::Node to;
+    return stepFrom(from, side, to);
+}
+
+bool TriePtr::stepFrom(const TrieRecord::Node &from, int side, TrieRecord::Node &to)
+{
+    // `to` may be `from` itself: what is needed of it is taken first.
     const uint32_t link = side != 0 ? from.right : from.left;
+    const int32_t fromBit = from.bit;
     if (link < kTrieFirstPageId) {
-        TrieRecord::Node to;
-        if (!TrieRecord(page_).getNode(static_cast<int32_t>(link), to) || to.bit <= from.bit) {
+        if (!TrieRecord(page_).getNode(static_cast<int32_t>(link), to) || to.bit <= fromBit) {
             file_->fail(kTrieErrorDamaged, "a trie link inside a page that goes nowhere or back");
             failed_ = true;
             return false;
@@ -80,8 +87,7 @@ bool TriePtr::step(int side)
     }
     int32_t offset = -1;
     if (page[0] == kTrieRecordType) {
-        TrieRecord::Node to;
-        if (!TrieRecord(page).getNode(0, to) || to.bit <= from.bit) {
+        if (!TrieRecord(page).getNode(0, to) || to.bit <= fromBit) {
             file_->fail(kTrieErrorDamaged, "a trie link to a page that goes nowhere or back");
             failed_ = true;
             return false;
@@ -118,15 +124,18 @@ int32_t TriePtr::walk(const uint8_t *key, int32_t length, int32_t limitBit)
 {
     int32_t verified = 0;
     TrieRecord::Node current;
-    // Bits grow at every step, so a walk takes at most 4096 of them.
-    while (node(current) && current.bit < limitBit) {
+    // Bits grow at every step, so a walk takes at most 4096 of them. Each
+    // node is read from its page once: a step hands on the node it reached.
+    bool onCurrent = node(current);
+    while (onCurrent && current.bit < limitBit) {
         const int32_t bit = trieFirstDifferingBit(key, length, current.prefix, current.prefixLength,
                                                   verified, current.bit - 1);
         if (bit >= 0)
             return bit;
         verified = current.bit - 1;
-        if (!step(trieKeyBit(key, length, current.bit)))
+        if (failed_ || !stepFrom(current, trieKeyBit(key, length, current.bit), current))
             return -2;
+        onCurrent = onNode();
     }
     if (failed_ || page_ == nullptr)
         return -2;

@@ -46,6 +46,9 @@ public:
 
 private:
     bool moveTo(uint32_t pageId, uint8_t *page, int32_t nodeOffset);
+    // step from the current node, read beforehand as `from`; `to` (which
+    // may be `from`) gets the node reached, unset when that is a leaf page.
+    bool stepFrom(const TrieRecord::Node &from, int side, TrieRecord::Node &to);
     void release();
 
     TrieFile *file_;

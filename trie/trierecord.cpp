@@ -5,7 +5,6 @@
 #include "trie/trielog.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -23,30 +22,6 @@ void TrieRecord::initEmpty(uint8_t *page, uint32_t id)
 
 uint32_t TrieRecord::id() const { return getU32(page_ + kOffId, page_ + kTriePageSize); }
 
-int32_t TrieRecord::allocOffset() const
-{
-    return getI16(page_ + kOffAlloc, page_ + kTriePageSize);
-}
-
-bool TrieRecord::getNode(int32_t offset, Node &node) const
-{
-    const int32_t used = allocOffset();
-    if (offset < 0 || used > kRecordNodeArea || offset + kRecordNodeHeader + 1 > used)
-        return false;
-    const uint8_t *area = page_ + kRecordHeaderSize;
-    const uint8_t *end = area + used;
-    const uint8_t *p = area + offset;
-    node.offset = offset;
-    node.left = getU32(p, end);
-    node.right = getU32(p + 4, end);
-    node.bit = getI16(p + 8, end);
-    node.prefixLength = getI16(p + 10, end);
-    if (node.bit < 0 || node.bit >= kTrieLimitBit || node.prefixLength != node.bit / 8 + 1 ||
-        offset + kRecordNodeHeader + node.prefixLength > used)
-        return false;
-    node.prefix = p + 12;
-    return true;
-}
 
 void TrieRecord::setLeft(int32_t offset, uint32_t link)
 {
@@ -127,31 +102,44 @@ bool TrieRecord::isSound(const uint8_t *page)
     const int32_t used = record.allocOffset();
     if (page[0] != kTrieRecordType || used < 0 || used > kRecordNodeArea)
         return false;
-    // Node starts and bits, then the links between them.
-    static_assert(kRecordNodeArea <= 4096, "node bitmap size");
+    // Every page read from the file passes here. The node starts go into a
+    // bitmap (a small clear per page) with their bits and links beside
+    // them; then every link inside the page is checked against them.
+    constexpr int32_t kMaxNodes = kRecordNodeArea / (kRecordNodeHeader + 1) + 1;
+    uint64_t isStart[(kRecordNodeArea + 63) / 64] = {};
     int16_t bitAt[kRecordNodeArea];
-    std::memset(bitAt, 0xFF, sizeof bitAt);  // -1: no node starts here
+    uint32_t links[2 * kMaxNodes];
+    int16_t bits[kMaxNodes];
+    int32_t nodes = 0;
+    const uint8_t *area = page + kRecordHeaderSize;
     int32_t offset = 0;
     while (offset < used) {
-        Node node;
-        if (!record.getNode(offset, node) || node.prefix[node.prefixLength] != 0)
+        if (offset + kRecordNodeHeader + 1 > used)
             return false;
-        bitAt[offset] = static_cast<int16_t>(node.bit);
-        offset += node.prefixLength + kRecordNodeHeader;
+        const uint8_t *p = area + offset;
+        const int32_t bit = static_cast<int16_t>(p[8] | (p[9] << 8));
+        const int32_t prefixLength = static_cast<int16_t>(p[10] | (p[11] << 8));
+        if (bit < 0 || bit >= kTrieLimitBit || prefixLength != bit / 8 + 1 ||
+            offset + kRecordNodeHeader + prefixLength > used || p[12 + prefixLength] != 0)
+            return false;
+        isStart[offset / 64] |= uint64_t{1} << (offset % 64);
+        bitAt[offset] = static_cast<int16_t>(bit);
+        links[2 * nodes] = getU32(p, area + used);
+        links[2 * nodes + 1] = getU32(p + 4, area + used);
+        bits[nodes] = static_cast<int16_t>(bit);
+        ++nodes;
+        offset += prefixLength + kRecordNodeHeader;
     }
     if (offset != used)
         return false;
-    offset = 0;
-    while (offset < used) {
-        Node node;
-        record.getNode(offset, node);
-        for (const uint32_t link : {node.left, node.right}) {
+    for (int32_t n = 0; n < nodes; ++n)
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t link = links[2 * n + side];
             if (link >= kTrieFirstPageId)
                 continue;
-            if (link == 0 || link >= static_cast<uint32_t>(used) || bitAt[link] <= node.bit)
+            if (link == 0 || link >= static_cast<uint32_t>(used) ||
+                (isStart[link / 64] & (uint64_t{1} << (link % 64))) == 0 || bitAt[link] <= bits[n])
                 return false;
         }
-        offset += node.prefixLength + kRecordNodeHeader;
-    }
     return true;
 }

@@ -20,6 +20,9 @@
 #define TRIE_TRIERECORD_H
 
 #include "trie/trieleafnode.h"
+#include "trie/triekey.h"
+
+#include "platform/byteorder.h"
 
 #include <cstdint>
 
@@ -52,13 +55,31 @@ public:
 
     bool isRecordPage() const { return page_[0] == kTrieRecordType; }
     uint32_t id() const;
-    int32_t allocOffset() const;
+    int32_t allocOffset() const { return getI16(page_ + 5, page_ + kTriePageSize); }
     // Full: no room is left for a node with the longest prefix.
     bool isFull() const { return allocOffset() + 524 > 4088; }
 
     // The node at a node offset; false when it lies outside the used area
-    // or its fields do not agree.
-    bool getNode(int32_t offset, Node &node) const;
+    // or its fields do not agree. In line: a walk reads one at every step.
+    bool getNode(int32_t offset, Node &node) const
+    {
+        const int32_t used = allocOffset();
+        if (offset < 0 || used > kRecordNodeArea || offset + kRecordNodeHeader + 1 > used)
+            return false;
+        const uint8_t *area = page_ + kRecordHeaderSize;
+        const uint8_t *end = area + used;
+        const uint8_t *p = area + offset;
+        node.offset = offset;
+        node.left = getU32(p, end);
+        node.right = getU32(p + 4, end);
+        node.bit = getI16(p + 8, end);
+        node.prefixLength = getI16(p + 10, end);
+        if (node.bit < 0 || node.bit >= kTrieLimitBit || node.prefixLength != node.bit / 8 + 1 ||
+            offset + kRecordNodeHeader + node.prefixLength > used)
+            return false;
+        node.prefix = p + 12;
+        return true;
+    }
     void setLeft(int32_t offset, uint32_t link);
     void setRight(int32_t offset, uint32_t link);
 
