@@ -92,6 +92,24 @@ void IndexSearch::report(const CiteTable *hits, int32_t hitCount, int32_t score)
     searcher->writeFound(found);
 }
 
+void IndexSearch::reportFound(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score)
+{
+    if (searcher->needsRecord(score)) {
+        if (readLiveDoc(d))
+            report(hits, hitCount, score);
+        return;
+    }
+    // Nothing will read the record: only whether the document is live, which
+    // the index object remembers from one search to the next.
+    if (db->docCancelled(d) != 0)
+        return;
+    found.DocId = d;
+    found.hits().clear();
+    found.HitCount = hitCount;
+    found.Score = score;
+    searcher->writeFound(found);
+}
+
 int IndexSearch::doSearch()
 {
     debugLog("IndexSearch::doSearch() 1");
@@ -181,14 +199,16 @@ int IndexSearch::doSearch()
         } else {
             matched = SearchNode::evaluateHits(root, docHits, d, hitCount);
         }
-        if (matched == 0 || !readLiveDoc(d))
+        if (matched == 0)
             continue;
-        int32_t score = hitCount;
-        if (tree->hasRanked != 0)
-            score = tree->relevance(docHits, docInfo.WordCount);
-        else if (tree->hasUserWeights != 0)
-            score = tree->calcScore(docHits);
-        report(&docHits, hitCount, score);
+        if (tree->hasRanked != 0) {
+            // The relevance needs the record's word count.
+            if (readLiveDoc(d))
+                report(&docHits, hitCount, tree->relevance(docHits, docInfo.WordCount));
+            continue;
+        }
+        const int32_t score = tree->hasUserWeights != 0 ? tree->calcScore(docHits) : hitCount;
+        reportFound(d, &docHits, hitCount, score);
     }
 
     debugLogValue("IndexSearch::doSearch() 5, ec = ", taken);
@@ -205,8 +225,7 @@ void IndexSearch::reportCandidates()
     for (int32_t d = bits.first(); d != 0 && d <= last; d = bits.next()) {
         if (searcher->checkAbort() != 0)
             break;
-        if (readLiveDoc(d))
-            report(nullptr, 0, 0);
+        reportFound(d, nullptr, 0, 0);
     }
 }
 

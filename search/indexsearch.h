@@ -3,7 +3,10 @@
 // up in the word keys (RefControl), merges the document-id lists, largest
 // id first, decides per document on ids alone whether the tree can hold,
 // collects or evaluates the hit positions, scores, reads the document
-// record and hands every live document to Searcher::writeFound. Documents
+// record when the searcher will use it (its callback hears the names, the
+// results writer keeps the document; else only the record's cancel state,
+// which the TextDB remembers) and hands every live document to
+// Searcher::writeFound. Documents
 // that may satisfy the tree without any of its terms (NOT requests, file
 // filters) are kept in a bit vector of candidates and reported, without
 // hits, after the merge in rising id order.
@@ -75,6 +78,11 @@ private:
     // found from docInfo with the given hits, count and score, then
     // Searcher::writeFound.
     void report(const CiteTable *hits, int32_t hitCount, int32_t score);
+    // Document d, live and matched, to Searcher::writeFound: its record is
+    // read only when the searcher needs it for this score (else found keeps
+    // the fields of the document before it, which nothing reads); a
+    // cancelled or unreadable document is passed over either way.
+    void reportFound(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score);
 };
 
 #endif
