@@ -233,7 +233,7 @@ int Searcher::writeFound(RetrDocInfo &doc)
     job_->hitCount += doc.HitCount;
     job_->fileCount += 1;
 
-    if (job_->pReportCallBack != nullptr || debugLogIsOn()) {
+    if (job_->pReportCallBack != nullptr || debugLogIsHeard()) {
         SearchNotificationItem item(doc, indexNumber_);
         char handle[32];
         std::snprintf(handle, sizeof handle, "%p", static_cast<void *>(item.publicPart()));
@@ -268,7 +268,7 @@ bool Searcher::needsRecord(int32_t score) const
 {
     if (job_ == nullptr || writer_ == nullptr)
         return false;
-    return job_->pReportCallBack != nullptr || debugLogIsOn() || writer_->storesScore(score);
+    return job_->pReportCallBack != nullptr || debugLogIsHeard() || writer_->storesScore(score);
 }
 
 void Searcher::notify(trvMessage &message)

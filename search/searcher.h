@@ -101,7 +101,8 @@ public:
     int writeFound(RetrDocInfo &doc);
     // Whether writeFound would use more of a document of this score than
     // its hit count and score: the job's callback hears its names (2004),
-    // the debug log is on, or the results writer stores it. When not, the
+    // the debug log is heard (on, or a host's log callback), or the results
+    // writer stores it. When not, the
     // caller may hand writeFound the document without reading its record.
     bool needsRecord(int32_t score) const;
 
