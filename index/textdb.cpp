@@ -212,6 +212,10 @@ int TextDB::open(int32_t mode, uint32_t mask)
 
 uint32_t TextDB::openFile(int32_t mode, uint32_t typeBit)
 {
+    // A file already open needs no name unless the log hears about it (a
+    // searcher opens its index again for every job).
+    if ((openFiles & typeBit) != 0 && !debugLogIsHeard())
+        return typeBit;
     XFilename path;
     if (indexFileName(path, typeBit) != 0)
         return 0;
