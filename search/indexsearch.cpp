@@ -167,9 +167,16 @@ int IndexSearch::doSearch()
     debugLog("IndexSearch::doSearch() 4");
     debugLogValue("NPO = ", tree->needsPositions);
 
+    // Nobody hears the abort queries or the log's count of the documents
+    // taken, and no candidate waits for the merge to pass it: the merge may
+    // end as soon as no document that is left can satisfy the tree.
+    const bool mayEndEarly = useCandidates == 0 && tree->hasFilter == 0 && searcher->job() != nullptr &&
+                             searcher->job()->pReportCallBack == nullptr && !debugLogIsHeard();
     int32_t taken = 0;
     bool broken = false;
     for (;;) {
+        if (mayEndEarly && refs.takeTermRanOut() && canStillHold(root) == 0)
+            break;
         if (searcher->checkAbort() != 0 || refs.isEmpty())
             break;
         ++taken;
@@ -216,6 +223,43 @@ int IndexSearch::doSearch()
         reportCandidates();
     debugLog("IndexSearch::doSearch() 6");
     return broken ? -1 : 0;
+}
+
+int IndexSearch::canStillHold(const SearchNode *node) const
+{
+    if (node == nullptr)
+        return 0;
+    switch (node->type) {
+    case connWord:
+    case connPhrase: {
+        if (node->ignored != 0)
+            return node->type == connPhrase && node->left != nullptr ? canStillHold(node->left) : 1;
+        // A node that is no term of the array is not known to be absent.
+        int present = 1;
+        for (int32_t i = 0; i < tree->termCount(); ++i)
+            if (tree->term(i) == node) {
+                present = refs.termLive(i) ? 1 : 0;
+                break;
+            }
+        if (present != 0 && node->type == connPhrase && node->left != nullptr)
+            present = canStillHold(node->left);
+        return present;
+    }
+    case connContains:
+    case connAnd:
+    case connWithin:
+    case connTo:
+        return canStillHold(node->left) != 0 && canStillHold(node->right) != 0 ? 1 : 0;
+    case connNotWithin:
+        return canStillHold(node->left);
+    case connOr:
+        return canStillHold(node->left) != 0 || canStillHold(node->right) != 0 ? 1 : 0;
+    case connNot:
+    case connXFilter:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 void IndexSearch::reportCandidates()

@@ -73,6 +73,12 @@ private:
     // The highest document id that may be read: the information's count,
     // held to the records the document table really has.
     int32_t lastDocId() const;
+    // Whether a document the merge has still to deliver may pass the
+    // Boolean test of the subtree (SearchNode::matchesDoc): the test with
+    // every term present that still has a reader, and every other term
+    // absent. The test only ever rises with more terms present, so 0 means
+    // none of them can.
+    int canStillHold(const SearchNode *node) const;
     // Reads document d; false when it cannot be read or is cancelled.
     bool readLiveDoc(int32_t d);
     // found from docInfo with the given hits, count and score, then

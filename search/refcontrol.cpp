@@ -54,9 +54,12 @@ RefControl::RefControl(TextDB *index, SearchNode *const *termArray, int32_t numb
                                                              std::nothrow));
     pending_ = static_cast<uint16_t *>(SafeNew::allocObject(static_cast<size_t>(maxRefs) * sizeof(uint16_t),
                                                             std::nothrow));
+    if (termCount > 0)
+        liveReaders_ = static_cast<int32_t *>(
+            SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
     if (heapItems != nullptr)
         heap = new (std::nothrow) IntHeap(heapItems, static_cast<uint16_t>(maxRefs), &RefControl::compareEntries, this);
-    ok = heapItems != nullptr && pending_ != nullptr && heap != nullptr &&
+    ok = heapItems != nullptr && (termCount <= 0 || liveReaders_ != nullptr) && pending_ != nullptr && heap != nullptr &&
                  (terms != nullptr || termCount == 0)
              ? 1
              : 0;
@@ -70,6 +73,7 @@ RefControl::~RefControl()
     delete heap;
     SafeNew::release(heapItems);
     SafeNew::release(pending_);
+    SafeNew::release(liveReaders_);
 }
 
 int RefControl::compareEntries(void *self, uint16_t a, uint16_t b)
@@ -213,13 +217,22 @@ int32_t RefControl::nextIdOf(RefTableEntry &entry)
 void RefControl::start()
 {
     pendingCount_ = 0;
+    for (int32_t t = 0; t < termCount; ++t)
+        liveReaders_[t] = 0;
     for (int32_t e = 0; e < count; ++e) {
         RefTableEntry &entry = *table[e];
         entry.currentId = 0;
         entry.currentId = nextIdOf(entry);
-        if (entry.currentId != 0)
+        if (entry.currentId != 0) {
             heap->push(static_cast<uint16_t>(e));
+            if (entry.termIndex >= 0 && entry.termIndex < termCount)
+                ++liveReaders_[entry.termIndex];
+        }
     }
+    termRanOut_ = false;
+    for (int32_t t = 0; t < termCount; ++t)
+        if (liveReaders_[t] == 0)
+            termRanOut_ = true;
     if (!isEmpty())
         top = static_cast<int16_t>(heap->top());
 }
@@ -261,6 +274,8 @@ void RefControl::advance(bool skip)
         entry.currentId = nextIdOf(entry);
         if (entry.currentId != 0)
             heap->push(e);
+        else if (entry.termIndex >= 0 && entry.termIndex < termCount && --liveReaders_[entry.termIndex] == 0)
+            termRanOut_ = true;
     }
     pendingCount_ = 0;
     if (heap->isEmpty() == 0)

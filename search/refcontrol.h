@@ -89,6 +89,20 @@ public:
     int32_t maxRefs;
     int32_t ok = 0;
     int32_t capacity() const { return capacity_; }
+    // Whether term i still has a reader in the merge (after start).
+    bool termLive(int32_t i) const
+    {
+        return i >= 0 && i < termCount && liveReaders_ != nullptr && liveReaders_[i] > 0;
+    }
+    // True once after the last reader of some term ran out (and after
+    // start when a term has none): the moment to ask whether the tree can
+    // still hold.
+    bool takeTermRanOut()
+    {
+        const bool ranOut = termRanOut_;
+        termRanOut_ = false;
+        return ranOut;
+    }
 
 private:
     // Doubles the table's places (at least 8, at most maxRefs). 0, or -1
@@ -101,6 +115,8 @@ private:
 
     uint16_t *pending_ = nullptr;   // owned; entries taken off the heap at the current id
     int32_t pendingCount_ = 0;
+    int32_t *liveReaders_ = nullptr;  // owned; per term, its readers still in the merge
+    bool termRanOut_ = false;
 };
 
 #endif

@@ -3,8 +3,8 @@
 // and learns of the others only whether they are cancelled. Its results
 // (counts, the best N with their names, hits, scores and positions, the
 // results file and its header) must be those of the same job heard by a
-// callback, which reads every record, over an index whose updates left
-// cancelled records behind.
+// callback, which reads every record and walks the whole merge, over an
+// index whose updates left cancelled records behind.
 #include "indexsearchfixture.h"
 
 #include "import/retrdocinfo.h"
@@ -181,6 +181,12 @@ TEST_F(UnreadRecordsTest, ResultsEqualThoseOfAHeardJobAndLeaveOutTheCancelled)
         {"apple or pear", 12},
         {"not pear", 6},
         {"apple w/2 apple", -1},
+        // Once a term of an AND has no document left the quiet merge may
+        // end early; what it finds must not change.
+        {"quince and apple", 0},
+        {"(quince or pear) and apple", 6},
+        {"pear and apple and apple", 6},
+        {"apple pear", -1},
     };
     for (const Case &c : cases) {
         for (const int32_t n : {1, 3, 50}) {
