@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,14 +56,17 @@ std::ostream &operator<<(std::ostream &out, const Results &r)
 
 int32_t countFound(void *data, void *record)
 {
-    const trvMessage &m = *static_cast<trvMessage *>(record);
+    // A packed record: copied, not bound.
+    trvMessage m;
+    std::memcpy(static_cast<void *>(&m), record, sizeof m);
     if (m.code == searchDocFound) {
         Results &r = *static_cast<Results *>(data);
         ++r.reports;
         // The names reach the host whatever the results keep.
-        EXPECT_NE(m.text, nullptr);
-        if (m.text != nullptr) {
-            EXPECT_NE(std::string(m.text).find(".txt"), std::string::npos);
+        const char *text = m.text;
+        EXPECT_NE(text, nullptr);
+        if (text != nullptr) {
+            EXPECT_NE(std::string(text).find(".txt"), std::string::npos);
         }
     }
     return 0;
@@ -244,7 +248,8 @@ TEST_F(UnreadRecordsTest, ACancellationTheSearcherSeesAfterItReopensIsLeftOut)
         job.maxFilesToRetrieve = 1;
         job.output.listingFlags = kListToResultsTable;
         EXPECT_EQ(Searcher::doSearchJob(&job), 0);
-        EXPECT_EQ(job.fileCount, 1);
+        const int32_t found = job.fileCount;   // a packed field: copied, not bound
+        EXPECT_EQ(found, 1);
     }
     std::filesystem::remove(docs + "/" + name(14));
     ASSERT_EQ(indexJob(folder, docs, false, true), 0);
