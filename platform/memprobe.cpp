@@ -109,7 +109,10 @@ constexpr unsigned long kMappingQuery = _IOWR('f', 17, MappingQuery);
 class MappingQueries {
 public:
     // 1 allowed, 0 not, -1 the kernel cannot say (read the maps file).
-    int allow(std::uintptr_t begin, std::uintptr_t end, int which) {
+    // anonymous: every mapping of the range is readable memory of no file
+    // (whose pages are there to read; a file's may lie past its end).
+    int allow(std::uintptr_t begin, std::uintptr_t end, int which, bool *anonymous = nullptr) {
+        if (anonymous != nullptr) *anonymous = true;
         std::lock_guard<std::mutex> hold(lock_);
         if (unsupported_) return -1;
         const pid_t self = getpid();
@@ -131,6 +134,8 @@ public:
                 return -1;
             }
             if ((q.rights & right) == 0 || q.end <= at) return 0;
+            if (anonymous != nullptr && (q.inode != 0 || q.deviceMajor != 0 || (q.rights & 1) == 0))
+                *anonymous = false;
             at = static_cast<std::uintptr_t>(q.end);
         }
         return 1;
@@ -200,6 +205,10 @@ bool memoryWritable(const void *address, std::size_t size) {
     if (size == 0) return true;
     std::uintptr_t begin, end;
     if (!rangeOf(address, size, begin, end)) return false;
+    bool anonymous = false;
+    const int asked = mappingQueries().allow(begin, end, 1, &anonymous);
+    if (asked == 0) return false;
+    if (asked == 1) return anonymous || pagesReadable(begin, end);
     return pagesReadable(begin, end) && mappingsAllow(begin, end, 1);
 }
 

@@ -49,6 +49,26 @@ TEST_F(KeptProbes, AnswersFollowEachChangeOfTheProtection) {
     EXPECT_FALSE(isBadWritePtr(base_, static_cast<int32_t>(page_)));
 }
 
+TEST_F(KeptProbes, AFileMappingPastTheFilesEndIsNotUsable) {
+    // Anonymous memory with the rights is taken at the kernel's word; a
+    // file's pages are still probed, as the rights do not show where the
+    // file ends.
+    char name[] = "/tmp/paramcheckXXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    unlink(name);
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    void *mapped = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char *file = static_cast<char *>(mapped);
+    EXPECT_FALSE(isBadWritePtr(file, 1));
+    EXPECT_TRUE(isBadWritePtr(file + page_, 1));
+    EXPECT_TRUE(isBadWritePtr(file, both()));
+    EXPECT_TRUE(isBadReadPtr(file + page_, 1));
+    munmap(mapped, 2 * page_);
+}
+
 TEST_F(KeptProbes, ManyProbesInARowAndInAnotherThread) {
     for (int i = 0; i < 100000; ++i)
         ASSERT_FALSE(isBadReadPtr(base_ + (i % 2) * page_, 1)) << i;
