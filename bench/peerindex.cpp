@@ -3,7 +3,11 @@
 // file of the corpus, and prints the harness's lines; "query INDEXDIR
 // QUERYFILE [RUNS]" runs each query of the harness's neutral form as a
 // search job on one searcher kept for all runs, and prints its median time
-// and the number of documents found.
+// and the number of documents found; "query INDEXDIR QUERYFILE RUNS export"
+// runs each query both ways, on the Searcher directly and through the
+// exported trvsDoSearchJob on a trvsCreateSearcher handle (after trvsDoInit
+// with a private folder in TMPDIR), and prints the export's median and the
+// cost of the export's frame per call.
 #include "api/useroptions.h"
 #include "import/builtinviewers.h"
 #include "include/trvdll.h"
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +71,7 @@ uint64_t folderBytes(const std::string &folder, std::size_t *files)
 int usage()
 {
     std::fprintf(stderr, "usage: peerindex index CORPUSDIR INDEXDIR\n"
-                         "       peerindex query INDEXDIR QUERYFILE [RUNS]\n");
+                         "       peerindex query INDEXDIR QUERYFILE [RUNS [export]]\n");
     return 2;
 }
 
@@ -171,8 +176,8 @@ struct RunResult {
 // One search job over the index on the searcher, keeping the best 10 in a
 // results table: every matching document is counted, the first 10 are
 // fetched with their names.
-RunResult runOnce(Searcher &searcher, const std::string &indexList, const std::string &request,
-                  trvRetrievedFileTable &table)
+RunResult runOnce(void *searcher, const std::string &indexList, const std::string &request,
+                  trvRetrievedFileTable &table, bool throughExport)
 {
     trvSearchJob job;
     std::snprintf(job.request, sizeof job.request, "%s", request.c_str());
@@ -183,8 +188,13 @@ RunResult runOnce(Searcher &searcher, const std::string &indexList, const std::s
     job.resultsBuffer = &table;
     job.maxFilesToRetrieve = 10;
     job.output.listingFlags = trvListingToResultsBuffer;
-    job.searchHandle = &searcher;
-    Searcher::doSearchJob(&job);
+    job.searchHandle = searcher;
+    if (throughExport) {
+        int16_t rc = 0;
+        trvsDoSearchJob(&job, &rc);
+    } else {
+        Searcher::doSearchJob(&job);
+    }
     RunResult result;
     result.matches = job.fileCount;
     for (int32_t i = 0; i < table.count; ++i) {
@@ -204,7 +214,75 @@ double median(std::vector<double> values)
     return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-int queryIndex(const std::string &indexDir, const std::string &queryFile, int runs)
+// One query line as the kind and its lower-cased words; false for a
+// comment or blank line.
+bool parseQuery(std::string &line, std::string &kind, std::vector<std::string> &words)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#')
+        return false;
+    line = line.substr(first);
+    std::istringstream fields(line);
+    kind.clear();
+    words.clear();
+    fields >> kind;
+    for (std::string w; fields >> w;) {
+        for (char &c : w)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        words.push_back(w);
+    }
+    return true;
+}
+
+// The engine started through its export, as a host starts it: a private
+// folder of its own under TMPDIR, the home beside the index; then the
+// option set's defaults, as useFolders applies them.
+struct ExportedEngine {
+    std::string privateDir;
+    bool started = false;
+
+    int start(const std::string &indexDir)
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/peerindex.XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) == nullptr) {
+            std::fprintf(stderr, "peerindex: no private folder under %s\n", pattern.c_str());
+            return -1;
+        }
+        privateDir = name.data();
+        trvInitInfo init;
+        std::snprintf(init.privateDir, sizeof init.privateDir, "%s", privateDir.c_str());
+        std::snprintf(init.homeDir, sizeof init.homeDir, "%s", (indexDir + ".home").c_str());
+        int16_t rc = -1;
+        trvsDoInit(&init, &rc);
+        if (rc != 0) {
+            std::fprintf(stderr, "peerindex: trvsDoInit failed (%d)\n", init.errorCode);
+            return -1;
+        }
+        started = true;
+        indexLibrary().setFile((privateDir + "/IXLIB.ILB").c_str());
+        userOptions().setAllDefaults();
+        userOptions().apply();
+        return 0;
+    }
+    ~ExportedEngine()
+    {
+        if (started) {
+            int16_t rc = 0;
+            trvsDoShutDown(&rc);
+        }
+        if (!privateDir.empty()) {
+            std::error_code error;
+            fs::remove_all(privateDir, error);
+        }
+    }
+};
+
+int queryIndex(const std::string &indexDir, const std::string &queryFile, int runs, bool viaExport)
 {
     std::ifstream in(queryFile);
     if (!in) {
@@ -215,51 +293,81 @@ int queryIndex(const std::string &indexDir, const std::string &queryFile, int ru
         runs = 1;
     if (useFolders(indexDir) != 0)
         return 1;
+    ExportedEngine engine;
+    if (viaExport && engine.start(indexDir) != 0)
+        return 1;
     const std::string indexList = indexDir + std::string(2, '\0');
     Searcher searcher;
+    void *handle = viaExport ? trvsCreateSearcher() : nullptr;
+    if (viaExport && handle == nullptr) {
+        std::fprintf(stderr, "peerindex: trvsCreateSearcher failed\n");
+        return 1;
+    }
     trvRetrievedFileTable table(10);
     std::printf("peer textrova\n");
     std::printf("runs %d\n", runs);
+    if (viaExport)
+        std::printf("# through trvsDoSearchJob; frame = its median minus the direct call's, runs interleaved\n");
     std::vector<double> medians;
+    std::vector<double> frames;
     std::string line;
+    std::string kind;
+    std::vector<std::string> words;
+    int status = 0;
     while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#')
+        if (!parseQuery(line, kind, words))
             continue;
-        line = line.substr(first);
-        std::istringstream fields(line);
-        std::string kind;
-        fields >> kind;
-        std::vector<std::string> words;
-        for (std::string w; fields >> w;) {
-            for (char &c : w)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            words.push_back(w);
-        }
         const std::string request = requestOf(kind, words);
         if (request.empty()) {
             std::fprintf(stderr, "peerindex: bad query: %s\n", line.c_str());
-            return 1;
+            status = 1;
+            break;
         }
-        const RunResult warm = runOnce(searcher, indexList, request, table);
-        std::vector<double> us;
-        for (int i = 0; i < runs; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            const RunResult r = runOnce(searcher, indexList, request, table);
-            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-            if (r.matches != warm.matches) {
-                std::fprintf(stderr, "peerindex: match count changed between runs: %s\n", line.c_str());
-                return 1;
+        const RunResult warm = runOnce(&searcher, indexList, request, table, false);
+        if (viaExport && runOnce(handle, indexList, request, table, true).matches != warm.matches) {
+            std::fprintf(stderr, "peerindex: the export finds another count: %s\n", line.c_str());
+            status = 1;
+            break;
+        }
+        std::vector<double> direct;
+        std::vector<double> exported;
+        for (int i = 0; i < runs && status == 0; ++i) {
+            for (const bool throughExport : {false, true}) {
+                if (throughExport && !viaExport)
+                    continue;
+                void *on = throughExport ? handle : static_cast<void *>(&searcher);
+                const auto start = std::chrono::steady_clock::now();
+                const RunResult r = runOnce(on, indexList, request, table, throughExport);
+                const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                (throughExport ? exported : direct).push_back(us);
+                if (r.matches != warm.matches) {
+                    std::fprintf(stderr, "peerindex: match count changed between runs: %s\n", line.c_str());
+                    status = 1;
+                }
             }
         }
-        const double m = median(us);
-        medians.push_back(m);
-        std::printf("query\t%.1f\t%d\t%s\n", m, warm.matches, line.c_str());
+        if (status != 0)
+            break;
+        if (!viaExport) {
+            const double m = median(direct);
+            medians.push_back(m);
+            std::printf("query\t%.1f\t%d\t%s\n", m, warm.matches, line.c_str());
+        } else {
+            const double m = median(exported);
+            const double frame = m - median(direct);
+            medians.push_back(m);
+            frames.push_back(frame);
+            std::printf("query\t%.1f\t%d\t%s\tframe_us %.1f\n", m, warm.matches, line.c_str(), frame);
+        }
         std::fflush(stdout);
     }
+    if (handle != nullptr)
+        trvsDeleteSearcher(handle);
+    if (status != 0)
+        return status;
     std::printf("median_of_medians_us %.1f\n", median(medians));
+    if (viaExport)
+        std::printf("median_frame_us %.1f\n", median(frames));
     return 0;
 }
 
@@ -270,6 +378,7 @@ int main(int argc, char **argv)
     if (argc >= 4 && std::strcmp(argv[1], "index") == 0)
         return indexCorpus(fs::absolute(argv[2]).string(), fs::absolute(argv[3]).string());
     if (argc >= 4 && std::strcmp(argv[1], "query") == 0)
-        return queryIndex(fs::absolute(argv[2]).string(), argv[3], argc >= 5 ? std::atoi(argv[4]) : 5);
+        return queryIndex(fs::absolute(argv[2]).string(), argv[3], argc >= 5 ? std::atoi(argv[4]) : 5,
+                          argc >= 6 && std::strcmp(argv[5], "export") == 0);
     return usage();
 }

@@ -212,6 +212,10 @@ int TextDB::open(int32_t mode, uint32_t mask)
 
 uint32_t TextDB::openFile(int32_t mode, uint32_t typeBit)
 {
+    // A file already open needs no name unless the log hears about it (a
+    // searcher opens its index again for every job).
+    if ((openFiles & typeBit) != 0 && !debugLogIsHeard())
+        return typeBit;
     XFilename path;
     if (indexFileName(path, typeBit) != 0)
         return 0;
@@ -236,6 +240,7 @@ uint32_t TextDB::openFile(int32_t mode, uint32_t typeBit)
         result = refFile.open(path.c_str(), mode);
         break;
     case kIndexFileD:
+        dropDocStates();
         result = docTable.open(path.c_str(), mode, true);
         break;
     case kIndexFileN:
@@ -311,8 +316,10 @@ int32_t TextDB::close(uint32_t mask)
     }
     const uint32_t closing = mask & openFiles;
     int saved = 0;
-    if (closing & kIndexFileD)
+    if (closing & kIndexFileD) {
         docTable.close();
+        dropDocStates();
+    }
     if (closing & kIndexFileK) {
         info.wordCount = keyFile.getCount(0);
         keyFile.close();
@@ -402,6 +409,7 @@ void TextDB::setPathBase()
 int TextDB::GetIndexInfo(const char *path, int32_t /*mode*/)
 {
     newKeyFileVersion = 0;
+    dropDocStates();
     debugLog("TextDB::GetIndexInfo");
     if (info.read(path) != 0)
         return -1;

@@ -36,6 +36,7 @@
 #include "trie/keyfile.h"
 
 #include <cstdint>
+#include <vector>
 
 class DocInfo;
 class StringSet;
@@ -189,6 +190,15 @@ public:
     // 1..docCount, a table not open for writing or a record that could not
     // be read or written.
     int cancelRecord(int32_t id, int32_t version);
+    // Whether record id counts as cancelled for this reader, from the
+    // record's CancelVer alone (no names, no position map): 1 cancelled, 0
+    // live, -1 where getDocInfo gives -1 (an id outside 1..docCount, a table
+    // not open, a record that cannot be read). Each answer is remembered, so
+    // a search that asks again reads nothing; the memory is dropped when the
+    // table opens or closes, the information is read again or its update
+    // count or document count moves, and a record is written through this
+    // TextDB.
+    int docCancelled(int32_t id);
 
     // ---- merging ---------------------------------------------------------
     // What the word sorter's merge fills (key file, reference file).
@@ -219,6 +229,19 @@ public:
 
 private:
     TextDBMergeTarget mergeTarget_{*this};
+    // What docCancelled has learnt, by id: 0 not yet read, kDocLive,
+    // kDocCancelled; valid for the update and document counts it was
+    // learnt under.
+    static constexpr uint8_t kDocLive = 1;
+    static constexpr uint8_t kDocCancelled = 2;
+    std::vector<uint8_t> docStates_;
+    int32_t docStatesUpdate_ = 0;
+    int32_t docStatesCount_ = 0;
+    int32_t cancelField_ = -1;
+    void dropDocStates();
+    // The memory of the current counts, emptied when they moved.
+    void checkDocStates();
+    void noteDocState(int32_t id, bool cancelled);
     void logSummary() const;
     void applyOptionsSection();
     void setUpAlphabet();

@@ -133,11 +133,64 @@ int TextDB::getDocInfo(int32_t id, DocInfo &d, bool makeAbsoluteName)
             d.DisplayName = d.FileName;
     }
     d.isCancelled = d.CancelVer != 0 && d.CancelVer <= info.updateCount ? 1 : 0;
+    // Only a reader that asks docCancelled gets a memory; the indexer's
+    // lookups between its writes would rebuild it for every file.
+    if (!docStates_.empty())
+        noteDocState(id, d.isCancelled != 0);
     return 0;
+}
+
+void TextDB::dropDocStates()
+{
+    docStates_.clear();
+    docStates_.shrink_to_fit();
+    cancelField_ = -1;
+}
+
+void TextDB::checkDocStates()
+{
+    if (docStatesUpdate_ == info.updateCount && docStatesCount_ == info.docCount)
+        return;
+    dropDocStates();
+    docStatesUpdate_ = info.updateCount;
+    docStatesCount_ = info.docCount;
+}
+
+void TextDB::noteDocState(int32_t id, bool cancelled)
+{
+    checkDocStates();
+    if (id < 1 || id > info.docCount)
+        return;
+    if (docStates_.size() <= static_cast<size_t>(id)) {
+        // One byte a document of the table, taken once.
+        docStates_.resize(static_cast<size_t>(info.docCount) + 1, 0);
+    }
+    docStates_[static_cast<size_t>(id)] = cancelled ? kDocCancelled : kDocLive;
+}
+
+int TextDB::docCancelled(int32_t id)
+{
+    if (!docTable.isOpen() || id < 1 || id > info.docCount)
+        return -1;
+    checkDocStates();
+    if (static_cast<size_t>(id) < docStates_.size() && docStates_[static_cast<size_t>(id)] != 0)
+        return docStates_[static_cast<size_t>(id)] == kDocCancelled ? 1 : 0;
+    if (cancelField_ < 0)
+        cancelField_ = docTable.findField("CancelVer");
+    // As DocInfo::read: a number the table does not hold reads nothing.
+    if (id >= docTable.getRecordCount() || docTable.gotoRecord(id) != 0)
+        return -1;
+    int32_t version = 0;
+    if (cancelField_ >= 0)
+        docTable.getLong(cancelField_, version);
+    const bool cancelled = version != 0 && version <= info.updateCount;
+    noteDocState(id, cancelled);
+    return cancelled ? 1 : 0;
 }
 
 int TextDB::putDocInfo(int32_t id, DocInfo &d, bool makeRelativeName)
 {
+    dropDocStates();
     d.DocId = id;
     if (makeRelativeName) {
         const bool same = d.FileName.compare(d.DisplayName.c_str()) == 0;
@@ -242,6 +295,7 @@ int TextDB::cancelRecord(int32_t id, int32_t version)
 {
     if (!docTable.isOpen() || !hasWriteAccess() || id < 1 || id > info.docCount)
         return -1;
+    dropDocStates();
     const int32_t field = docTable.findField("CancelVer");
     const int32_t nameField = docTable.findField("FileName");
     if (field < 0 || id >= docTable.getRecordCount() || docTable.gotoRecord(id) != 0)

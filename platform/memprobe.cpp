@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <mutex>
 
 namespace {
 
@@ -18,20 +21,24 @@ std::uintptr_t pageSize() {
     return size;
 }
 
-// A pipe for one probe; both ends are closed by the destructor.
+// The probe pipe of a thread, made at its first probe and closed when the
+// thread ends; a child after fork makes its own, as the inherited ends are
+// shared with the parent.
 class ProbePipe {
 public:
-    ProbePipe() {
-        if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
-    }
-    ~ProbePipe() {
-        if (fds_[0] >= 0) close(fds_[0]);
-        if (fds_[1] >= 0) close(fds_[1]);
-    }
+    ProbePipe() = default;
+    ~ProbePipe() { release(); }
     ProbePipe(const ProbePipe &) = delete;
     ProbePipe &operator=(const ProbePipe &) = delete;
 
-    bool ok() const { return fds_[0] >= 0; }
+    bool ok() {
+        const pid_t self = getpid();
+        if (fds_[0] >= 0 && pid_ == self) return true;
+        release();
+        if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+        pid_ = self;
+        return fds_[0] >= 0;
+    }
 
     // True when the byte at address can be read by the kernel.
     bool byteReadable(std::uintptr_t address) {
@@ -47,12 +54,23 @@ public:
     }
 
 private:
-    int fds_[2];
+    void release() {
+        if (fds_[0] >= 0) close(fds_[0]);
+        if (fds_[1] >= 0) close(fds_[1]);
+        fds_[0] = fds_[1] = -1;
+    }
+    int fds_[2] = {-1, -1};
+    pid_t pid_ = 0;
 };
+
+ProbePipe &probePipe() {
+    thread_local ProbePipe pipe;
+    return pipe;
+}
 
 // Every page of [begin, end) is readable.
 bool pagesReadable(std::uintptr_t begin, std::uintptr_t end) {
-    ProbePipe probe;
+    ProbePipe &probe = probePipe();
     if (!probe.ok()) return false;
     const std::uintptr_t page = pageSize();
     for (std::uintptr_t p = begin & ~(page - 1); p < end; p += page) {
@@ -63,9 +81,85 @@ bool pagesReadable(std::uintptr_t begin, std::uintptr_t end) {
     return true;
 }
 
+// The kernel's question about one mapping of the process (an ioctl on its
+// maps file, Linux 6.11 on): the mapping that holds query_addr, its bounds
+// and its rights. Only the fields asked for are named; the record is the
+// size the kernel expects.
+struct MappingQuery {
+    std::uint64_t size;
+    std::uint64_t queryFlags;
+    std::uint64_t queryAddress;
+    std::uint64_t start;
+    std::uint64_t end;
+    std::uint64_t rights;        // 1 read, 2 write, 4 execute, 8 shared
+    std::uint64_t pageSize;
+    std::uint64_t offset;
+    std::uint64_t inode;
+    std::uint32_t deviceMajor;
+    std::uint32_t deviceMinor;
+    std::uint32_t nameSize;      // 0: no name wanted
+    std::uint32_t buildIdSize;   // 0: no build id wanted
+    std::uint64_t nameAddress;
+    std::uint64_t buildIdAddress;
+};
+constexpr unsigned long kMappingQuery = _IOWR('f', 17, MappingQuery);
+
+// The maps file kept open for the queries, per process (a child after fork
+// opens its own). -1 once the kernel has shown it cannot answer them.
+class MappingQueries {
+public:
+    // 1 allowed, 0 not, -1 the kernel cannot say (read the maps file).
+    // anonymous: every mapping of the range is readable memory of no file
+    // (whose pages are there to read; a file's may lie past its end).
+    int allow(std::uintptr_t begin, std::uintptr_t end, int which, bool *anonymous = nullptr) {
+        if (anonymous != nullptr) *anonymous = true;
+        std::lock_guard<std::mutex> hold(lock_);
+        if (unsupported_) return -1;
+        const pid_t self = getpid();
+        if (fd_ < 0 || pid_ != self) {
+            if (fd_ >= 0) close(fd_);
+            fd_ = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+            pid_ = self;
+            if (fd_ < 0) return -1;
+        }
+        const std::uint64_t right = std::uint64_t{1} << which;
+        for (std::uintptr_t at = begin; at < end;) {
+            MappingQuery q;
+            std::memset(&q, 0, sizeof q);
+            q.size = sizeof q;
+            q.queryAddress = at;
+            if (ioctl(fd_, kMappingQuery, &q) != 0) {
+                if (errno == ENOENT) return 0;   // no mapping holds the address
+                if (errno == ENOTTY || errno == EINVAL || errno == EOPNOTSUPP) unsupported_ = true;
+                return -1;
+            }
+            if ((q.rights & right) == 0 || q.end <= at) return 0;
+            if (anonymous != nullptr && (q.inode != 0 || q.deviceMajor != 0 || (q.rights & 1) == 0))
+                *anonymous = false;
+            at = static_cast<std::uintptr_t>(q.end);
+        }
+        return 1;
+    }
+
+private:
+    std::mutex lock_;
+    int fd_ = -1;
+    pid_t pid_ = 0;
+    bool unsupported_ = false;
+};
+
+MappingQueries &mappingQueries() {
+    static MappingQueries queries;
+    return queries;
+}
+
 // Every byte of [begin, end) lies in mappings that carry the permission
-// letter at position `which` of the maps line ("rwxp": 0, 1, 2).
+// letter at position `which` of the maps line ("rwxp": 0, 1, 2). The
+// kernel answers one mapping at a time where it can; else the maps file
+// is read through.
 bool mappingsAllow(std::uintptr_t begin, std::uintptr_t end, int which) {
+    const int asked = mappingQueries().allow(begin, end, which);
+    if (asked >= 0) return asked == 1;
     FILE *maps = std::fopen("/proc/self/maps", "re");
     if (maps == nullptr) return false;
     char line[512];
@@ -111,6 +205,10 @@ bool memoryWritable(const void *address, std::size_t size) {
     if (size == 0) return true;
     std::uintptr_t begin, end;
     if (!rangeOf(address, size, begin, end)) return false;
+    bool anonymous = false;
+    const int asked = mappingQueries().allow(begin, end, 1, &anonymous);
+    if (asked == 0) return false;
+    if (asked == 1) return anonymous || pagesReadable(begin, end);
     return pagesReadable(begin, end) && mappingsAllow(begin, end, 1);
 }
 
@@ -122,7 +220,7 @@ bool memoryExecutable(const void *address) {
 
 bool stringReadable(const char *address, std::size_t maxLength) {
     if (address == nullptr) return false;
-    ProbePipe probe;
+    ProbePipe &probe = probePipe();
     if (!probe.ok()) return false;
     const std::uintptr_t page = pageSize();
     std::uintptr_t p = reinterpret_cast<std::uintptr_t>(address);

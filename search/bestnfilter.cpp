@@ -44,6 +44,17 @@ void BestNFilter::add(RetrDocInfo &doc)
     heap_.push({handle, doc.Score});
 }
 
+bool BestNFilter::wouldKeep(int32_t score) const
+{
+    if (ok_ == 0 || score < minScore_)
+        return false;
+    if (heap_.count() < maxCount_)
+        return true;
+    FileScoreAndPtr lowest = kEmpty;
+    heap_.top(lowest);
+    return score > lowest.score;
+}
+
 // ---------------------------------------------------------------- on disk
 
 DiskBestNFilter::DiskBestNFilter(int32_t n, SearchResultsFile *final) : BestNFilter(n), final_(final)

@@ -55,6 +55,9 @@ public:
     // Keeps the document when it is among the best N so far (a document the
     // store cannot take is dropped).
     void add(RetrDocInfo &doc);
+    // Whether add would try to keep a document of this score: a document
+    // it would not is passed over without anything of it being read.
+    bool wouldKeep(int32_t score) const;
     bool isOk() const { return ok_ != 0; }
     int32_t maxCount() const { return maxCount_; }
     int32_t keptCount() const { return heap_.count(); }

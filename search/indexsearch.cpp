@@ -92,6 +92,24 @@ void IndexSearch::report(const CiteTable *hits, int32_t hitCount, int32_t score)
     searcher->writeFound(found);
 }
 
+void IndexSearch::reportFound(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score)
+{
+    if (searcher->needsRecord(score)) {
+        if (readLiveDoc(d))
+            report(hits, hitCount, score);
+        return;
+    }
+    // Nothing will read the record: only whether the document is live, which
+    // the index object remembers from one search to the next.
+    if (db->docCancelled(d) != 0)
+        return;
+    found.DocId = d;
+    found.hits().clear();
+    found.HitCount = hitCount;
+    found.Score = score;
+    searcher->writeFound(found);
+}
+
 int IndexSearch::doSearch()
 {
     debugLog("IndexSearch::doSearch() 1");
@@ -149,9 +167,16 @@ int IndexSearch::doSearch()
     debugLog("IndexSearch::doSearch() 4");
     debugLogValue("NPO = ", tree->needsPositions);
 
+    // Nobody hears the abort queries or the log's count of the documents
+    // taken, and no candidate waits for the merge to pass it: the merge may
+    // end as soon as no document that is left can satisfy the tree.
+    const bool mayEndEarly = useCandidates == 0 && tree->hasFilter == 0 && searcher->job() != nullptr &&
+                             searcher->job()->pReportCallBack == nullptr && !debugLogIsHeard();
     int32_t taken = 0;
     bool broken = false;
     for (;;) {
+        if (mayEndEarly && refs.takeTermRanOut() && canStillHold(root) == 0)
+            break;
         if (searcher->checkAbort() != 0 || refs.isEmpty())
             break;
         ++taken;
@@ -181,14 +206,16 @@ int IndexSearch::doSearch()
         } else {
             matched = SearchNode::evaluateHits(root, docHits, d, hitCount);
         }
-        if (matched == 0 || !readLiveDoc(d))
+        if (matched == 0)
             continue;
-        int32_t score = hitCount;
-        if (tree->hasRanked != 0)
-            score = tree->relevance(docHits, docInfo.WordCount);
-        else if (tree->hasUserWeights != 0)
-            score = tree->calcScore(docHits);
-        report(&docHits, hitCount, score);
+        if (tree->hasRanked != 0) {
+            // The relevance needs the record's word count.
+            if (readLiveDoc(d))
+                report(&docHits, hitCount, tree->relevance(docHits, docInfo.WordCount));
+            continue;
+        }
+        const int32_t score = tree->hasUserWeights != 0 ? tree->calcScore(docHits) : hitCount;
+        reportFound(d, &docHits, hitCount, score);
     }
 
     debugLogValue("IndexSearch::doSearch() 5, ec = ", taken);
@@ -198,6 +225,43 @@ int IndexSearch::doSearch()
     return broken ? -1 : 0;
 }
 
+int IndexSearch::canStillHold(const SearchNode *node) const
+{
+    if (node == nullptr)
+        return 0;
+    switch (node->type) {
+    case connWord:
+    case connPhrase: {
+        if (node->ignored != 0)
+            return node->type == connPhrase && node->left != nullptr ? canStillHold(node->left) : 1;
+        // A node that is no term of the array is not known to be absent.
+        int present = 1;
+        for (int32_t i = 0; i < tree->termCount(); ++i)
+            if (tree->term(i) == node) {
+                present = refs.termLive(i) ? 1 : 0;
+                break;
+            }
+        if (present != 0 && node->type == connPhrase && node->left != nullptr)
+            present = canStillHold(node->left);
+        return present;
+    }
+    case connContains:
+    case connAnd:
+    case connWithin:
+    case connTo:
+        return canStillHold(node->left) != 0 && canStillHold(node->right) != 0 ? 1 : 0;
+    case connNotWithin:
+        return canStillHold(node->left);
+    case connOr:
+        return canStillHold(node->left) != 0 || canStillHold(node->right) != 0 ? 1 : 0;
+    case connNot:
+    case connXFilter:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 void IndexSearch::reportCandidates()
 {
     const int32_t last = lastDocId();
@@ -205,8 +269,7 @@ void IndexSearch::reportCandidates()
     for (int32_t d = bits.first(); d != 0 && d <= last; d = bits.next()) {
         if (searcher->checkAbort() != 0)
             break;
-        if (readLiveDoc(d))
-            report(nullptr, 0, 0);
+        reportFound(d, nullptr, 0, 0);
     }
 }
 

@@ -3,7 +3,10 @@
 // up in the word keys (RefControl), merges the document-id lists, largest
 // id first, decides per document on ids alone whether the tree can hold,
 // collects or evaluates the hit positions, scores, reads the document
-// record and hands every live document to Searcher::writeFound. Documents
+// record when the searcher will use it (its callback hears the names, the
+// results writer keeps the document; else only the record's cancel state,
+// which the TextDB remembers) and hands every live document to
+// Searcher::writeFound. Documents
 // that may satisfy the tree without any of its terms (NOT requests, file
 // filters) are kept in a bit vector of candidates and reported, without
 // hits, after the merge in rising id order.
@@ -70,11 +73,22 @@ private:
     // The highest document id that may be read: the information's count,
     // held to the records the document table really has.
     int32_t lastDocId() const;
+    // Whether a document the merge has still to deliver may pass the
+    // Boolean test of the subtree (SearchNode::matchesDoc): the test with
+    // every term present that still has a reader, and every other term
+    // absent. The test only ever rises with more terms present, so 0 means
+    // none of them can.
+    int canStillHold(const SearchNode *node) const;
     // Reads document d; false when it cannot be read or is cancelled.
     bool readLiveDoc(int32_t d);
     // found from docInfo with the given hits, count and score, then
     // Searcher::writeFound.
     void report(const CiteTable *hits, int32_t hitCount, int32_t score);
+    // Document d, live and matched, to Searcher::writeFound: its record is
+    // read only when the searcher needs it for this score (else found keeps
+    // the fields of the document before it, which nothing reads); a
+    // cancelled or unreadable document is passed over either way.
+    void reportFound(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score);
 };
 
 #endif

@@ -50,14 +50,16 @@ RefTableEntry::~RefTableEntry()
 RefControl::RefControl(TextDB *index, SearchNode *const *termArray, int32_t numberOfTerms, int32_t limit)
     : db(index), terms(termArray), termCount(numberOfTerms), maxRefs(limit)
 {
-    table = new (std::nothrow) RefTableEntry[static_cast<size_t>(maxRefs)];
     heapItems = static_cast<uint16_t *>(SafeNew::allocObject((static_cast<size_t>(maxRefs) + 2) * sizeof(uint16_t),
                                                              std::nothrow));
     pending_ = static_cast<uint16_t *>(SafeNew::allocObject(static_cast<size_t>(maxRefs) * sizeof(uint16_t),
                                                             std::nothrow));
+    if (termCount > 0)
+        liveReaders_ = static_cast<int32_t *>(
+            SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
     if (heapItems != nullptr)
         heap = new (std::nothrow) IntHeap(heapItems, static_cast<uint16_t>(maxRefs), &RefControl::compareEntries, this);
-    ok = table != nullptr && heapItems != nullptr && pending_ != nullptr && heap != nullptr &&
+    ok = heapItems != nullptr && (termCount <= 0 || liveReaders_ != nullptr) && pending_ != nullptr && heap != nullptr &&
                  (terms != nullptr || termCount == 0)
              ? 1
              : 0;
@@ -65,17 +67,20 @@ RefControl::RefControl(TextDB *index, SearchNode *const *termArray, int32_t numb
 
 RefControl::~RefControl()
 {
-    delete[] table;
+    for (int32_t e = 0; e < capacity_; ++e)
+        delete table[e];
+    SafeNew::release(table);
     delete heap;
     SafeNew::release(heapItems);
     SafeNew::release(pending_);
+    SafeNew::release(liveReaders_);
 }
 
 int RefControl::compareEntries(void *self, uint16_t a, uint16_t b)
 {
     const RefControl *refs = static_cast<const RefControl *>(self);
-    const int32_t x = refs->table[a].currentId;
-    const int32_t y = refs->table[b].currentId;
+    const int32_t x = refs->table[a]->currentId;
+    const int32_t y = refs->table[b]->currentId;
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -148,7 +153,17 @@ int RefControl::addReader(int32_t i, int32_t offset)
         debugLogValue("Too many words retrieved -- maxrefs = ", maxRefs);
         return -1;
     }
-    RefTableEntry &entry = table[count];
+    if (count >= capacity_ && grow() != 0) {
+        messageHandler.showMsgf(msgNotEnoughMemoryFor, "SI1");
+        return -1;
+    }
+    if (table[count] == nullptr)
+        table[count] = new (std::nothrow) RefTableEntry;
+    if (table[count] == nullptr) {
+        messageHandler.showMsgf(msgNotEnoughMemoryFor, "SI1");
+        return -1;
+    }
+    RefTableEntry &entry = *table[count];
     entry.termIndex = i;
     entry.refOffset = offset;
     entry.currentId = 0;
@@ -162,6 +177,27 @@ int RefControl::addReader(int32_t i, int32_t offset)
     entry.file = file;
     entry.reader.attach(file);
     entry.reader.open(offset);
+    return 0;
+}
+
+int RefControl::grow()
+{
+    // Most requests attach a few readers: the table starts small and
+    // doubles, up to the limit.
+    int32_t wanted = capacity_ < 8 ? 8 : capacity_ * 2;
+    if (wanted > maxRefs)
+        wanted = maxRefs;
+    if (wanted <= capacity_)
+        return -1;
+    auto *bigger = static_cast<RefTableEntry **>(
+        SafeNew::allocObject(static_cast<size_t>(wanted) * sizeof(RefTableEntry *), std::nothrow));
+    if (bigger == nullptr)
+        return -1;
+    for (int32_t e = 0; e < wanted; ++e)
+        bigger[e] = e < capacity_ ? table[e] : nullptr;
+    SafeNew::release(table);
+    table = bigger;
+    capacity_ = wanted;
     return 0;
 }
 
@@ -181,13 +217,22 @@ int32_t RefControl::nextIdOf(RefTableEntry &entry)
 void RefControl::start()
 {
     pendingCount_ = 0;
+    for (int32_t t = 0; t < termCount; ++t)
+        liveReaders_[t] = 0;
     for (int32_t e = 0; e < count; ++e) {
-        RefTableEntry &entry = table[e];
+        RefTableEntry &entry = *table[e];
         entry.currentId = 0;
         entry.currentId = nextIdOf(entry);
-        if (entry.currentId != 0)
+        if (entry.currentId != 0) {
             heap->push(static_cast<uint16_t>(e));
+            if (entry.termIndex >= 0 && entry.termIndex < termCount)
+                ++liveReaders_[entry.termIndex];
+        }
     }
+    termRanOut_ = false;
+    for (int32_t t = 0; t < termCount; ++t)
+        if (liveReaders_[t] == 0)
+            termRanOut_ = true;
     if (!isEmpty())
         top = static_cast<int16_t>(heap->top());
 }
@@ -197,14 +242,14 @@ bool RefControl::isEmpty() const { return pendingCount_ == 0 && heap->isEmpty() 
 int32_t RefControl::nextDoc()
 {
     top = static_cast<int16_t>(heap->top());
-    currentId = table[static_cast<uint16_t>(top)].currentId;
+    currentId = table[static_cast<uint16_t>(top)]->currentId;
     // The readers standing on the id leave the heap now; advance() moves
     // them on and puts them back.
     pendingCount_ = 0;
-    while (heap->isEmpty() == 0 && table[heap->top()].currentId == currentId) {
+    while (heap->isEmpty() == 0 && table[heap->top()]->currentId == currentId) {
         const uint16_t e = heap->pop();
         pending_[pendingCount_++] = e;
-        SearchNode *term = terms[table[e].termIndex];
+        SearchNode *term = terms[table[e]->termIndex];
         // A term the pruning took out of the tree is not reset with it; its
         // table must not grow from document to document.
         if (term->currentDoc != currentId && term->hits != nullptr)
@@ -218,7 +263,7 @@ void RefControl::advance(bool skip)
 {
     for (int32_t k = 0; k < pendingCount_; ++k) {
         const uint16_t e = pending_[k];
-        RefTableEntry &entry = table[e];
+        RefTableEntry &entry = *table[e];
         SearchNode *term = terms[entry.termIndex];
         if (skip || term->hits == nullptr)
             entry.reader.skipCites();
@@ -229,6 +274,8 @@ void RefControl::advance(bool skip)
         entry.currentId = nextIdOf(entry);
         if (entry.currentId != 0)
             heap->push(e);
+        else if (entry.termIndex >= 0 && entry.termIndex < termCount && --liveReaders_[entry.termIndex] == 0)
+            termRanOut_ = true;
     }
     pendingCount_ = 0;
     if (heap->isEmpty() == 0)

@@ -44,10 +44,11 @@ struct RefTableEntry : public SafeObject {
 
 class RefControl : public SafeObject {
 public:
-    // The table, the heap and its storage for maxRefs entries; ok tells
-    // whether they were had. terms holds termCount nodes (not owned).
+    // The heap and its storage for maxRefs entries (the table of readers
+    // grows as readers are added); ok tells whether they were had. terms holds termCount nodes (not owned).
     RefControl(TextDB *db, SearchNode *const *terms, int32_t termCount, int32_t maxRefs);
-    // Deletes every entry's file buffer, the table, the heap and its storage.
+    // Deletes every entry with its file buffer, the table, the heap and its
+    // storage.
     ~RefControl();
     RefControl(const RefControl &) = delete;
     RefControl &operator=(const RefControl &) = delete;
@@ -80,19 +81,42 @@ public:
     uint16_t *heapItems = nullptr;  // owned; maxRefs + 2 slots
     IntHeap *heap = nullptr;        // owned
     TextDB *db;
-    RefTableEntry *table = nullptr; // owned; maxRefs entries
+    // Owned, with the entries: capacity() places, grown on demand up to
+    // maxRefs; the first count hold readers.
+    RefTableEntry **table = nullptr;
     SearchNode *const *terms;
     int32_t termCount;
     int32_t maxRefs;
     int32_t ok = 0;
+    int32_t capacity() const { return capacity_; }
+    // Whether term i still has a reader in the merge (after start).
+    bool termLive(int32_t i) const
+    {
+        return i >= 0 && i < termCount && liveReaders_ != nullptr && liveReaders_[i] > 0;
+    }
+    // True once after the last reader of some term ran out (and after
+    // start when a term has none): the moment to ask whether the tree can
+    // still hold.
+    bool takeTermRanOut()
+    {
+        const bool ranOut = termRanOut_;
+        termRanOut_ = false;
+        return ranOut;
+    }
 
 private:
+    // Doubles the table's places (at least 8, at most maxRefs). 0, or -1
+    // when no memory was had or the limit is reached.
+    int grow();
+    int32_t capacity_ = 0;
     static int compareEntries(void *self, uint16_t a, uint16_t b);
     // The entry's next id, 0 when its list ends, is damaged or does not fall.
     int32_t nextIdOf(RefTableEntry &entry);
 
     uint16_t *pending_ = nullptr;   // owned; entries taken off the heap at the current id
     int32_t pendingCount_ = 0;
+    int32_t *liveReaders_ = nullptr;  // owned; per term, its readers still in the merge
+    bool termRanOut_ = false;
 };
 
 #endif

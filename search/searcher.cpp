@@ -233,19 +233,22 @@ int Searcher::writeFound(RetrDocInfo &doc)
     job_->hitCount += doc.HitCount;
     job_->fileCount += 1;
 
-    SearchNotificationItem item(doc, indexNumber_);
-    char handle[32];
-    std::snprintf(handle, sizeof handle, "%p", static_cast<void *>(item.publicPart()));
-    debugLog("Search notification item handle: ", handle);
-    trvMessage message;
-    message.first = doc.HitCount;
-    message.second = reinterpret_cast<intptr_t>(item.publicPart());
-    message.text = doc.FileName;
-    message.pointer = const_cast<char *>(doc.DisplayName.c_str());
-    message.code = searchDocFound;
-    {
+    if (job_->pReportCallBack != nullptr || debugLogIsHeard()) {
+        SearchNotificationItem item(doc, indexNumber_);
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "%p", static_cast<void *>(item.publicPart()));
+        debugLog("Search notification item handle: ", handle);
+        trvMessage message;
+        message.first = doc.HitCount;
+        message.second = reinterpret_cast<intptr_t>(item.publicPart());
+        message.text = doc.FileName;
+        message.pointer = const_cast<char *>(doc.DisplayName.c_str());
+        message.code = searchDocFound;
         const SearchNotificationItem::Delivery delivery(item);
         notify(message);
+    } else {
+        // Nobody hears the notification: only its abort query remains.
+        abortCheck.forceCheck();
     }
 
     if (searchLimit_ > 0 && job_->fileCount >= searchLimit_) {
@@ -259,6 +262,13 @@ int Searcher::writeFound(RetrDocInfo &doc)
     if (job_->cancelFlag != 0)
         halted_ = 1;
     return halted_ != 0 ? -1 : 0;
+}
+
+bool Searcher::needsRecord(int32_t score) const
+{
+    if (job_ == nullptr || writer_ == nullptr)
+        return false;
+    return job_->pReportCallBack != nullptr || debugLogIsHeard() || writer_->storesScore(score);
 }
 
 void Searcher::notify(trvMessage &message)

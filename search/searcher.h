@@ -99,6 +99,12 @@ public:
     // taking nothing, before the searcher has a job and a writer.
     // REQUIRES: the document's hits in index order (largest first).
     int writeFound(RetrDocInfo &doc);
+    // Whether writeFound would use more of a document of this score than
+    // its hit count and score: the job's callback hears its names (2004),
+    // the debug log is heard (on, or a host's log callback), or the results
+    // writer stores it. When not, the
+    // caller may hand writeFound the document without reading its record.
+    bool needsRecord(int32_t score) const;
 
     // The record through the job's callback (when it has one), then, for
     // every code but 1003, the abort check asked at once.

@@ -86,6 +86,13 @@ void SearchResultsWriter::add(RetrDocInfo &doc)
     ++count_;
 }
 
+bool SearchResultsWriter::storesScore(int32_t score) const
+{
+    if (ok_ == 0)
+        return false;
+    return filter_ == nullptr || filter_->wouldKeep(score);
+}
+
 void SearchResultsWriter::finish()
 {
     if (job_ == nullptr)

@@ -33,6 +33,10 @@ public:
 
     // Takes one found document; ignored when the writer is not ok.
     void add(RetrDocInfo &doc);
+    // Whether add would store anything of a document of this score (the
+    // results file without a filter stores every one); when not, add only
+    // counts its score, and the document's record need not be read.
+    bool storesScore(int32_t score) const;
     // Totals, best-N completion, sort, listing; once, after the last add.
     void finish();
     // The sort the job asks for (sortFlags, else its getSortType).

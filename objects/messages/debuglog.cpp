@@ -329,6 +329,12 @@ bool debugLogIsOn()
     return state().on;
 }
 
+bool debugLogIsHeard()
+{
+    const LogState &s = state();
+    return s.on || s.callback != nullptr;
+}
+
 const char *debugLogFileName()
 {
     return currentName();

@@ -43,6 +43,9 @@ void debugLogValue(const char *label, int32_t value);
 int debugLogOpen(const char *name, int32_t flags);
 void debugLogStop();
 bool debugLogIsOn();
+// Whether an entry reaches anyone: the log is on or a host callback is
+// installed (work done only for the log can be left out otherwise).
+bool debugLogIsHeard();
 // The current log file name.
 const char *debugLogFileName();
 
