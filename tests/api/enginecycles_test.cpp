@@ -6,6 +6,7 @@
 // call into an unloaded library).
 #include "api/dllinterface.h"
 #include "import/viewertable.h"
+#include "io/iotestdir.h"
 #include "trvdll.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string makeTempDir()
-{
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/cyclesXXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) != nullptr ? buffer.data() : "";
-}
-
-void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct Found {
     int16_t result;
@@ -66,14 +53,15 @@ TEST(EngineCycles, TenRoundsOfInitIndexSearchAndShutdown)
 {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    const std::string root = makeTempDir();
-    ASSERT_FALSE(root.empty());
+    const IoTestDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string root = scratch.path();
     const std::string home = root + "/home", work = root + "/work", docs = root + "/docs";
     for (const auto &dir : {home, work, docs, home + "/viewers"})
         ASSERT_TRUE(std::filesystem::create_directories(dir));
     std::filesystem::copy_file(TRV_TEST_VIEWER_PLUGIN, home + "/viewers/testviewer.so");
-    writeFile(docs + "/plugin.tpv", "TPV1\nquokka marsupial seen through the plug-in\n");
-    writeFile(docs + "/plain.txt", "a plain text about the wombat\n");
+    scratch.write("docs/plugin.tpv", "TPV1\nquokka marsupial seen through the plug-in\n");
+    scratch.write("docs/plain.txt", "a plain text about the wombat\n");
     const char *viewerName = "Test Plugin Viewer";
 
     for (int round = 0; round < 10; ++round) {
@@ -115,7 +103,6 @@ TEST(EngineCycles, TenRoundsOfInitIndexSearchAndShutdown)
         EXPECT_EQ(viewerLibraries().count(), 0);
     }
     ASSERT_EQ(chdir(cwd), 0);
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

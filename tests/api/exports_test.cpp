@@ -3,6 +3,7 @@
 // else; the use count of initialisations; the private-folder checks; the
 // log frame; the versions and the debug-log switch.
 #include "api/dllinterface.h"
+#include "api/exportlogcapture.h"
 #include "api/textrovainstance.h"
 #include "import/viewertable.h"
 #include "objects/messages/debuglog.h"
@@ -26,18 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> logLines;
-
-void collectLog(void *, int32_t, const char *text)
-{
-    logLines.emplace_back(text);
-}
-
-bool logged(const std::string &line)
-{
-    return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
-}
 
 int dataNotCode = 42;
 

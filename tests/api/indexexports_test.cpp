@@ -6,6 +6,7 @@
 // record, refuse removed documents, rename, and refuse every handle that
 // is not a live one without reading it.
 #include "api/dllinterface.h"
+#include "api/exportlogcapture.h"
 #include "import/docinfo.h"
 #include "import/importfile.h"
 #include "import/textline.h"
@@ -33,18 +34,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> logLines;
-
-void collectLog(void *, int32_t, const char *text)
-{
-    logLines.emplace_back(text);
-}
-
-bool logged(const std::string &line)
-{
-    return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
-}
 
 // The shared corpus beside the checkout (a worktree sits one folder deeper).
 std::string corpus()

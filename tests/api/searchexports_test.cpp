@@ -4,6 +4,8 @@
 // checks its whole record first and hands the host's own data to the
 // host's callback.
 #include "api/dllinterface.h"
+#include "api/exportlogcapture.h"
+#include "io/iotestdir.h"
 #include "objects/messages/debuglog.h"
 #include "objects/strings/xstring.h"
 #include "trvdll.h"
@@ -21,15 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> logLines;
-
-void collectLog(void *, int32_t, const char *text) { logLines.emplace_back(text); }
-
-bool logged(const std::string &line)
-{
-    return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
-}
 
 int dataNotCode = 42;
 
@@ -87,12 +80,8 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         savedCwd_ = cwd;
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/searchexportsXXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root_ = buffer.data();
+        ASSERT_TRUE(scratch_.ok());
+        root_ = scratch_.path();
         logLines.clear();
         reports.clear();
         cdeclCalls = 0;
@@ -106,7 +95,6 @@ protected:
             trvsDoShutDown(&result);
         setLogCallback(nullptr, nullptr);
         ASSERT_EQ(chdir(savedCwd_.c_str()), 0);
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
     void start()
@@ -120,6 +108,7 @@ protected:
         ASSERT_EQ(result, 0);
     }
 
+    IoTestDir scratch_;
     std::string root_, savedCwd_;
 };
 
