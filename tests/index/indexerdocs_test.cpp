@@ -2,6 +2,8 @@
 // containers through a test walker, the host's data source, allocations.
 #include "index/indexer.h"
 
+#include "commandoutput.h"
+
 #include "import/docinfo.h"
 #include "import/engineservices.h"
 #include "index/indexerfixture.h"
@@ -30,19 +32,6 @@ protected:
         makeIndex();
     }
 };
-
-std::string run(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    char buffer[65536];
-    size_t n;
-    while (p != nullptr && (n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    if (p != nullptr)
-        pclose(p);
-    return out;
-}
 
 // The index's words (noise keys, which hold no document, left out) in the
 // form the Python script prints.
@@ -87,7 +76,7 @@ TEST_F(IndexDocsTest, LicenceTextsGiveTheWordsPythonFinds)
                           "/index/english.stop'";
     for (const std::string &f : order)
         command += " '" + f + "'";
-    const std::string expected = run(command);
+    const std::string expected = commandOutput(command);
     const std::string got = wordLines(folder);
     ASSERT_GT(expected.size(), 1000u);
     if (got != expected) {

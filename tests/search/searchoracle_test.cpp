@@ -5,6 +5,7 @@
 // many hits, each request of a table must find. An index of that folder made
 // by an index job must find exactly those; the unindexed scan of the same
 // folder must find what the index finds.
+#include "commandoutput.h"
 #include "api/useroptions.h"
 #include "import/builtinviewers.h"
 #include "include/trvdll.h"
@@ -43,19 +44,6 @@ struct Expected {
     std::string request;
     Found docs;
 };
-
-std::string run(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    char buffer[65536];
-    size_t n;
-    while (p != nullptr && (n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    if (p != nullptr)
-        pclose(p);
-    return out;
-}
 
 std::vector<Expected> parseTable(const std::string &text)
 {
@@ -153,7 +141,7 @@ protected:
         indexResult_ = job.execute();
         docCount_ = job.indexProgress().filesDone;
 
-        table_ = parseTable(run("python3 '" + kSourceDir + "/tests/search/oracle.py' table '" + docs_ + "'"));
+        table_ = parseTable(commandOutput("python3 '" + kSourceDir + "/tests/search/oracle.py' table '" + docs_ + "'"));
     }
 
     static void TearDownTestSuite()
@@ -248,7 +236,7 @@ TEST_F(SearchOracleTest, TheIndexHoldsTheOraclesWords)
             continue;
         got += word + "\t" + std::to_string(e.list.size()) + "\t" + std::to_string(e.cites) + "\n";
     }
-    const std::string expected = run("python3 '" + kSourceDir + "/tests/search/oracle.py' words '" + docs_ + "'");
+    const std::string expected = commandOutput("python3 '" + kSourceDir + "/tests/search/oracle.py' words '" + docs_ + "'");
     ASSERT_GT(expected.size(), 10000u);
     if (got != expected) {
         std::ofstream(dir_->file("expected.txt"), std::ios::binary) << expected;
