@@ -13,6 +13,7 @@
 // (the folder ../shared/bench-peers/make-corpus.sh builds). Without a
 // folder it says so and exits 0. The list and results files go into a
 // folder in TMPDIR (else /tmp), deleted at the end.
+#include "bench/corpusfiles.h"
 #include "import/builtinviewers.h"
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
@@ -54,20 +55,12 @@ struct Selection {
 
 Selection choose(const std::string &folder, int64_t limit)
 {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (error)
-            break;
-        if (it->is_regular_file(error) && !it->is_symlink(error))
-            paths.push_back(it->path().string());
-    }
-    std::sort(paths.begin(), paths.end());
+    const std::vector<std::string> paths = corpusFiles(folder);
     Selection out;
     for (const std::string &path : paths) {
         if (out.bytes >= limit)
             break;
+        std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
         if (error || path.find('\n') != std::string::npos)
             continue;

@@ -18,6 +18,7 @@
 // (the folder ../shared/bench-peers/make-corpus.sh builds, or for a
 // quick run /usr/share/common-licenses). The index goes into TMPDIR (else
 // /tmp) and is deleted at the end.
+#include "bench/corpusfiles.h"
 #include "import/importfile.h"
 #include "import/plaintextviewers.h"
 #include "import/textformat.h"
@@ -67,21 +68,13 @@ struct Corpus {
 
 void readCorpus(const std::string &folder, Corpus &corpus)
 {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (error)
-            break;
-        if (it->is_regular_file(error) && !it->is_symlink(error))
-            paths.push_back(it->path().string());
-    }
-    std::sort(paths.begin(), paths.end());
+    const std::vector<std::string> paths = corpusFiles(folder);
     for (const std::string &path : paths) {
         ImportFile document;
         if (document.openFile(path.c_str()) != 0 || document.isBinary())
             continue;
         ++corpus.files;
+        std::error_code error;
         corpus.bytes += static_cast<int64_t>(std::filesystem::file_size(path, error));
         WordReader reader(&document, nullptr, Alphabet::global());
         reader.rewind();
