@@ -10,6 +10,7 @@
 #include "objects/setup/workfilename.h"
 #include "objects/strings/cstrings.h"
 #include "objects/strings/xstring.h"
+#include "trie/bitio.h"
 #include "trie/keyfile.h"
 
 #include <cstdlib>
@@ -140,8 +141,9 @@ private:
 // True when the references of a word record, at the reader's position,
 // are one sound run (ids falling, each with a cite block of at least one
 // position) holding exactly the record's documents and positions and
-// filling exactly its refLen bytes. The reader is put back where it was.
-bool referencesSound(IOFile &in, const MergeWord &mw)
+// filling exactly its refLen bytes. Its first and last ids are kept in the
+// record. The reader is put back where it was.
+bool referencesSound(IOFile &in, MergeWord &mw)
 {
     const int32_t start = in.position();
     ReferenceBits bits(in, mw.refLen);
@@ -160,6 +162,9 @@ bool referencesSound(IOFile &in, const MergeWord &mw)
             break;
         uint32_t citeWidth = 0;
         uint32_t count = 0;
+        if (docs == 0)
+            mw.firstId = id;
+        mw.lastId = id;
         sound = id < previous && ++docs <= mw.docIdCount && bits.read(5, citeWidth) && citeWidth >= 1 &&
                 citeWidth <= 31 && bits.read(static_cast<int32_t>(citeWidth), count) && count >= 1 &&
                 (cites += count) <= mw.citeCount && bits.skip(static_cast<int64_t>(count) * citeWidth);
@@ -345,6 +350,8 @@ int MergeFile::putDoc(int32_t docId)
         return -1;
     pendingDocId_ = docId;
     ++docIdCount_;
+    if (lowestDocId_ == 0 || static_cast<uint32_t>(docId) < lowestDocId_)
+        lowestDocId_ = static_cast<uint32_t>(docId);
     return 0;
 }
 
@@ -580,7 +587,23 @@ void MergeFile::reportDamage(int32_t track, int64_t offset, const char *why)
 
 // ---- merging -------------------------------------------------------------------
 
-int32_t MergeFile::addKey(const char *word, int32_t refOffset, int32_t cites, int32_t docs)
+uint32_t MergeFile::firstIdAt(IOFile &lists, int32_t offset)
+{
+    BitIO bits;
+    bits.attach(static_cast<InputBuffer *>(&lists));
+    uint32_t id = 0;
+    if (bits.seekForRead(offset) == 0) {
+        const uint32_t width = bits.readBits(5);
+        if (width >= 1 && width <= 31)
+            id = bits.readBits(static_cast<int32_t>(width));
+    }
+    const bool read = !lists.atEnd();
+    bits.detach();
+    return read ? id : 0;
+}
+
+int32_t MergeFile::addKey(const char *word, int32_t refOffset, int32_t cites, int32_t docs, uint32_t lastId,
+                          IOFile &oldLists)
 {
     debugAssert(word[0] != '\0', kModule, __LINE__, "word[0]");
     KeyFile &keys = target_.keyFile();
@@ -589,7 +612,14 @@ int32_t MergeFile::addKey(const char *word, int32_t refOffset, int32_t cites, in
     if (keys.insert(0, word, values, previous) != 0)
         return -1;
     if (keys.keyExisted() && previous[0] >= 1) {
-        const int32_t sums[3] = {refOffset, clampSum(cites, previous[1]), clampSum(docs, previous[2])};
+        // A merge in the middle of a document leaves it at the end of the
+        // new list and at the start of the old one: it is counted there.
+        // Only the lowest document of the tracks can have been cut so.
+        int32_t allDocs = clampSum(docs, previous[2]);
+        if (lastId != 0 && (lowestDocId_ == 0 || lastId == lowestDocId_) && allDocs > 1 &&
+            firstIdAt(oldLists, previous[0]) == lastId)
+            --allDocs;
+        const int32_t sums[3] = {refOffset, clampSum(cites, previous[1]), allDocs};
         if (keys.setValues(sums) != 0)
             return -1;
         return previous[0];
@@ -660,6 +690,12 @@ int MergeFile::merge(HugeBuffer *pool)
 
     if (!failed && refs.seek(refs.getLength()) != 0)
         failed = true;
+    // Reads the first ids of the lists earlier merges left, which this
+    // merge's lists link to; those lie in what the reference file has
+    // written out.
+    TrackReader oldLists;
+    if (!failed && oldLists.attach(refs.file()) != 0)
+        failed = true;
     char word[MergeWord::kMaxWordLength + 1];
     while (!failed && !damaged_ && !heap_.isEmpty() && (job_ == nullptr || job_->cancelFlag() != kCancelImmediate)) {
         int32_t t = heap_.top();
@@ -668,10 +704,17 @@ int MergeFile::merge(HugeBuffer *pool)
         const int32_t refOffset = refs.position();
         int64_t cites = 0;
         int64_t docs = 0;
+        uint32_t lastId = 0;
         for (;;) {
             const MergeWord &mw = mergeWords_[t];
             cites += mw.citeCount;
             docs += mw.docIdCount;
+            // A document whose words went into two runs ends the later
+            // track's references and begins the earlier one's: its
+            // positions go on there, and it is one document.
+            if (lastId != 0 && mw.firstId == lastId)
+                --docs;
+            lastId = mw.lastId;
             debugAssert(trackReader_[t] != nullptr, kModule, __LINE__, "trackFile[track] != NULL");
             if (refs.copyBlock(*trackReader_[t], mw.refLen, false, word) != 0 || refs.writeFailed()) {
                 failed = true;
@@ -688,7 +731,7 @@ int MergeFile::merge(HugeBuffer *pool)
         if (failed)
             break;
         std::memcpy(currentWord_, word, sizeof word);
-        const int32_t link = addKey(word, refOffset, clampSum(cites, 0), clampSum(docs, 0));
+        const int32_t link = addKey(word, refOffset, clampSum(cites, 0), clampSum(docs, 0), lastId, oldLists);
         if (link < 0) {
             failed = true;
             break;
@@ -703,6 +746,7 @@ int MergeFile::merge(HugeBuffer *pool)
     }
     currentWord_[0] = '\0';
 
+    oldLists.detach();
     logEvent("Merge: Saving output files...");
     if (refs.flush() != 0 || refs.save() != 0 || refs.writeFailed())
         failed = true;
@@ -751,6 +795,7 @@ void MergeFile::reset()
     wordsToMerge_ = 0;
     wordsMerged_ = 0;
     pendingDocId_ = 0;
+    lowestDocId_ = 0;
     cites_.clear();
     full_ = 0;
     inWord_ = false;
