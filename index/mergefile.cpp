@@ -17,6 +17,51 @@
 #include <cstring>
 #include <new>
 
+// The bit stream that checks a word's references where the track reader
+// stands. Where the reader's block holds the whole references (and the
+// eight bytes a load may touch behind them) they are read in place with
+// 64-bit loads and the reader does not move; elsewhere field by field
+// through the stream, after which the reader is put back. Either way no
+// field is read past the references' end.
+class MergeCheckBits : public BitIO {
+public:
+    // Over the references of `bytes` bytes at the reader's position, where
+    // dataLeft bytes of the track data remain.
+    void start(IOFile &in, int32_t bytes, int64_t dataLeft)
+    {
+        attach(static_cast<InputBuffer *>(&in));
+        bitsLeft_ = static_cast<int64_t>(bytes) * 8;
+        inPlace_ = openSpan(span_, dataLeft) && span_.bit + bitsLeft_ <= span_.limit;
+    }
+    bool inPlace() const { return inPlace_; }
+
+    bool read(int32_t n, uint32_t &value)
+    {
+        if (n > bitsLeft_)
+            return false;
+        bitsLeft_ -= n;
+        value = inPlace_ ? take(span_, n) : readBits(n);
+        return true;
+    }
+    bool skip(int64_t n)
+    {
+        if (n > bitsLeft_)
+            return false;
+        bitsLeft_ -= n;
+        if (inPlace_) {
+            span_.bit += n;
+            return true;
+        }
+        return skipBits(n) == 0;
+    }
+    int64_t bitsLeft() const { return bitsLeft_; }
+
+private:
+    Span span_ = {};
+    int64_t bitsLeft_ = 0;
+    bool inPlace_ = false;
+};
+
 namespace {
 
 constexpr const char kModule[] = "index/mergefile.cpp";
@@ -89,64 +134,15 @@ void logLabelValue(const char *label, int32_t value)
     logEvent(line.c_str());
 }
 
-// Reads bit fields (most significant first) of a word's references from
-// the track reader, never past the references' end.
-class ReferenceBits {
-public:
-    ReferenceBits(InputBuffer &in, int32_t bytes) : in_(in), bitsLeft_(static_cast<int64_t>(bytes) * 8) {}
-
-    bool read(int32_t n, uint32_t &value)
-    {
-        if (n > bitsLeft_)
-            return false;
-        while (held_ < n) {
-            acc_ = (acc_ << 8) | static_cast<uint8_t>(in_.getc());
-            held_ += 8;
-        }
-        held_ -= n;
-        bitsLeft_ -= n;
-        value = static_cast<uint32_t>((acc_ >> held_) & ((uint64_t{1} << n) - 1));
-        acc_ &= (uint64_t{1} << held_) - 1;
-        return true;
-    }
-    bool skip(int64_t n)
-    {
-        if (n > bitsLeft_)
-            return false;
-        if (n <= held_) {
-            held_ -= static_cast<int32_t>(n);
-            bitsLeft_ -= n;
-            acc_ &= (uint64_t{1} << held_) - 1;
-            return true;
-        }
-        n -= held_;
-        bitsLeft_ -= held_;
-        held_ = 0;
-        acc_ = 0;
-        const int64_t bytes = n / 8;
-        in_.seekRelative(static_cast<int32_t>(bytes));
-        bitsLeft_ -= bytes * 8;
-        uint32_t ignored;
-        return read(static_cast<int32_t>(n % 8), ignored) || n % 8 == 0;
-    }
-    int64_t bitsLeft() const { return bitsLeft_; }
-
-private:
-    InputBuffer &in_;
-    int64_t bitsLeft_;
-    uint64_t acc_ = 0;
-    int32_t held_ = 0;
-};
-
 // True when the references of a word record, at the reader's position,
 // are one sound run (ids falling, each with a cite block of at least one
 // position) holding exactly the record's documents and positions and
 // filling exactly its refLen bytes. Its first and last ids are kept in the
 // record. The reader is put back where it was.
-bool referencesSound(IOFile &in, MergeWord &mw)
+bool referencesSound(IOFile &in, MergeWord &mw, MergeCheckBits &bits, int64_t dataLeft)
 {
     const int32_t start = in.position();
-    ReferenceBits bits(in, mw.refLen);
+    bits.start(in, mw.refLen, dataLeft);
     uint32_t width = 0;
     bool sound = bits.read(5, width) && width >= 1 && width <= 31;
     uint32_t previous = UINT32_MAX;
@@ -173,7 +169,9 @@ bool referencesSound(IOFile &in, MergeWord &mw)
     uint32_t fill = 0;
     sound = sound && docs == mw.docIdCount && cites == mw.citeCount && bits.bitsLeft() < 8 &&
             (bits.bitsLeft() == 0 || (bits.read(static_cast<int32_t>(bits.bitsLeft()), fill) && fill == 0));
-    in.seek(start);
+    if (!bits.inPlace())
+        in.seek(start);
+    bits.detach();
     return sound;
 }
 
@@ -496,7 +494,7 @@ int MergeFile::getWord(int32_t track)
     else if (std::strcmp(word, mw.word) <= 0)
         why = "the word is not above the track's previous word";
     std::memcpy(mw.word, word, static_cast<size_t>(len) + 1);
-    if (why == nullptr && !referencesSound(in, mw))
+    if (why == nullptr && !referencesSound(in, mw, *checkBits_, dataEnd_ - static_cast<int64_t>(in.position())))
         why = "damaged references";
     if (why != nullptr) {
         reportDamage(track, offset, why);
@@ -670,6 +668,8 @@ int MergeFile::merge(HugeBuffer *pool)
 
     IOFile &refs = target_.referenceFile();
     KeyFile &keys = target_.keyFile();
+    MergeCheckBits checkBits;
+    checkBits_ = &checkBits;
     damaged_ = false;
     wordsMerged_ = 0;
     for (int32_t t = 0; t < trackCount_ && !failed; ++t) {
@@ -747,6 +747,7 @@ int MergeFile::merge(HugeBuffer *pool)
     currentWord_[0] = '\0';
 
     oldLists.detach();
+    checkBits_ = nullptr;
     logEvent("Merge: Saving output files...");
     if (refs.flush() != 0 || refs.save() != 0 || refs.writeFailed())
         failed = true;

@@ -49,6 +49,7 @@
 class HugeBuffer;
 class IOFile;
 class KeyFile;
+class MergeCheckBits;
 class MergeTarget;
 class SortJob;
 class TrackWriter;
@@ -157,6 +158,7 @@ private:
     int32_t pendingDocId_ = 0;
     uint32_t lowestDocId_ = 0;    // lowest id written since the reset; 0 when tracks were adopted
     MergeWord *mergeWords_ = nullptr;   // kTrackSlots records
+    MergeCheckBits *checkBits_ = nullptr;   // checks the references a track reader reads, during a merge
     MergeTarget &target_;
     SortJob *job_;
     RefWriter refWriter_;
