@@ -10,11 +10,57 @@
 #include "objects/setup/workfilename.h"
 #include "objects/strings/cstrings.h"
 #include "objects/strings/xstring.h"
+#include "trie/bitio.h"
 #include "trie/keyfile.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+// The bit stream that checks a word's references where the track reader
+// stands. Where the reader's block holds the whole references (and the
+// eight bytes a load may touch behind them) they are read in place with
+// 64-bit loads and the reader does not move; elsewhere field by field
+// through the stream, after which the reader is put back. Either way no
+// field is read past the references' end.
+class MergeCheckBits : public BitIO {
+public:
+    // Over the references of `bytes` bytes at the reader's position, where
+    // dataLeft bytes of the track data remain.
+    void start(IOFile &in, int32_t bytes, int64_t dataLeft)
+    {
+        attach(static_cast<InputBuffer *>(&in));
+        bitsLeft_ = static_cast<int64_t>(bytes) * 8;
+        inPlace_ = openSpan(span_, dataLeft) && span_.bit + bitsLeft_ <= span_.limit;
+    }
+    bool inPlace() const { return inPlace_; }
+
+    bool read(int32_t n, uint32_t &value)
+    {
+        if (n > bitsLeft_)
+            return false;
+        bitsLeft_ -= n;
+        value = inPlace_ ? take(span_, n) : readBits(n);
+        return true;
+    }
+    bool skip(int64_t n)
+    {
+        if (n > bitsLeft_)
+            return false;
+        bitsLeft_ -= n;
+        if (inPlace_) {
+            span_.bit += n;
+            return true;
+        }
+        return skipBits(n) == 0;
+    }
+    int64_t bitsLeft() const { return bitsLeft_; }
+
+private:
+    Span span_ = {};
+    int64_t bitsLeft_ = 0;
+    bool inPlace_ = false;
+};
 
 namespace {
 
@@ -88,63 +134,15 @@ void logLabelValue(const char *label, int32_t value)
     logEvent(line.c_str());
 }
 
-// Reads bit fields (most significant first) of a word's references from
-// the track reader, never past the references' end.
-class ReferenceBits {
-public:
-    ReferenceBits(InputBuffer &in, int32_t bytes) : in_(in), bitsLeft_(static_cast<int64_t>(bytes) * 8) {}
-
-    bool read(int32_t n, uint32_t &value)
-    {
-        if (n > bitsLeft_)
-            return false;
-        while (held_ < n) {
-            acc_ = (acc_ << 8) | static_cast<uint8_t>(in_.getc());
-            held_ += 8;
-        }
-        held_ -= n;
-        bitsLeft_ -= n;
-        value = static_cast<uint32_t>((acc_ >> held_) & ((uint64_t{1} << n) - 1));
-        acc_ &= (uint64_t{1} << held_) - 1;
-        return true;
-    }
-    bool skip(int64_t n)
-    {
-        if (n > bitsLeft_)
-            return false;
-        if (n <= held_) {
-            held_ -= static_cast<int32_t>(n);
-            bitsLeft_ -= n;
-            acc_ &= (uint64_t{1} << held_) - 1;
-            return true;
-        }
-        n -= held_;
-        bitsLeft_ -= held_;
-        held_ = 0;
-        acc_ = 0;
-        const int64_t bytes = n / 8;
-        in_.seekRelative(static_cast<int32_t>(bytes));
-        bitsLeft_ -= bytes * 8;
-        uint32_t ignored;
-        return read(static_cast<int32_t>(n % 8), ignored) || n % 8 == 0;
-    }
-    int64_t bitsLeft() const { return bitsLeft_; }
-
-private:
-    InputBuffer &in_;
-    int64_t bitsLeft_;
-    uint64_t acc_ = 0;
-    int32_t held_ = 0;
-};
-
 // True when the references of a word record, at the reader's position,
 // are one sound run (ids falling, each with a cite block of at least one
 // position) holding exactly the record's documents and positions and
-// filling exactly its refLen bytes. The reader is put back where it was.
-bool referencesSound(IOFile &in, const MergeWord &mw)
+// filling exactly its refLen bytes. Its first and last ids are kept in the
+// record. The reader is put back where it was.
+bool referencesSound(IOFile &in, MergeWord &mw, MergeCheckBits &bits, int64_t dataLeft)
 {
     const int32_t start = in.position();
-    ReferenceBits bits(in, mw.refLen);
+    bits.start(in, mw.refLen, dataLeft);
     uint32_t width = 0;
     bool sound = bits.read(5, width) && width >= 1 && width <= 31;
     uint32_t previous = UINT32_MAX;
@@ -160,6 +158,9 @@ bool referencesSound(IOFile &in, const MergeWord &mw)
             break;
         uint32_t citeWidth = 0;
         uint32_t count = 0;
+        if (docs == 0)
+            mw.firstId = id;
+        mw.lastId = id;
         sound = id < previous && ++docs <= mw.docIdCount && bits.read(5, citeWidth) && citeWidth >= 1 &&
                 citeWidth <= 31 && bits.read(static_cast<int32_t>(citeWidth), count) && count >= 1 &&
                 (cites += count) <= mw.citeCount && bits.skip(static_cast<int64_t>(count) * citeWidth);
@@ -168,7 +169,9 @@ bool referencesSound(IOFile &in, const MergeWord &mw)
     uint32_t fill = 0;
     sound = sound && docs == mw.docIdCount && cites == mw.citeCount && bits.bitsLeft() < 8 &&
             (bits.bitsLeft() == 0 || (bits.read(static_cast<int32_t>(bits.bitsLeft()), fill) && fill == 0));
-    in.seek(start);
+    if (!bits.inPlace())
+        in.seek(start);
+    bits.detach();
     return sound;
 }
 
@@ -345,6 +348,8 @@ int MergeFile::putDoc(int32_t docId)
         return -1;
     pendingDocId_ = docId;
     ++docIdCount_;
+    if (lowestDocId_ == 0 || static_cast<uint32_t>(docId) < lowestDocId_)
+        lowestDocId_ = static_cast<uint32_t>(docId);
     return 0;
 }
 
@@ -489,7 +494,7 @@ int MergeFile::getWord(int32_t track)
     else if (std::strcmp(word, mw.word) <= 0)
         why = "the word is not above the track's previous word";
     std::memcpy(mw.word, word, static_cast<size_t>(len) + 1);
-    if (why == nullptr && !referencesSound(in, mw))
+    if (why == nullptr && !referencesSound(in, mw, *checkBits_, dataEnd_ - static_cast<int64_t>(in.position())))
         why = "damaged references";
     if (why != nullptr) {
         reportDamage(track, offset, why);
@@ -580,7 +585,23 @@ void MergeFile::reportDamage(int32_t track, int64_t offset, const char *why)
 
 // ---- merging -------------------------------------------------------------------
 
-int32_t MergeFile::addKey(const char *word, int32_t refOffset, int32_t cites, int32_t docs)
+uint32_t MergeFile::firstIdAt(IOFile &lists, int32_t offset)
+{
+    BitIO bits;
+    bits.attach(static_cast<InputBuffer *>(&lists));
+    uint32_t id = 0;
+    if (bits.seekForRead(offset) == 0) {
+        const uint32_t width = bits.readBits(5);
+        if (width >= 1 && width <= 31)
+            id = bits.readBits(static_cast<int32_t>(width));
+    }
+    const bool read = !lists.atEnd();
+    bits.detach();
+    return read ? id : 0;
+}
+
+int32_t MergeFile::addKey(const char *word, int32_t refOffset, int32_t cites, int32_t docs, uint32_t lastId,
+                          IOFile &oldLists)
 {
     debugAssert(word[0] != '\0', kModule, __LINE__, "word[0]");
     KeyFile &keys = target_.keyFile();
@@ -589,7 +610,14 @@ int32_t MergeFile::addKey(const char *word, int32_t refOffset, int32_t cites, in
     if (keys.insert(0, word, values, previous) != 0)
         return -1;
     if (keys.keyExisted() && previous[0] >= 1) {
-        const int32_t sums[3] = {refOffset, clampSum(cites, previous[1]), clampSum(docs, previous[2])};
+        // A merge in the middle of a document leaves it at the end of the
+        // new list and at the start of the old one: it is counted there.
+        // Only the lowest document of the tracks can have been cut so.
+        int32_t allDocs = clampSum(docs, previous[2]);
+        if (lastId != 0 && (lowestDocId_ == 0 || lastId == lowestDocId_) && allDocs > 1 &&
+            firstIdAt(oldLists, previous[0]) == lastId)
+            --allDocs;
+        const int32_t sums[3] = {refOffset, clampSum(cites, previous[1]), allDocs};
         if (keys.setValues(sums) != 0)
             return -1;
         return previous[0];
@@ -640,6 +668,8 @@ int MergeFile::merge(HugeBuffer *pool)
 
     IOFile &refs = target_.referenceFile();
     KeyFile &keys = target_.keyFile();
+    MergeCheckBits checkBits;
+    checkBits_ = &checkBits;
     damaged_ = false;
     wordsMerged_ = 0;
     for (int32_t t = 0; t < trackCount_ && !failed; ++t) {
@@ -660,6 +690,12 @@ int MergeFile::merge(HugeBuffer *pool)
 
     if (!failed && refs.seek(refs.getLength()) != 0)
         failed = true;
+    // Reads the first ids of the lists earlier merges left, which this
+    // merge's lists link to; those lie in what the reference file has
+    // written out.
+    TrackReader oldLists;
+    if (!failed && oldLists.attach(refs.file()) != 0)
+        failed = true;
     char word[MergeWord::kMaxWordLength + 1];
     while (!failed && !damaged_ && !heap_.isEmpty() && (job_ == nullptr || job_->cancelFlag() != kCancelImmediate)) {
         int32_t t = heap_.top();
@@ -668,10 +704,17 @@ int MergeFile::merge(HugeBuffer *pool)
         const int32_t refOffset = refs.position();
         int64_t cites = 0;
         int64_t docs = 0;
+        uint32_t lastId = 0;
         for (;;) {
             const MergeWord &mw = mergeWords_[t];
             cites += mw.citeCount;
             docs += mw.docIdCount;
+            // A document whose words went into two runs ends the later
+            // track's references and begins the earlier one's: its
+            // positions go on there, and it is one document.
+            if (lastId != 0 && mw.firstId == lastId)
+                --docs;
+            lastId = mw.lastId;
             debugAssert(trackReader_[t] != nullptr, kModule, __LINE__, "trackFile[track] != NULL");
             if (refs.copyBlock(*trackReader_[t], mw.refLen, false, word) != 0 || refs.writeFailed()) {
                 failed = true;
@@ -688,7 +731,7 @@ int MergeFile::merge(HugeBuffer *pool)
         if (failed)
             break;
         std::memcpy(currentWord_, word, sizeof word);
-        const int32_t link = addKey(word, refOffset, clampSum(cites, 0), clampSum(docs, 0));
+        const int32_t link = addKey(word, refOffset, clampSum(cites, 0), clampSum(docs, 0), lastId, oldLists);
         if (link < 0) {
             failed = true;
             break;
@@ -703,6 +746,8 @@ int MergeFile::merge(HugeBuffer *pool)
     }
     currentWord_[0] = '\0';
 
+    oldLists.detach();
+    checkBits_ = nullptr;
     logEvent("Merge: Saving output files...");
     if (refs.flush() != 0 || refs.save() != 0 || refs.writeFailed())
         failed = true;
@@ -751,6 +796,7 @@ void MergeFile::reset()
     wordsToMerge_ = 0;
     wordsMerged_ = 0;
     pendingDocId_ = 0;
+    lowestDocId_ = 0;
     cites_.clear();
     full_ = 0;
     inWord_ = false;

@@ -5,6 +5,10 @@
 // offset of those references and the word's totals; a word the key file
 // already holds gets the new totals added and its new references end with
 // a link to the old ones. MergeFile writes the tracks and reads them back.
+// A document cut between two runs (the pool filled, or a merge was asked
+// for, in the middle of it) ends the later run's references of a word and
+// begins the earlier one's (or the old list's): the list gives it once with
+// all its positions, and the key counts it once.
 //
 // File layout (little-endian), a sequence of tracks:
 //   per distinct word of the run, in ascending unsigned byte order:
@@ -45,6 +49,7 @@
 class HugeBuffer;
 class IOFile;
 class KeyFile;
+class MergeCheckBits;
 class MergeTarget;
 class SortJob;
 class TrackWriter;
@@ -125,7 +130,13 @@ private:
     int getWord(int32_t track);
     void reportDamage(int32_t track, int64_t offset, const char *why);
     int copyReferences(int32_t track);
-    int32_t addKey(const char *word, int32_t refOffset, int32_t cites, int32_t docs);
+    // Records the word's key (adding to one an earlier merge left, whose
+    // list the new one links to); the old list's offset, 0 for a new key,
+    // or -1 when the key file failed. lastId is the new list's last id.
+    int32_t addKey(const char *word, int32_t refOffset, int32_t cites, int32_t docs, uint32_t lastId,
+                   IOFile &oldLists);
+    // The first id of the list at the offset, 0 when it cannot be read.
+    static uint32_t firstIdAt(IOFile &lists, int32_t offset);
     void closeReaders();
     int fail();
     void progressAfterWords();
@@ -145,7 +156,9 @@ private:
     IntHeap heap_;
     uint16_t heapItems_[kTrackSlots + 2] = {};
     int32_t pendingDocId_ = 0;
+    uint32_t lowestDocId_ = 0;    // lowest id written since the reset; 0 when tracks were adopted
     MergeWord *mergeWords_ = nullptr;   // kTrackSlots records
+    MergeCheckBits *checkBits_ = nullptr;   // checks the references a track reader reads, during a merge
     MergeTarget &target_;
     SortJob *job_;
     RefWriter refWriter_;

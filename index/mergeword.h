@@ -16,6 +16,8 @@ struct MergeWord : public SafeObject {
     int32_t refLen = 0;       // reference bytes after the three counts
     int32_t citeCount = 0;    // positions in the references
     int32_t docIdCount = 0;   // documents in the references
+    uint32_t firstId = 0;     // the references' first (highest) and last (lowest) document
+    uint32_t lastId = 0;
 };
 
 #endif
