@@ -259,6 +259,15 @@ int32_t RefControl::nextDoc()
     return currentId;
 }
 
+bool RefControl::peekHitCount(int32_t &count)
+{
+    // With several keys on the id the term unites their positions, and a
+    // union's count is not the sum of theirs.
+    if (pendingCount_ != 1)
+        return false;
+    return table[pending_[0]]->reader.peekCiteCount(count);
+}
+
 void RefControl::advance(bool skip)
 {
     for (int32_t k = 0; k < pendingCount_; ++k) {

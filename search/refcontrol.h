@@ -74,6 +74,10 @@ public:
     // skip the hits are passed over, else the term unites them into its
     // table.
     void advance(bool skip);
+    // The number of hit positions the current id brings, when one reader
+    // stands on it and can tell the count without reading the positions
+    // (RefReader::peekCiteCount); false otherwise. Nothing moves.
+    bool peekHitCount(int32_t &count);
 
     int32_t count = 0;        // readers in use; -1 once the limit was hit
     int32_t currentId = 0;    // the document id being delivered
