@@ -20,6 +20,11 @@ const char kSource[] = "io/VLRFILE";
 const uint8_t kDataMagic[10] = {0xFF, 'Q', 'M', 'Z', '-', 'V', 'L', 'R', 'D', 0};
 const uint8_t kIndexMagic[10] = {0xFF, 'Q', 'M', 'Z', '-', 'V', 'L', 'R', 'I', 0};
 constexpr int32_t kFrameOverhead = 10;         // type and size, before and after
+// A table opened for reading only is read record by record here and there:
+// its buffer holds a record's frame and the object beside it (a document's
+// position map) in one read. Tables being written keep the usual 512 bytes.
+constexpr int32_t kReadBufferSize = 4096;
+constexpr int32_t kWriteBufferSize = 512;
 constexpr int32_t kMaxBody = 4 + 2 * vlrMaxFields + vlrMaxRecordLen;
 constexpr int32_t kMaxHeader = vlrFileHeader::kFixedSize + 32 * vlrMaxFields + vlrUserAreaSize;
 
@@ -344,6 +349,14 @@ int vlrFile::open(const char *name, int32_t mode, bool useIndex)
         if (file_ == nullptr) {
             constructed_ = false;
             return -1;
+        }
+    }
+    const int32_t bufferSize = writes(mode) ? kWriteBufferSize : kReadBufferSize;
+    if (file_->bufferSize() != bufferSize) {
+        // Closed above: nothing of the old buffer is pending.
+        if (IOFile *sized = new (std::nothrow) IOFile(bufferSize)) {
+            delete file_;
+            file_ = sized;
         }
     }
     dataName_ = name;

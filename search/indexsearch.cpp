@@ -99,6 +99,11 @@ void IndexSearch::reportFound(int32_t d, const CiteTable *hits, int32_t hitCount
             report(hits, hitCount, score);
         return;
     }
+    reportUnread(d, hitCount, score);
+}
+
+void IndexSearch::reportUnread(int32_t d, int32_t hitCount, int32_t score)
+{
     // Nothing will read the record: only whether the document is live, which
     // the index object remembers from one search to the next.
     if (db->docCancelled(d) != 0)
@@ -172,6 +177,13 @@ int IndexSearch::doSearch()
     // end as soon as no document that is left can satisfy the tree.
     const bool mayEndEarly = useCandidates == 0 && tree->hasFilter == 0 && searcher->job() != nullptr &&
                              searcher->job()->pReportCallBack == nullptr && !debugLogIsHeard();
+    // A request of one word whose count alone is its score: a document that
+    // nothing will read needs only the count of its hits, which the list
+    // gives without its positions.
+    const bool countsSuffice = tree->needsPositions == 0 && tree->hasRanked == 0 && tree->hasUserWeights == 0 &&
+                               tree->hasFilter == 0 && useCandidates == 0 && tree->termCount() == 1 &&
+                               root == tree->term(0) && root->type == connWord && root->ignored == 0 &&
+                               root->hits != nullptr;
     int32_t taken = 0;
     bool broken = false;
     for (;;) {
@@ -194,6 +206,12 @@ int IndexSearch::doSearch()
         docHits.clear();
         if (SearchNode::matchesDoc(root, d, nullptr) == 0) {
             refs.advance(true);
+            continue;
+        }
+        int32_t counted = 0;
+        if (countsSuffice && refs.peekHitCount(counted) && counted > 0 && !searcher->needsRecord(counted)) {
+            refs.advance(true);
+            reportUnread(d, counted, counted);
             continue;
         }
         refs.advance(false);

@@ -89,6 +89,9 @@ private:
     // the fields of the document before it, which nothing reads); a
     // cancelled or unreadable document is passed over either way.
     void reportFound(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score);
+    // Reports document d, live by its cancellation state alone, without its
+    // record or hits: for a document the searcher will not read.
+    void reportUnread(int32_t d, int32_t hitCount, int32_t score);
 };
 
 #endif

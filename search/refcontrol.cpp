@@ -38,6 +38,9 @@ bool isOutsideTheText(const XString &key, const XString &term)
     return false;
 }
 
+constexpr int32_t kLargeReaders = 16;
+constexpr int32_t kLargeReaderBuffer = 4096;
+
 }  // namespace
 
 RefTableEntry::~RefTableEntry()
@@ -167,7 +170,9 @@ int RefControl::addReader(int32_t i, int32_t offset)
     entry.termIndex = i;
     entry.refOffset = offset;
     entry.currentId = 0;
-    IOFile *file = new (std::nothrow) IOFile(512);
+    // The lists of the first readers (the words of most requests) are read
+    // in larger pieces; the many keys of a wildcard keep small buffers.
+    IOFile *file = new (std::nothrow) IOFile(count < kLargeReaders ? kLargeReaderBuffer : 512);
     if (file == nullptr || file->attach(db->refFile.file()) != 0) {
         delete file;
         messageHandler.showMsgf(msgNotEnoughMemoryFor, "SI1");
@@ -257,6 +262,15 @@ int32_t RefControl::nextDoc()
         term->currentDoc = currentId;
     }
     return currentId;
+}
+
+bool RefControl::peekHitCount(int32_t &count)
+{
+    // With several keys on the id the term unites their positions, and a
+    // union's count is not the sum of theirs.
+    if (pendingCount_ != 1)
+        return false;
+    return table[pending_[0]]->reader.peekCiteCount(count);
 }
 
 void RefControl::advance(bool skip)

@@ -1,6 +1,7 @@
 // RefControl: the document-id readers of one index search and their merge.
 // Every word key that matches a term of the request gets one entry with a
-// RefReader over its own 512-byte IOFile on the index's open reference file;
+// RefReader over its own IOFile on the index's open reference file (4 KiB of
+// buffer for the first 16 readers, 512 bytes for further ones);
 // a 16-bit max-heap of entry indexes, ordered by the id each reader stands
 // on, merges all lists into one stream of document ids, largest first. A
 // document that comes up sets the currentDoc of every term whose keys hold
@@ -74,6 +75,10 @@ public:
     // skip the hits are passed over, else the term unites them into its
     // table.
     void advance(bool skip);
+    // The number of hit positions the current id brings, when one reader
+    // stands on it and can tell the count without reading the positions
+    // (RefReader::peekCiteCount); false otherwise. Nothing moves.
+    bool peekHitCount(int32_t &count);
 
     int32_t count = 0;        // readers in use; -1 once the limit was hit
     int32_t currentId = 0;    // the document id being delivered

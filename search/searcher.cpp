@@ -225,7 +225,10 @@ void Searcher::searchIndexes(const char *indexList)
 
 int Searcher::writeFound(RetrDocInfo &doc)
 {
-    debugLog("Searcher::writeFound, filename = ", doc.FileName);
+    // Once a document: the line is only put together when someone hears it
+    // (the search has logged before, so the log's set-up has been looked at).
+    if (debugLogIsHeard())
+        debugLog("Searcher::writeFound, filename = ", doc.FileName);
     // Outside a search there is nowhere to put the document.
     if (job_ == nullptr || writer_ == nullptr)
         return -1;

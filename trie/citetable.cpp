@@ -236,6 +236,9 @@ int32_t CiteTable::countCommon(const CiteTable &other) const {
 }
 
 int CiteTable::unionWith(const CiteTable &other) {
+    // Into an empty table the union is the other as it stands, as the merge
+    // would copy it: no table is taken from the pool for it.
+    if (count_ == 0 && &other != this) return copyFrom(other);
     TempCiteTable result;
     if (!result || result->setUnion(*this, other) != 0) return -1;
     return copyFrom(*result);

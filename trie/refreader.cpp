@@ -227,6 +227,25 @@ int RefReader::citeBlock(CiteTable *table, bool &nextRead) {
     return table != nullptr ? readCiteBlock(*this, *table) : skipCiteBlock(*this);
 }
 
+bool RefReader::peekCiteCount(int32_t &count) {
+    settleBatch();
+    if (lookAhead_ != 0 || currentId_ == 0 || state_ != State::kInRun || runWidth_ == 0) return false;
+    // The same checks as citeBlock's own reading from the block, so that a
+    // count given here is the one readCites() would find.
+    Span span;
+    if (!openSpan(span, dataLeft()) || span.bit + 5 + 31 > span.limit) return false;
+    const int32_t width = static_cast<int32_t>(take(span, 5));
+    if (width == 0) return false;
+    const uint32_t stored = take(span, width);
+    const int64_t length = static_cast<int64_t>(stored) * width;
+    if (span.bit + length + runWidth_ > span.limit) return false;
+    span.bit += length;
+    const uint32_t next = take(span, runWidth_);
+    if (next == 0 || next >= previousInRun_) return false;
+    count = static_cast<int32_t>(stored);
+    return true;
+}
+
 int RefReader::readCites(CiteTable &table) { return walkCites(&table); }
 
 int RefReader::skipCites() { return walkCites(nullptr); }

@@ -73,6 +73,12 @@ public:
     int readCites(CiteTable &table);
     // The same, passing over the positions.
     int skipCites();
+    // The number of hit positions readCites() would append for the id
+    // getId() just returned, found without reading or moving anything:
+    // true when the id's one cite block lies in the buffer's block and the
+    // next id of the same run follows it there (so the id cannot repeat
+    // further on); false otherwise, and the caller reads the cites as usual.
+    bool peekCiteCount(int32_t &count);
 
     int32_t runWidth() const { return runWidth_; }
     int32_t currentId() const { return static_cast<int32_t>(currentId_); }

@@ -191,6 +191,10 @@ TEST_F(UnreadRecordsTest, ResultsEqualThoseOfAHeardJobAndLeaveOutTheCancelled)
         {"(quince or pear) and apple", 6},
         {"pear and apple and apple", 6},
         {"apple pear", -1},
+        // One word's hits counted without their positions, with one key a
+        // document and with two (the counts of a union are not summed).
+        {"appl*", 12},
+        {"*p*", 12},
     };
     for (const Case &c : cases) {
         for (const int32_t n : {1, 3, 50}) {

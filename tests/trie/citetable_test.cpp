@@ -71,6 +71,8 @@ TEST(CiteTable, SetOperationsOnTablesOfCases) {
         {{3, 2, 1}, {3, 2, 1}, {3, 2, 1}, {3, 2, 1}, 3},
         {{10, 8, 6}, {9, 7, 5}, {10, 9, 8, 7, 6, 5}, {}, 0},
         {{100}, {100, 50, 1}, {100, 50, 1}, {100}, 1},
+        // Into an empty table the other comes as it stands.
+        {{}, {9, 4, 4, 7}, {9, 4, 4, 7}, {}, 0},
     };
     for (const Case &c : cases) {
         CiteTable a, b, result;

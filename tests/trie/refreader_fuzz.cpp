@@ -2,7 +2,8 @@
 // reading and skipping hit positions, or neither) and as a packed cite
 // block: every path must end, inside the bytes, in ids or an error. Each
 // list is read through blocks too small for word loads and through large
-// ones, and both readings must agree.
+// ones, and both readings must agree; a hit count told before the
+// positions are read must be their number.
 //
 // Built by the fuzz preset: build/fuzz/fuzz_trie_refreader.
 #include "trie/citetable.h"
@@ -31,7 +32,13 @@ std::vector<int64_t> readList(const std::vector<uint8_t> &bytes, int32_t block, 
         CiteTable table;
         const int how = mode == 3 ? (steps % 4 == 0 ? 0 : 2) : mode;
         if (how == 0) {
+            // A count told ahead must be what the reading finds; asking
+            // for it moves nothing, which the two block sizes check.
+            int32_t told = -1;
+            const bool known = reader.peekCiteCount(told);
             seen.push_back(reader.readCites(table));
+            if (known && told != table.count())
+                __builtin_trap();
             for (int32_t p = table.getFirstForward(); p != 0; p = table.getNextForward())
                 seen.push_back(p);
         } else if (how == 1) {

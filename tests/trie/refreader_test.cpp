@@ -667,3 +667,73 @@ TEST_F(Lists, TruncatedAndRandomBytesNeverRunAway) {
 }
 
 }  // namespace
+
+// ---- hit counts without the positions ---------------------------------------
+
+// Reads every id, asking for its hit count before reading (or, with skip,
+// passing over) its positions; each count given must be the number of
+// positions a full read finds. How many ids got a count is returned.
+size_t readPeeking(const std::vector<uint8_t> &bytes, int32_t blockSize, int32_t offset, bool skip, size_t limit,
+                   Reading &out) {
+    MemoryBuffer buffer(bytes, blockSize);
+    RefReader reader;
+    reader.attach(&buffer);
+    reader.open(offset);
+    size_t counted = 0;
+    for (int32_t id = reader.getId(); id != 0 && out.entries.size() < limit; id = reader.getId()) {
+        Entry entry{id, {}};
+        int32_t count = -1;
+        const bool known = reader.peekCiteCount(count);
+        if (skip) {
+            reader.skipCites();
+        } else {
+            CiteTable table;
+            reader.readCites(table);
+            entry.cites = positionsOf(table);
+            if (known) EXPECT_EQ(static_cast<size_t>(count), entry.cites.size()) << "id " << id;
+        }
+        counted += known ? 1 : 0;
+        out.entries.push_back(entry);
+    }
+    out.damaged = reader.isDamaged();
+    return counted;
+}
+
+// Sound random lists and damaged ones (cut, bits flipped): a count is the
+// full read's, and asking for it changes nothing of what is read after.
+TEST_F(Lists, PeekedHitCountsMatchAFullReadAndMoveNothing) {
+    Generator gen(4242);
+    std::mt19937 random(11);
+    size_t counted = 0;
+    for (int round = 0; round < 400; ++round) {
+        MemoryBuffer source(512);
+        std::vector<Segment> chain = {gen.segment(), gen.segment()};
+        ::Run run;
+        for (int32_t id = 1 + static_cast<int32_t>(gen.next() % 5000000), i = 0; i < 400 && id > 0; ++i) {
+            run.push_back({id, gen.cites()});
+            id -= 1 + static_cast<int32_t>(gen.next() % 9000);
+        }
+        chain[1].push_back(run);
+        const int32_t head = writeChain(source, chain, true, gen);
+        std::vector<uint8_t> bytes = source.bytes();
+        if (round % 3 == 1) {
+            bytes.resize(random() % (bytes.size() + 1));
+        } else if (round % 3 == 2) {
+            for (int flips = 0; flips < 1 + static_cast<int>(random() % 4); ++flips) {
+                const size_t at = random() % bytes.size();
+                bytes[at] = static_cast<uint8_t>(bytes[at] ^ (1u << (random() % 8)));
+            }
+        }
+        const size_t limit = 8 * bytes.size() + 16;
+        for (const int32_t block : {5, 64, 4096}) {
+            for (const bool skip : {false, true}) {
+                Reading peeking;
+                counted += readPeeking(bytes, block, head, skip, limit, peeking);
+                ASSERT_TRUE(peeking == readAll(bytes, block, head, skip ? 1 : 0, limit))
+                    << "round " << round << " block " << block << " skip " << skip;
+            }
+        }
+    }
+    // Most ids of the long runs lie well inside a large block.
+    EXPECT_GT(counted, 100000u);
+}
