@@ -3,6 +3,7 @@
 // the directory with its raw names. Both read the corpus documents and the
 // files gsf itself writes; hand-made files (gen_compound.py) bring the
 // damage the tools would not write.
+#include "commandoutput.h"
 #include "import/cfmember.h"
 #include "import/compoundfile.h"
 #include "import/inputfromcf.h"
@@ -56,18 +57,7 @@ std::string shellQuote(const std::string &text)
 // The command's standard output; exit status in *status.
 std::string run(const std::string &command, int *status = nullptr)
 {
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int rc = pclose(p);
-    if (status != nullptr)
-        *status = rc;
-    return out;
+    return commandOutput(command, status);
 }
 
 bool haveGsf() { return std::system("command -v gsf >/dev/null 2>&1") == 0; }

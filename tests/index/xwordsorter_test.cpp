@@ -1,5 +1,7 @@
 #include "index/xwordsorter.h"
 
+#include "commandoutput.h"
+
 #include "index/indexoptions.h"
 #include "index/mergefile.h"
 #include "index/rbtsorter.h"
@@ -34,16 +36,7 @@ std::string readFile(const std::string &path)
 
 std::string run(const std::string &command)
 {
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return commandOutput(command);
 }
 
 // The words of each track of a merge file's bytes, read with the layout
