@@ -242,6 +242,12 @@ private:
     // The memory of the current counts, emptied when they moved.
     void checkDocStates();
     void noteDocState(int32_t id, bool cancelled);
+    // A record's CancelVer cancels it once the update that wrote it has
+    // been saved (0: never cancelled).
+    bool cancelledBy(int32_t cancelVersion) const
+    {
+        return cancelVersion != 0 && cancelVersion <= info.updateCount;
+    }
     void logSummary() const;
     void applyOptionsSection();
     void setUpAlphabet();

@@ -132,7 +132,7 @@ int TextDB::getDocInfo(int32_t id, DocInfo &d, bool makeAbsoluteName)
         if (same)
             d.DisplayName = d.FileName;
     }
-    d.isCancelled = d.CancelVer != 0 && d.CancelVer <= info.updateCount ? 1 : 0;
+    d.isCancelled = cancelledBy(d.CancelVer) ? 1 : 0;
     // Only a reader that asks docCancelled gets a memory; the indexer's
     // lookups between its writes would rebuild it for every file.
     if (!docStates_.empty())
@@ -183,7 +183,7 @@ int TextDB::docCancelled(int32_t id)
     int32_t version = 0;
     if (cancelField_ >= 0)
         docTable.getLong(cancelField_, version);
-    const bool cancelled = version != 0 && version <= info.updateCount;
+    const bool cancelled = cancelledBy(version);
     noteDocState(id, cancelled);
     return cancelled ? 1 : 0;
 }
