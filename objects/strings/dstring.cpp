@@ -17,15 +17,35 @@ char gEmptyText[1] = {'\0'};
 
 }  // namespace
 
+namespace {
+
+// The C library's white space below 0x80 only, so that no locale of the
+// host's turns a letter into a blank.
+bool isBlankChar(char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return c < 0x80 && std::isspace(c) != 0;
+}
+
+}  // namespace
+
 bool isBlank(const char *text)
 {
     if (text == nullptr)
         return true;
-    for (; *text != '\0'; ++text) {
-        const unsigned char c = static_cast<unsigned char>(*text);
-        if (c >= 0x80 || std::isspace(c) == 0)
+    for (; *text != '\0'; ++text)
+        if (!isBlankChar(*text))
             return false;
-    }
+    return true;
+}
+
+bool isBlank(const char *field, std::size_t size)
+{
+    if (field == nullptr)
+        return true;
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i)
+        if (!isBlankChar(field[i]))
+            return false;
     return true;
 }
 

@@ -5,11 +5,14 @@
 #ifndef OBJECTS_DSTRING_H
 #define OBJECTS_DSTRING_H
 
+#include <cstddef>
 #include <cstdint>
 
 // True for null, an empty text or white space only (C library space class);
 // a character with the high bit set is not blank.
 bool isBlank(const char *text);
+// The same over a fixed field of size bytes that need not end in a NUL.
+bool isBlank(const char *field, std::size_t size);
 
 class DString {
 public:
