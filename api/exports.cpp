@@ -11,6 +11,7 @@
 #include "objects/memory/paramcheck.h"
 #include "objects/memory/safenew.h"
 #include "objects/messages/debuglog.h"
+#include "objects/messages/engineversion.h"
 #include "objects/setup/sysservices.h"
 #include "objects/strings/dstring.h"
 #include "objects/strings/xstring.h"
@@ -374,8 +375,8 @@ TRV_EXPORT void trvsVersion(int16_t *major, int16_t *minor)
     logEvent("trvVersion...");
     if (checkParamShortRef(major) || checkParamShortRef(minor))
         return;
-    *major = 5;
-    *minor = 0;
+    *major = kEngineMajorVersion;
+    *minor = kEngineMinorVersion;
     logEvent("trvVersion Done");
 }
 
@@ -384,9 +385,9 @@ TRV_EXPORT void trvsVersionEx(trvVersionInfo *info)
     logEvent("trvsVersionEx...");
     if (!validateRecord(info, sizeof *info, true, "trvVersionInfo"))
         return;
-    info->minorVersion = 0;
-    info->majorVersion = 5;
-    info->build = 5010;
+    info->minorVersion = kEngineMinorVersion;
+    info->majorVersion = kEngineMajorVersion;
+    info->build = kEngineBuild;
     logEvent("trvsVersionEx Done");
 }
 

@@ -5,6 +5,7 @@
 #include "index/textdb.h"
 #include "objects/messages/debuglog.h"
 #include "objects/messages/debugstatestack.h"
+#include "objects/messages/engineversion.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
 #include "objects/strings/dstring.h"
@@ -33,46 +34,12 @@ std::atomic<int32_t> searcherCount{0};
 // Every close bit of the index: information, files, lock.
 constexpr uint32_t kCloseAll = 0xB8F0;
 
-// White space as isBlank counts it: the C library's, below 0x80 only, so
-// that no locale of the host's turns a letter into a blank.
-bool isSpace(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x80 && std::isspace(u) != 0;
-}
-
-// isBlank over a fixed field that need not end in a NUL.
-bool blankField(const char *field, std::size_t size)
-{
-    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i)
-        if (!isSpace(field[i]))
-            return false;
-    return true;
-}
-
-// The search's entry on the debug state stack, taken off however the
-// search ends.
-class StateEntry {
-public:
-    explicit StateEntry(const char *request) : text_(300)
-    {
-        text_ << "Searcher::doSearch " << request;
-        debugStateStack().push(text_.c_str());
-    }
-    ~StateEntry() { debugStateStack().pop(); }
-    StateEntry(const StateEntry &) = delete;
-    StateEntry &operator=(const StateEntry &) = delete;
-
-private:
-    XString text_;
-};
-
 // "qmz" and then the word, in any case, after leading blanks.
 bool isDiagnostic(const char *request, const char *word)
 {
     if (request == nullptr)
         return false;
-    while (isSpace(*request))
+    while (*request != '\0' && isBlank(request, 1))
         ++request;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     const char prefix[] = "qmz";
@@ -87,7 +54,7 @@ bool isDiagnostic(const char *request, const char *word)
 
 }  // namespace
 
-const char *const Searcher::kVersionText = "Textrova version 5.0 build 5010";
+const char *const Searcher::kVersionText = "Textrova version " TRV_ENGINE_VERSION_TEXT;
 const char *const Searcher::kNoticeText =
     "Textrova full-text retrieval engine: this document answers a notice request";
 
@@ -160,7 +127,7 @@ int Searcher::doSearch(trvSearchJob *job)
 {
     debugLog("Searcher::doSearch...");
     setJob(job);
-    const StateEntry state(job->request2);
+    const DebugStateLabel state("Searcher::doSearch", job->request2);
 
     if (beginSearch() != 0)
         return -1;
@@ -188,7 +155,7 @@ int Searcher::beginSearch()
     writer_ = new SearchResultsWriter(job_);
     job_->fileCount = 0;
     job_->hitCount = 0;
-    if (isBlank(job_->request2) && blankField(job_->fileConditions, sizeof job_->fileConditions))
+    if (isBlank(job_->request2) && isBlank(job_->fileConditions, sizeof job_->fileConditions))
         return -1;
     trvMessage message;
     message.pointer = job_;

@@ -1,6 +1,7 @@
 #include "objects/messages/debuglog.h"
 
 #include "objects/messages/datetime.h"
+#include "objects/messages/engineversion.h"
 #include "objects/memory/enginealloc.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/memory/safenewhooks.h"
@@ -24,7 +25,6 @@ namespace {
 const char kModule[] = "objects/DEBUGLOG";
 constexpr std::size_t kNameMax = 255;
 constexpr int32_t kHeaderSize = 8192;
-constexpr int32_t kBuildNumber = 5010;
 
 // Process-wide log state. Written under globalCriticalSection by the
 // writer; debugLogOpen and debugLogStop change it at set-up time.
@@ -352,7 +352,7 @@ void debugLogHeader(XString &out)
     XString rule;
     rule.appendFill('=', 79);
     out << "\n" << rule << "\nTextrova Engine for Windows -- 32-bit BC\n";
-    out << "Build version: " << kBuildNumber << " ";
+    out << "Build version: " << kEngineBuild << " ";
     appendBuildDate(out);
     out << "\n";
     DateTime now;
