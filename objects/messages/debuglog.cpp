@@ -237,7 +237,10 @@ void logEvent(const char *text)
     LogState &s = state();
     if (s.callback != nullptr)
         s.callback(s.callbackData, 0, text != nullptr ? text : "");
-    if (!s.on && !s.environmentExamined.exchange(true)) {
+    // A plain load first: once the environment was looked at, a call with
+    // the log off writes nothing shared.
+    if (!s.on && !s.environmentExamined.load(std::memory_order_relaxed) &&
+        !s.environmentExamined.exchange(true)) {
         if (std::getenv("DBGTRV") != nullptr)
             debugLogOpen(currentName(), kLogOpenPerEntry);
     }
