@@ -12,7 +12,7 @@
 #include "objects/text/alphabet.h"
 #include "search/thesaurusinterface.h"
 #include "search/userthesaurus.h"
-#include "search/wordnet.h"
+#include "search/wordnet/wordnet.h"
 
 #include <cstring>
 #include <new>

@@ -2,9 +2,9 @@
 
 #include "api/textrovainstance.h"
 #include "api/useroptions.h"
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "import/filetypetable.h"
-#include "import/wpcharmap.h"
+#include "import/wordperfect/wpcharmap.h"
 #include "index/indexlibrary.h"
 #include "io/filefinder.h"
 #include "io/filelock.h"

@@ -1,6 +1,6 @@
 #include "api/useroptions.h"
 
-#include "import/binaryfilter.h"
+#include "import/text/binaryfilter.h"
 #include "import/engineservices.h"
 #include "import/textformat.h"
 #include "import/textformatdef.h"

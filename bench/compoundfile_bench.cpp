@@ -6,8 +6,8 @@
 // Run: cmake --workflow --preset bench && build/bench/bench_compoundfile_bench
 // The file is written by `gsf createole` into TMPDIR (else /tmp) once and
 // deleted at the end; without gsf both benchmarks are skipped.
-#include "import/compoundfile.h"
-#include "import/inputfromcf.h"
+#include "import/office/compoundfile.h"
+#include "import/office/inputfromcf.h"
 
 #include <benchmark/benchmark.h>
 

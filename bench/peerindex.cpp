@@ -9,7 +9,7 @@
 // with a private folder in TMPDIR), and prints the export's median and the
 // cost of the export's frame per call.
 #include "api/useroptions.h"
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "include/trvdll.h"
 #include "index/indexjob.h"
 #include "index/indexlibrary.h"

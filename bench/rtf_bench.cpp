@@ -6,7 +6,7 @@
 //
 // Run: cmake --workflow --preset bench && build/bench/bench_rtf_bench
 // Needs /usr/share/dict/american-english (package wamerican).
-#include "import/importascii.h"
+#include "import/text/importascii.h"
 #include "import/importrtf.h"
 #include "import/inputfromisource.h"
 #include "import/inputsourceex.h"

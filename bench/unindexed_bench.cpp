@@ -14,7 +14,7 @@
 // folder it says so and exits 0. The list and results files go into a
 // folder in TMPDIR (else /tmp), deleted at the end.
 #include "bench/corpusfiles.h"
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
 #include "import/importfile.h"

@@ -3,9 +3,9 @@
 // index files) and through the fast index "txwdnet.ix" (built beforehand
 // in a folder of links to the Debian files), reporting lookups per second.
 // Skipped when the database is not installed.
-#include "search/wntextindex.h"
-#include "search/wntrieindex.h"
-#include "search/wordnet.h"
+#include "search/wordnet/wntextindex.h"
+#include "search/wordnet/wntrieindex.h"
+#include "search/wordnet/wordnet.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>

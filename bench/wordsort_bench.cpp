@@ -20,7 +20,7 @@
 // /tmp) and is deleted at the end.
 #include "bench/corpusfiles.h"
 #include "import/importfile.h"
-#include "import/plaintextviewers.h"
+#include "import/text/plaintextviewers.h"
 #include "import/textformat.h"
 #include "import/wordreader.h"
 #include "index/mergefile.h"

@@ -14,7 +14,7 @@
 //     --filetypes=PATH   a file type table (FILETYPE.DAT) to load
 //
 // Bytes below 32 (other than in words) and from 127 up are shown as <hh>.
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
 #include "import/filetypetable.h"
@@ -25,7 +25,7 @@
 #include "import/textformat.h"
 #include "import/textline.h"
 #include "import/wordreader.h"
-#include "import/wpcharmap.h"
+#include "import/wordperfect/wpcharmap.h"
 #include "objects/text/alphabet.h"
 #include "objects/containers/stringset.h"
 

@@ -9,7 +9,7 @@
 // A folder holds a database when it holds "noun.dat" or "data.noun"
 // (Debian's is /usr/share/wordnet, which only root may write: build in a
 // folder of links to its files).
-#include "search/wordnet.h"
+#include "search/wordnet/wordnet.h"
 
 #include <cstring>
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "api/searchreportviewer.h"
 
 #include "import/importfile.h"
-#include "import/plaintextviewers.h"
+#include "import/text/plaintextviewers.h"
 #include "io/iotestdir.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "api/useroptions.h"
 
 #include "fakehost.h"
-#include "import/binaryfilter.h"
+#include "import/text/binaryfilter.h"
 #include "import/engineservices.h"
 #include "import/textformat.h"
 #include "import/textformatdef.h"

@@ -2,7 +2,7 @@
 // by word, back to a saved position and line by line, and again after a
 // rewind. A document that does not end within a bound of lines its size
 // allows is a fault.
-#include "import/importami.h"
+#include "import/dos/importami.h"
 #include "import/memorydocument.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // The engine's services here are a stand-in whose search-report step
 // registers the report signature with a plain-text test importer.
 #include "api/searchreportviewer.h"
-#include "import/builtinviewers.h"
-#include "import/cryptfilereader.h"
+#include "import/builtin/builtinviewers.h"
+#include "import/html/cryptfilereader.h"
 #include "import/engineservices.h"
 #include "import/filetypetable.h"
 #include "import/importfile.h"

@@ -5,8 +5,8 @@
 #ifndef TESTS_IMPORT_COMPOUNDSOURCE_H
 #define TESTS_IMPORT_COMPOUNDSOURCE_H
 
-#include "import/compoundfile.h"
-#include "import/inputfromcf.h"
+#include "import/office/compoundfile.h"
+#include "import/office/inputfromcf.h"
 #include "io/iobuffer.h"
 #include "io/openmode.h"
 

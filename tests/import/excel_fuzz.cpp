@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as an Excel workbook stream through the Excel
 // viewer: every block to the end, back to the start and again. The viewer
 // must end with a result whatever the bytes.
-#include "import/excelparser.h"
+#include "import/office/excelparser.h"
 #include "officestreams.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // file type entries) and the binaryFiles option. An ImportFileException is
 // an answer, anything else a fault.
 #include "api/searchreportviewer.h"
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "import/engineservices.h"
 #include "import/filetypetable.h"
 #include "import/importfile.h"

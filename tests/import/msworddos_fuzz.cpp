@@ -2,7 +2,7 @@
 // even) or as a Works document (first byte odd): word by word, back to a
 // saved position and line by line, and again after a rewind. A document
 // that does not end within a bound of lines its size allows is a fault.
-#include "import/importmsworks.h"
+#include "import/dos/importmsworks.h"
 #include "import/memorydocument.h"
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 #ifndef TESTS_IMPORT_PLAINTEXTSETUP_H
 #define TESTS_IMPORT_PLAINTEXTSETUP_H
 
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "import/importfile.h"
 #include "import/importrtf.h"
-#include "import/plaintextviewers.h"
+#include "import/text/plaintextviewers.h"
 #include "import/typecodes.h"
 #include "io/iotestdir.h"
 

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a "PowerPoint Document" stream through the
 // PowerPoint viewer: every block to the end, back to the start and again.
 // The viewer must be refused or end with a result whatever the bytes.
-#include "import/ppointparser.h"
+#include "import/office/ppointparser.h"
 #include "officestreams.h"
 
 #include <cstdint>

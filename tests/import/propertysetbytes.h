@@ -3,7 +3,7 @@
 #ifndef TESTS_IMPORT_PROPERTYSETBYTES_H
 #define TESTS_IMPORT_PROPERTYSETBYTES_H
 
-#include "import/propertyset.h"
+#include "import/office/propertyset.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // block is read, then the document is rewound and read again; a document
 // whose blocks do not end within a bound its size allows, or a table stream
 // left open, is a fault.
-#include "import/winwordparser.h"
+#include "import/office/winwordparser.h"
 #include "import/wordstreams.h"
 
 #include <cstdint>

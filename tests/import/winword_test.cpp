@@ -1,7 +1,7 @@
-#include "import/winwordparser.h"
+#include "import/office/winwordparser.h"
 
-#include "import/compoundfile.h"
-#include "import/inputfromcf.h"
+#include "import/office/compoundfile.h"
+#include "import/office/inputfromcf.h"
 #include "import/typecodes.h"
 #include "import/viewertable.h"
 #include "import/importbase.h"

@@ -3,7 +3,7 @@
 // a rewind. The damage exception is a result; a document that does not end
 // within a bound of lines its size allows is a fault.
 #include "import/importfileexception.h"
-#include "import/importwordperfect6.h"
+#include "import/wordperfect/importwordperfect6.h"
 #include "import/memorydocument.h"
 
 #include <cstdint>

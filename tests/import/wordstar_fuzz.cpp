@@ -2,7 +2,7 @@
 // position and line by line, and again after a rewind. A document that does
 // not end within a bound of lines its size allows is a fault.
 #include "import/memorydocument.h"
-#include "import/wordstarviewers.h"
+#include "import/dos/wordstarviewers.h"
 
 #include <cstdint>
 #include <cstdlib>

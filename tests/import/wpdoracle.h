@@ -6,7 +6,7 @@
 #ifndef TESTS_IMPORT_WPDORACLE_H
 #define TESTS_IMPORT_WPDORACLE_H
 
-#include "import/wpcharmap.h"
+#include "import/wordperfect/wpcharmap.h"
 #include "wordrecall.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // every built-in importer registered. Any result is an answer; a crash,
 // a leak of the list file or a sanitizer report is a fault.
 #include "fuzzscratch.h"
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "include/trvdll.h"
 #include "objects/setup/workfilename.h"
 #include "search/searcher.h"

@@ -7,7 +7,7 @@
 // folder must find what the index finds.
 #include "commandoutput.h"
 #include "api/useroptions.h"
-#include "import/builtinviewers.h"
+#include "import/builtin/builtinviewers.h"
 #include "include/trvdll.h"
 #include "index/indexerfixture.h"
 #include "index/indexjob.h"

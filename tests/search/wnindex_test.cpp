@@ -3,11 +3,11 @@
 // tagged-sense count), the fast index "txwdnet.ix" with its chunk keys,
 // both beside an independent reading of Debian's files by Python, and
 // hostile index files.
-#include "search/wnfile.h"
-#include "search/wnindexentry.h"
-#include "search/wntextindex.h"
-#include "search/wntrieindex.h"
-#include "search/wordnet.h"
+#include "search/wordnet/wnfile.h"
+#include "search/wordnet/wnindexentry.h"
+#include "search/wordnet/wntextindex.h"
+#include "search/wordnet/wntrieindex.h"
+#include "search/wordnet/wordnet.h"
 #include "wordnettesthelp.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the hand-made WordPerfect test documents, byte by byte.
 
-The readers' layouts are in import/importwp42.h, import/importwordperfect.h
-and import/wp6file.h; every byte below says what it stands for:
+The readers' layouts are in import/wordperfect/importwp42.h, import/wordperfect/importwordperfect.h
+and import/wordperfect/wp6file.h; every byte below says what it stands for:
 
   wp42-notes.wp   WordPerfect 4.2 (no header): text, a footnote, a comment,
                   a hidden 0xD1 region, a tab, an extended character (0xE1),

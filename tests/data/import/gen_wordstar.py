@@ -2,8 +2,8 @@
 """Writes the WordStar test documents around text-cp1252-crlf.source.txt.
 
 No program on Debian writes these formats, so the files are built here from
-the layouts the readers take (import/importwordstar.h,
-import/importws2000.h), every byte commented below:
+the layouts the readers take (import/dos/importwordstar.h,
+import/dos/importws2000.h), every byte commented below:
 
   wordstar5.ws    WordStar 5 or later: the 5.x header, dot commands (margins,
                   a ruler, tab stops, centring, a page break, an unknown
