@@ -182,7 +182,8 @@ public:
     // The document's name key with its DocId. 0 or -1.
     int putNameKey(DocInfo &d);
     // A new file name for a document; the old name no longer finds it.
-    // 0 or -1 ("Not in index").
+    // 0, or -1 ("Not in index", or a new name that another live document
+    // holds: the document keeps its name).
     int renameFile(const char *oldName, const char *newName);
     void makeRelative(XFilename &path) const;
     void makeAbsolute(XFilename &path) const;

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,6 +182,108 @@ TEST_F(IndexRepairsTest, TheRepairTakesTheCancelledCountFromTheTable)
     EXPECT_EQ(infoOnDisk(info).obsoleteCount, 1);
     EXPECT_EQ(info.docCount, 3);
     EXPECT_EQ(live(), (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+TEST_F(IndexRepairsTest, AStopThatSavesKeepsTheChangedFilesItDidNotReach)
+{
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"};
+    for (const std::string &name : names)
+        write(docs + "/" + name, "old words of " + name + "\n");
+    ASSERT_EQ(run(job(docs, true)), 0);
+    for (const std::string &name : names) {
+        write(docs + "/" + name, "new words of " + name + "\n");
+        std::filesystem::last_write_time(docs + "/" + name, std::filesystem::last_write_time(docs + "/" + name) +
+                                                                std::chrono::hours(1));
+    }
+    Answers saveAfterOne{3007, -1};
+    EXPECT_EQ(run(job(docs, false, &saveAfterOne)), 0);
+    EXPECT_EQ(std::count(saveAfterOne.codes.begin(), saveAfterOne.codes.end(), 3007), 1);
+    EXPECT_EQ(std::count(saveAfterOne.codes.begin(), saveAfterOne.codes.end(), 3002), 1);
+    // One re-indexed, five still in their old versions.
+    EXPECT_EQ(live(), names);
+    IndexInfo info;
+    EXPECT_EQ(infoOnDisk(info).docCount, 7);
+    EXPECT_EQ(info.obsoleteCount, 1);
+    EXPECT_EQ(indexWords(folder).at("new").list.size(), 1u);
+    // The next update takes the rest.
+    ASSERT_EQ(run(job(docs, false)), 0);
+    EXPECT_EQ(live(), names);
+    EXPECT_EQ(infoOnDisk(info).docCount, 12);
+    EXPECT_EQ(info.obsoleteCount, 6);
+}
+
+TEST_F(IndexRepairsTest, AFileNamedTwiceInOneJobIsIndexedOnce)
+{
+    write(docs + "/a.txt", "alpha\n");
+    write(docs + "/sub/b.txt", "beta\n");
+    makeIndex();
+    struct Case {
+        const char *what;
+        std::function<void(trvIndexJob &)> name;
+    };
+    std::string folders;
+    const std::string list = dir.file("files.lst");
+    write(list, docs + "/a.txt\n" + docs + "/sub/b.txt\n" + docs + "/a.txt\n");
+    const Case cases[] = {
+        {"a file list naming a file twice",
+         [&](trvIndexJob &j) {
+             j.toAdd.dir[0] = '\0';
+             std::snprintf(j.toAdd.fileListName, sizeof j.toAdd.fileListName, "%s", list.c_str());
+         }},
+        {"further folders naming the folder and a subfolder again",
+         [&](trvIndexJob &j) {
+             folders = docs + "<+>";
+             folders.push_back('\0');
+             folders += docs + "/sub";
+             folders.push_back('\0');
+             folders.push_back('\0');
+             j.toAdd.dirs = folders.c_str();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        makeIndex();
+        trvIndexJob j = job(docs, false);
+        c.name(j);
+        ASSERT_EQ(run(j), 0);
+        EXPECT_EQ(live(), (std::vector<std::string>{"a.txt", "b.txt"}));
+        // Nothing is added again by the next update: both keep their keys.
+        ASSERT_EQ(run(job(docs, false)), 0);
+        EXPECT_EQ(live(), (std::vector<std::string>{"a.txt", "b.txt"}));
+        IndexInfo info;
+        EXPECT_EQ(infoOnDisk(info).docCount, 2);
+    }
+}
+
+TEST_F(IndexRepairsTest, ARenameOntoANameAnotherDocumentHoldsIsRefused)
+{
+    write(docs + "/a.txt", "alpha\n");
+    write(docs + "/b.txt", "beta\n");
+    ASSERT_EQ(run(job(docs, true)), 0);
+    EXPECT_EQ(rename(docs + "/a.txt", docs + "/b.txt"), -1);
+    EXPECT_TRUE(findsByName(docs + "/a.txt"));
+    EXPECT_TRUE(findsByName(docs + "/b.txt"));
+    {
+        TextDB reader;
+        ASSERT_EQ(reader.openIndex(folder.c_str(), kIndexModeRead, kIndexContentMask), 0);
+        DocInfo d;
+        ASSERT_EQ(reader.getDocInfoByName(d, (docs + "/b.txt").c_str()), 0);
+        EXPECT_EQ(d.DocId, 2);
+    }
+    // The next update adds nothing again.
+    ASSERT_EQ(run(job(docs, false)), 0);
+    IndexInfo info;
+    EXPECT_EQ(infoOnDisk(info).docCount, 2);
+    // Onto its own name, or a name held by a removed document, it goes.
+    EXPECT_EQ(rename(docs + "/a.txt", docs + "/a.txt"), 0);
+    std::filesystem::remove(docs + "/b.txt");
+    trvIndexJob remove;
+    std::strcpy(remove.indexPath, folder.c_str());
+    remove.action.removeDeleted = 1;
+    ASSERT_EQ(run(remove), 0);
+    EXPECT_EQ(rename(docs + "/a.txt", docs + "/b.txt"), 0);
+    EXPECT_TRUE(findsByName(docs + "/b.txt"));
 }
 
 } // namespace
