@@ -19,9 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -73,18 +71,29 @@ int checkPrivateDir(trvInitInfo &init)
     if (changeDirectory(dir.c_str()) != 0 && makeDirectories(dir.c_str()) != 0) {
         init.errorCode = 2;
         debugLogDirectories(home.c_str(), dir.c_str());
-        return reportFailure("Unable to access private directory", dir.c_str(), "");
+        reportFailure("Unable to access private directory", dir.c_str(), "");
+        init.lastErrorText = lastErrorText().c_str();
+        return -1;
     }
     // By its full path: the folder need not have become the current one.
+    // The probe is held while it exists, so one that no open holds was left
+    // by a start that broke off; it is removed and the probe made again.
     const std::string probe = dir + "/INIT.TMP";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    File file;
+    bool made = file.open(probe.c_str(), kModeCreateExclusive | kOpenCreateNew) == 0;
+    if (!made && fileSize(probe.c_str()) >= 0 && deleteFile(probe.c_str()) == 0) {
+        debugLog("Removed a stale ", probe.c_str());
+        made = file.open(probe.c_str(), kModeCreateExclusive | kOpenCreateNew) == 0;
+    }
+    if (!made) {
         init.errorCode = 2;
         debugLogDirectories(home.c_str(), dir.c_str());
-        return reportFailure("Unable to write to private directory", dir.c_str(), "");
+        reportFailure("Unable to write to private directory", dir.c_str(), "");
+        init.lastErrorText = lastErrorText().c_str();
+        return -1;
     }
-    ::close(fd);
-    ::unlink(probe.c_str());
+    file.close();
+    deleteFile(probe.c_str());
     return 0;
 }
 
