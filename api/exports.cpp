@@ -109,10 +109,17 @@ void logClosing()
     logEvent("==================================================\n\n");
 }
 
+void logBoundedText(const char *text)
+{
+    const int32_t length = checkedTextLength(text, kMaxLogText);
+    if (length >= 0)
+        logEvent(std::string(text, static_cast<std::size_t>(length)).c_str());
+}
+
 bool badText(const char *text, const char *name)
 {
     // A name that does not fit a path field would be cut into another one.
-    if (!isBadPathPtr(text) && strnlen(text, kMaxPathLength) < static_cast<std::size_t>(kMaxPathLength))
+    if (isGoodText(text, kMaxPathLength))
         return false;
     debugLog(kBadObject, name);
     return true;
@@ -173,7 +180,7 @@ bool validateInitInfo(trvInitInfo *init, uint32_t stdcallSize)
         !validateCode(reinterpret_cast<const void *>(init->pLogFn), "pLogFn"))
         return false;
     // The command line is read by the set-up.
-    if (init->commandLine != nullptr && isBadStringPtr(init->commandLine, 8192)) {
+    if (init->commandLine != nullptr && !isGoodText(init->commandLine, kMaxLogText)) {
         reportFailure(kBadObject, "commandLine", "");
         return false;
     }
@@ -408,7 +415,7 @@ TRV_EXPORT void trvsDebugLog(const char *logName)
 TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags)
 {
     try {
-        const bool readable = !isBadPathPtr(logName);
+        const bool readable = isGoodText(logName, kMaxPathLength);
         if (debugLogIsOn())
             debugLog("trvsDebugLogEx...", readable ? logName : nullptr);
         if (logName == nullptr || (readable && *logName == '\0')) {
@@ -427,8 +434,7 @@ TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags)
 TRV_EXPORT void trvsAddToLog(const char *text)
 {
     try {
-        if (!isBadStringPtr(text, 8192))
-            logEvent(text);
+        logBoundedText(text);
     } catch (...) {
     }
 }

@@ -404,8 +404,7 @@ void Indexer::indexDataSource()
             ranOut = true;
             break;
         }
-        const bool named = item.name != nullptr && !isBadStringPtr(item.name, XFilename::kCapacity) &&
-                           std::strlen(item.name) < static_cast<size_t>(XFilename::kCapacity);
+        const bool named = item.name != nullptr && isGoodText(item.name, XFilename::kCapacity);
         if (named)
             indexDataSourceItem(item);
         else

@@ -133,4 +133,79 @@ TEST_F(ExportRepairsTest, TextExtractionOntoItsOwnDocumentIsRefusedBeforeAnythin
     EXPECT_NE(readFile(root_ + "/out.txt").find("the only copy"), std::string::npos);
 }
 
+// Readable pages of 'a' without a NUL, then a page that cannot be read.
+class Unterminated {
+public:
+    static constexpr std::size_t kReadable = 3;
+
+    Unterminated()
+    {
+        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        base_ = static_cast<char *>(mmap(nullptr, (kReadable + 1) * page_, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        std::memset(base_, 'a', kReadable * page_);
+        mprotect(base_ + kReadable * page_, page_, PROT_NONE);
+    }
+    ~Unterminated() { munmap(base_, (kReadable + 1) * page_); }
+    // A text of n characters that runs into the unreadable page.
+    const char *last(std::size_t n) const { return base_ + kReadable * page_ - n; }
+
+private:
+    std::size_t page_;
+    char *base_;
+};
+
+TEST_F(ExportRepairsTest, EveryTextExportMeasuresOnlyWhatItChecked)
+{
+    ASSERT_EQ(start(), 0);
+    const Unterminated pages;
+    const std::string log = root_ + "/debug.log";
+    ASSERT_EQ(pages.last(12000)[0], 'a');
+    for (bool logOn : {false, true}) {
+        SCOPED_TRACE(logOn ? "log on" : "log off");
+        if (logOn)
+            trvsDebugLog(log.c_str());
+        for (std::size_t length : {512u, 600u, 8192u, 9000u, 12000u}) {
+            SCOPED_TRACE(length);
+            const char *text = pages.last(length);
+            trvsAddToLog(text);
+            int16_t result = 7;
+            trvsRunScript(text, &result);
+            EXPECT_EQ(result, -1);
+            tx_RunScript(text, &result);
+            EXPECT_EQ(result, -1);
+            trvsDoGetFileText(text, (root_ + "/out.txt").c_str(), &result);
+            EXPECT_EQ(result, -1);
+            trvsDoGetFileText((root_ + "/in.txt").c_str(), text, &result);
+            EXPECT_EQ(result, -1);
+            tx_DoGetFileText(text, text, &result);
+            EXPECT_EQ(result, -1);
+            trvIndexInfo info;
+            trvsGetIndexInfo(text, &info, &result);
+            EXPECT_EQ(result, -1);
+            tx_GetIndexInfo(text, &info, &result);
+            EXPECT_EQ(result, -1);
+            trvsDeleteIndex(text, &result);
+            EXPECT_EQ(result, -1);
+            tx_DeleteIndex(text, &result);
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(_IndexOpen(text, trvIndexOpenRead), nullptr);
+            EXPECT_EQ(_IndexOpenDocInfo(text, trvIndexOpenRead), nullptr);
+            // A log name that is no name changes nothing: the log stays
+            // as it was.
+            trvsDebugLog(text);
+            trvsDebugLogEx(text, 2);
+            tx_DebugLog(text);
+            EXPECT_EQ(debugLogIsOn(), logOn);
+        }
+    }
+    trvsAddToLog("a line after them");
+    trvsDebugLogEx("", 0);
+    const std::string written = readFile(log);
+    EXPECT_NE(written.find("a line after them"), std::string::npos);
+    // A long line is written, cut to its first 8192 characters.
+    EXPECT_NE(written.find(std::string(8192, 'a')), std::string::npos);
+    EXPECT_EQ(written.find(std::string(8193, 'a')), std::string::npos);
+}
+
 } // namespace
