@@ -146,6 +146,10 @@ int Searcher::doSearch(trvSearchJob *job)
     if (job->fileCount == 0 && halted_ == 0)
         messageHandler.showMsg(msgNoFilesRetrieved);
     writer_->finish();
+    // Between jobs a kept searcher holds nothing that stops a writer; its
+    // next job sees what a writer did meanwhile.
+    if (db_ != nullptr)
+        db_->suspend();
     notifyCounts(searchDone, 0, 0);
     return job->fileCount != 0 ? 0 : -1;
 }

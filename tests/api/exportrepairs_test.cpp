@@ -324,4 +324,59 @@ TEST_F(ExportRepairsTest, ARequestWithoutANulIsReadWithinItsFieldAndTheRecordKee
     trvsDebugLogEx("", 0);
 }
 
+// A host's searcher kept across index jobs: it never stops them, and each
+// of its jobs sees the index as the last finished update left it.
+TEST_F(ExportRepairsTest, AKeptSearcherSeesEveryUpdateAndStopsNone)
+{
+    ASSERT_EQ(start(), 0);
+    const std::string docs = root_ + "/docs";
+    const std::string index = root_ + "/ix";
+    std::filesystem::create_directories(docs);
+    std::ofstream(docs + "/a.txt") << "alpha first\n";
+    const auto indexJob = [&](bool create, bool removeDeleted, bool concurrent) {
+        trvIndexJob j;
+        std::snprintf(j.indexPath, sizeof j.indexPath, "%s", index.c_str());
+        std::strcpy(j.indexName, "Kept");
+        j.action.create = create ? 1 : 0;
+        j.action.add = removeDeleted ? 0 : 1;
+        j.action.removeDeleted = removeDeleted ? 1 : 0;
+        j.allowConcurrentAccess = concurrent ? 1 : 0;
+        std::snprintf(j.toAdd.dir, sizeof j.toAdd.dir, "%s<+>", docs.c_str());
+        int16_t result = 7;
+        trvsDoIndexJob(&j, &result);
+        return result;
+    };
+    ASSERT_EQ(indexJob(true, false, false), 0);
+    std::string list = index;
+    list.push_back('\0');
+    list.push_back('\0');
+    void *searcher = trvsCreateSearcher();
+    ASSERT_NE(searcher, nullptr);
+    const auto found = [&](const char *request) {
+        trvSearchJob job;
+        std::strcpy(job.request, request);
+        job.action.searchIndexes = 1;
+        job.indexesToSearch = list.c_str();
+        job.searchHandle = searcher;
+        int16_t result = 7;
+        trvsDoSearchJob(&job, &result);
+        return static_cast<int32_t>(job.fileCount);
+    };
+    EXPECT_EQ(found("alpha"), 1);
+    int round = 0;
+    for (bool concurrent : {false, true}) {
+        SCOPED_TRACE(concurrent ? "concurrent access" : "exclusive access");
+        const std::string name = "b" + std::to_string(round++) + ".txt";
+        std::ofstream(docs + "/" + name) << "alpha second\n";
+        EXPECT_EQ(indexJob(false, false, concurrent), 0);
+        EXPECT_EQ(found("second"), 1);
+        EXPECT_EQ(found("alpha"), 2);
+        std::filesystem::remove(docs + "/" + name);
+        EXPECT_EQ(indexJob(false, true, concurrent), 0);
+        EXPECT_EQ(found("second"), 0);
+        EXPECT_EQ(found("alpha"), 1);
+    }
+    trvsDeleteSearcher(searcher);
+}
+
 } // namespace
