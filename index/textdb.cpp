@@ -447,6 +447,19 @@ void TextDB::setPathBase()
 
 int TextDB::GetIndexInfo(const char *path, int32_t /*mode*/)
 {
+    // A reader back after a suspension whose files are as it read them
+    // keeps what it read: the information is replaced whole, by a rename,
+    // whenever it changes.
+    XFilename optionsPath;
+    indexFileName(optionsPath, kIndexFileO);
+    const FileIdentity infoNow = fileIdentity(path);
+    const FileIdentity optionsNow = fileIdentity(optionsPath.c_str());
+    if (suspended_ && infoNow.size >= 0 && infoNow == infoRead_ && optionsNow == optionsRead_) {
+        debugLog("TextDB::GetIndexInfo -- unchanged since the last use");
+        return 0;
+    }
+    infoRead_ = FileIdentity();
+    optionsRead_ = FileIdentity();
     newKeyFileVersion = 0;
     dropDocStates();
     debugLog("TextDB::GetIndexInfo");
@@ -467,6 +480,8 @@ int TextDB::GetIndexInfo(const char *path, int32_t /*mode*/)
         if (libraryName != nullptr)
             strCopy(info.name, libraryName, kNameChars + 1);
     }
+    infoRead_ = infoNow;
+    optionsRead_ = optionsNow;
     return 0;
 }
 

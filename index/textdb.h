@@ -27,6 +27,7 @@
 #include "index/noisetable.h"
 #include "index/sortjob.h"
 #include "io/filelock.h"
+#include "io/fileops.h"
 #include "io/iofile.h"
 #include "io/vlrfile.h"
 #include "objects/memory/safenew.h"
@@ -243,8 +244,11 @@ public:
 
 private:
     TextDBMergeTarget mergeTarget_{*this};
-    // The counts the files held were suspended under.
+    // The counts the files held were suspended under, and the versions of
+    // the information and options files that the information was read from.
     bool suspended_ = false;
+    FileIdentity infoRead_;
+    FileIdentity optionsRead_;
     int32_t suspendedUpdateCount_ = 0;
     int32_t suspendedKeyFileVersion_ = 0;
     int32_t suspendedDocCount_ = 0;
