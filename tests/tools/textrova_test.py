@@ -3,6 +3,7 @@
 says by its exit status whether anything was found (0), nothing was (1)
 or something failed (2, with the engine's message)."""
 
+import json
 import os
 import re
 import shutil
@@ -30,6 +31,15 @@ class Host(unittest.TestCase):
     def run_host(self, *args):
         env = dict(os.environ, TMPDIR=self.tmp)
         return subprocess.run([HOST, *args], capture_output=True, text=True, env=env, timeout=300)
+
+    def folder(self, name, files):
+        """A folder of small files, {name: text or bytes}."""
+        path = os.path.join(self.tmp, name)
+        os.makedirs(path, exist_ok=True)
+        for file, text in files.items():
+            with open(os.path.join(path, file), "wb") as f:
+                f.write(text.encode() if isinstance(text, str) else text)
+        return os.path.realpath(path)
 
     def listing(self, result):
         rows, totals = [], None
@@ -114,10 +124,79 @@ class Host(unittest.TestCase):
                 checked += 1
         self.assertGreater(checked, 10)
 
-    def test_usage_errors_exit_2(self):
-        for args in ([], ["--max", "0", "x"], ["--bogus", "x"], ["a", "b"]):
+    def test_usage_errors_exit_2_and_name_the_fault(self):
+        cases = (([], "no request"), (["--max", "0", "x"], "--max"), (["--bogus", "x"], "--bogus"),
+                 (["-q", "x"], "-q"), (["--json=yes", "x"], "--json"), (["--max"], "--max"),
+                 (["--binary-files=some", "x"], "--binary-files"))
+        for args, named in cases:
             with self.subTest(args=args):
-                self.assertEqual(self.run_host(*args).returncode, 2)
+                result = self.run_host(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(named, result.stderr)
+                self.assertIn("--help", result.stderr)
+                self.assertEqual(result.stdout, "")
+
+    def test_help_goes_to_stdout_and_exits_0(self):
+        for flag in ("--help", "-h"):
+            with self.subTest(flag=flag):
+                result = self.run_host(flag)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.startswith("usage: textrova"))
+                for option in ("--folder", "--index", "--max", "--no-update", "--binary-files",
+                               "--json", "--verbose", "--version"):
+                    self.assertIn(option, result.stdout)
+                self.assertEqual(result.stderr, "")
+
+    def test_version_names_the_engine(self):
+        result = self.run_host("--version")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout, r"^textrova \(engine 5\.0, build 5010\)$")
+
+    def test_bare_words_are_joined_into_one_request(self):
+        joined = self.run_host("general", "public", "license")
+        quoted = self.run_host("general public license")
+        self.assertEqual(joined.returncode, 0, joined.stderr)
+        self.assertEqual(self.listing(joined), self.listing(quoted))
+        # Side by side, the words are a phrase: fewer documents than any of
+        # them alone.
+        self.assertLess(self.listing(joined)[1][0], self.listing(self.run_host("public"))[1][0])
+        # Options may come after the words, and "--" lets a word begin with '-'.
+        late = self.run_host("general", "public", "--max", "1", "license")
+        self.assertEqual(len(self.listing(late)[0]), 1)
+        self.assertEqual(self.run_host("--", "-x").returncode, 1)
+
+    def test_json_is_one_object_with_every_result(self):
+        plain = self.run_host("--max", "100", "license")
+        result = self.run_host("--json", "--max", "100", "license")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        data = json.loads(result.stdout)
+        rows, totals = self.listing(plain)
+        self.assertEqual([(r["rank"], r["score"], r["hits"], r["name"]) for r in data["results"]], rows)
+        self.assertEqual((data["documents"], data["hits"]), totals)
+        for r in data["results"]:
+            self.assertEqual(r["size"], os.path.getsize(r["name"]))
+            self.assertRegex(r["date"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
+        for key in ("binarySkipped", "unreadable", "indexed"):
+            self.assertIn(key, data)
+        none = json.loads(self.run_host("--json", "zzqqxxnowhere").stdout)
+        self.assertEqual((none["results"], none["documents"]), ([], 0))
+
+    def test_index_refuses_a_file_and_another_folders_index(self):
+        a, b = self.folder("a", {"one.txt": "apple"}), self.folder("b", {"two.txt": "pear"})
+        plain = os.path.join(self.tmp, "file")
+        with open(plain, "w") as f:
+            f.write("x")
+        result = self.run_host("--index", plain, "--folder", a, "apple")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("file", result.stderr)
+        index = os.path.join(self.tmp, "ix")
+        self.assertEqual(self.run_host("--index", index, "--folder", a, "apple").returncode, 0)
+        for extra in ([], ["--no-update"]):
+            with self.subTest(extra=extra):
+                result = self.run_host("--index", index, "--folder", b, *extra, "pear")
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("belongs to the folder " + a, result.stderr)
+        self.assertEqual(self.run_host("--index", index, "--folder", a, "pear").returncode, 1)
 
 
 if __name__ == "__main__":
