@@ -10,14 +10,23 @@
  * in Options and its help text. An option that starts another kind of run
  * sets Options.mode; main() runs each mode. */
 #define _XOPEN_SOURCE 700
+#define _DEFAULT_SOURCE /* flock */
 
 #include "trvdll.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <limits.h>
+#include <locale.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,7 +35,7 @@
 #define TEXTROVA_SAMPLE_DIR "sample"
 #endif
 
-enum { kExitFound = 0, kExitNotFound = 1, kExitFailure = 2 };
+enum { kExitFound = 0, kExitNotFound = 1, kExitFailure = 2, kExitInterrupted = 130 };
 
 /* Values of the engine's binaryFiles option. */
 enum { kBinaryFilter = 1, kBinaryText = 2, kBinarySkip = 3 };
@@ -34,8 +43,7 @@ enum { kBinaryFilter = 1, kBinaryText = 2, kBinarySkip = 3 };
 /* Report codes of the index job that the host follows. */
 enum {
     kReportDocFailed = 3010,     /* the file could not be opened or read */
-    kReportBinarySkipped = 3011, /* the file is binary and was left out */
-    kReportJobEnds = 3002
+    kReportBinarySkipped = 3011  /* the file is binary and was left out */
 };
 
 /* ------------------------------------------------------------ options --- */
@@ -294,7 +302,144 @@ static int parseOptions(int argc, char **argv, Options *options)
     return 0;
 }
 
+/* ---------------------------------------------------------- encodings --- */
+
+/* The engine reads and writes Windows-1252; the terminal speaks the
+ * locale's encoding. Requests go in converted, texts come back converted.
+ * File names are the file system's bytes: a name that is valid UTF-8 is
+ * shown as it is, any other (a container member's, say) as Windows-1252. */
+typedef struct Encoding {
+    iconv_t toEngine;   /* locale to Windows-1252 */
+    iconv_t toLocale;   /* Windows-1252 to the locale */
+    iconv_t toUtf8;     /* Windows-1252 to UTF-8, for JSON */
+    int localeIsUtf8;
+} Encoding;
+
+static Encoding encoding;
+
+static int openEncoding(void)
+{
+    const char *codeset;
+    setlocale(LC_ALL, "");
+    codeset = nl_langinfo(CODESET);
+    /* The C locale's ASCII is read as UTF-8: a request typed there comes
+     * from a terminal that nearly always sends UTF-8, and ASCII is the same
+     * in both. */
+    if (codeset == NULL || *codeset == '\0' || strcmp(codeset, "ANSI_X3.4-1968") == 0)
+        codeset = "UTF-8";
+    encoding.localeIsUtf8 = strcmp(codeset, "UTF-8") == 0;
+    encoding.toEngine = iconv_open("WINDOWS-1252", codeset);
+    encoding.toLocale = iconv_open(codeset, "WINDOWS-1252");
+    encoding.toUtf8 = iconv_open("UTF-8", "WINDOWS-1252");
+    if (encoding.toEngine == (iconv_t)-1 || encoding.toLocale == (iconv_t)-1 || encoding.toUtf8 == (iconv_t)-1) {
+        fprintf(stderr, "textrova: no conversion between %s and Windows-1252\n", codeset);
+        return -1;
+    }
+    return 0;
+}
+
+static void closeEncoding(void)
+{
+    if (encoding.toEngine != (iconv_t)-1 && encoding.toEngine != NULL)
+        iconv_close(encoding.toEngine);
+    if (encoding.toLocale != (iconv_t)-1 && encoding.toLocale != NULL)
+        iconv_close(encoding.toLocale);
+    if (encoding.toUtf8 != (iconv_t)-1 && encoding.toUtf8 != NULL)
+        iconv_close(encoding.toUtf8);
+}
+
+/* The text converted by `cd` into new memory (the caller frees it). A
+ * character without a counterpart fails the conversion when `strict`,
+ * else it becomes '?'. NULL on a failure. */
+static char *convertText(iconv_t cd, const char *text, int strict)
+{
+    size_t inLeft = strlen(text);
+    size_t size = inLeft * 4 + 8;
+    char *out = (char *)malloc(size);
+    char *in = (char *)text;
+    char *at = out;
+    size_t outLeft = size - 1;
+    if (out == NULL)
+        return NULL;
+    iconv(cd, NULL, NULL, NULL, NULL);
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &at, &outLeft) != (size_t)-1)
+            break;
+        if (errno == E2BIG || strict || outLeft == 0) {
+            free(out);
+            return NULL;
+        }
+        /* EILSEQ or EINVAL: one byte stands for the character */
+        *at++ = '?';
+        --outLeft;
+        ++in;
+        --inLeft;
+    }
+    *at = '\0';
+    return out;
+}
+
+static int isUtf8(const char *text)
+{
+    const unsigned char *s = (const unsigned char *)text;
+    while (*s != '\0') {
+        int follow;
+        if (*s < 0x80) {
+            ++s;
+            continue;
+        }
+        if (*s >= 0xc2 && *s <= 0xdf)
+            follow = 1;
+        else if (*s >= 0xe0 && *s <= 0xef)
+            follow = 2;
+        else if (*s >= 0xf0 && *s <= 0xf4)
+            follow = 3;
+        else
+            return 0;
+        for (++s; follow > 0; --follow, ++s)
+            if ((*s & 0xc0) != 0x80)
+                return 0;
+    }
+    return 1;
+}
+
+/* Prints a text of the engine (a name, a message) in the locale's
+ * encoding, or in UTF-8 for JSON. */
+static void printText(FILE *stream, const char *text, int json)
+{
+    char *converted = NULL;
+    if (!isUtf8(text) || (!json && !encoding.localeIsUtf8))
+        converted = convertText(json ? encoding.toUtf8 : encoding.toLocale, text, 0);
+    fputs(converted != NULL ? converted : text, stream);
+    free(converted);
+}
+
+/* ------------------------------------------------------------ Ctrl-C --- */
+
+/* Set by the first SIGINT; the jobs' callbacks answer their abort query
+ * with a stop while it is set. The handler resets itself, so a second
+ * Ctrl-C ends the program at once (the next run repairs the index). */
+static volatile sig_atomic_t interrupted = 0;
+
+static void onInterrupt(int signal)
+{
+    (void)signal;
+    interrupted = 1;
+}
+
+static void catchInterrupt(void)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, NULL);
+}
+
 /* ----------------------------------------------------- engine callbacks --- */
+
+enum { kAbortQuery = 1001, kStopAfterSaving = -1 };
 
 typedef struct HostState {
     int failed;          /* the engine showed an error */
@@ -321,8 +466,15 @@ static void showError(void *userData, const char *textList)
     HostState *state = (HostState *)userData;
     state->failed = 1;
     endProgress(state);
-    if (textList != NULL)
-        fprintf(stderr, "textrova: %s\n", textList);
+    if (textList == NULL)
+        return;
+    /* the engine's texts begin with their kind and number: "$E 0116 " */
+    if (textList[0] == '$' && textList[1] != '\0' && textList[2] == ' ' &&
+        strspn(textList + 3, "0123456789") == 4 && textList[7] == ' ')
+        textList += 8;
+    fputs("textrova: ", stderr);
+    printText(stderr, textList, 0);
+    fputc('\n', stderr);
 }
 
 static void showInfo(void *userData, const char *textList)
@@ -352,7 +504,11 @@ static void namePassedOver(HostState *state, const char *why, const trvIndexProg
     if (!state->verbose || info->fileName == NULL)
         return;
     endProgress(state);
-    fprintf(stderr, "textrova: %s: %s\n", why, info->fileName);
+    fputs("textrova: ", stderr);
+    fputs(why, stderr);
+    fputs(": ", stderr);
+    printText(stderr, info->fileName, 0);
+    fputc('\n', stderr);
 }
 
 static int32_t indexProgress(void *reportData, void *report)
@@ -361,7 +517,11 @@ static int32_t indexProgress(void *reportData, void *report)
     const trvMessage *message = (const trvMessage *)report;
     const trvIndexProgressInfo *info;
     time_t now;
-    if (message == NULL || message->pointer == NULL)
+    if (message == NULL)
+        return 0;
+    if (message->code == kAbortQuery)
+        return interrupted ? kStopAfterSaving : 0;
+    if (message->pointer == NULL)
         return 0;
     info = (const trvIndexProgressInfo *)message->pointer;
     state->filesDone = info->filesDone;
@@ -382,6 +542,13 @@ static int32_t indexProgress(void *reportData, void *report)
     return 0;
 }
 
+static int32_t searchProgress(void *reportData, void *report)
+{
+    const trvMessage *message = (const trvMessage *)report;
+    (void)reportData;
+    return message != NULL && message->code == kAbortQuery && interrupted ? kStopAfterSaving : 0;
+}
+
 /* ------------------------------------------------------------ folders --- */
 
 static int isFolder(const char *path)
@@ -393,6 +560,68 @@ static int isFolder(const char *path)
 static int makeFolder(const char *path)
 {
     return mkdir(path, 0700) == 0 || errno == EEXIST ? 0 : -1;
+}
+
+/* The folder of this user's indexes under TMPDIR: made for the user alone,
+ * and refused when someone else made it first. */
+static int makeOwnFolder(const char *path)
+{
+    struct stat st;
+    if (makeFolder(path) != 0 || lstat(path, &st) != 0)
+        return -1;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        fprintf(stderr, "textrova: %s is not a folder of this user's alone\n", path);
+        return -1;
+    }
+    return 0;
+}
+
+static int removeEntry(const char *path, const struct stat *st, int type, struct FTW *ftw)
+{
+    (void)st;
+    (void)type;
+    (void)ftw;
+    return remove(path) == 0 ? 0 : -1;
+}
+
+/* Removes the run's private folder with what the engine left in it. */
+static void removeFolder(const char *path)
+{
+    if (path[0] != '\0')
+        nftw(path, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+/* Each run holds a lock on its private folder while it lives; the folders
+ * of runs that were killed hold none, and the next run removes them. The
+ * descriptor of the run's own lock, or -1. */
+static int claimPrivateFolder(const char *work, const char *privateDir)
+{
+    DIR *dir;
+    struct dirent *entry;
+    const int fd = open(privateDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    dir = opendir(work);
+    while (dir != NULL && (entry = readdir(dir)) != NULL) {
+        char path[PATH_MAX];
+        int other;
+        if (strncmp(entry->d_name, "run-", 4) != 0 ||
+            snprintf(path, sizeof path, "%s/%s", work, entry->d_name) >= (int)sizeof path ||
+            strcmp(path, privateDir) == 0)
+            continue;
+        other = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (other < 0)
+            continue;
+        if (flock(other, LOCK_EX | LOCK_NB) == 0)
+            removeFolder(path);
+        close(other);
+    }
+    if (dir != NULL)
+        closedir(dir);
+    return fd;
 }
 
 /* Copies text into a fixed field; -1 when it does not fit. */
@@ -419,10 +648,23 @@ static unsigned long folderKey(const char *folder)
  * one index never mixes two folders. */
 static const char kFolderNote[] = "textrova.folder";
 
+static int indexFile(char *path, size_t size, const char *indexDir, const char *name)
+{
+    return snprintf(path, size, "%s/%s", indexDir, name) < (int)size ? 0 : -1;
+}
+
 static int hasIndex(const char *indexDir)
 {
     char path[PATH_MAX];
-    return snprintf(path, sizeof path, "%s/INDEX_I.IX", indexDir) < (int)sizeof path && access(path, F_OK) == 0;
+    return indexFile(path, sizeof path, indexDir, "INDEX_I.IX") == 0 && access(path, F_OK) == 0;
+}
+
+/* An update that broke off leaves its undo record behind. */
+static int hasUndoRecord(const char *indexDir)
+{
+    char path[PATH_MAX];
+    struct stat st;
+    return indexFile(path, sizeof path, indexDir, "INDEX_X.IX") == 0 && stat(path, &st) == 0 && st.st_size > 0;
 }
 
 /* 0 when the index is the folder's or new (the note is written then), -1
@@ -432,7 +674,7 @@ static int checkIndexFolder(const char *indexDir, const char *folder, int update
     char path[PATH_MAX], noted[PATH_MAX];
     FILE *file;
     size_t n = 0;
-    if (snprintf(path, sizeof path, "%s/%s", indexDir, kFolderNote) >= (int)sizeof path)
+    if (indexFile(path, sizeof path, indexDir, kFolderNote) != 0)
         return -1;
     file = fopen(path, "r");
     if (file != NULL) {
@@ -443,15 +685,19 @@ static int checkIndexFolder(const char *indexDir, const char *folder, int update
             noted[--n] = '\0';
         if (strcmp(noted, folder) == 0)
             return 0;
-        fprintf(stderr, "textrova: the index in %s belongs to the folder %s\n", indexDir, noted);
+        fputs("textrova: the index in ", stderr);
+        printText(stderr, indexDir, 0);
+        fputs(" belongs to the folder ", stderr);
+        printText(stderr, noted, 0);
+        fputc('\n', stderr);
         return -1;
     }
     if (hasIndex(indexDir)) {
         if (!update)
             return 0; /* another host's index can be searched as it stands */
-        fprintf(stderr,
-                "textrova: the index in %s was not made by textrova; search it with --no-update\n",
-                indexDir);
+        fputs("textrova: the index in ", stderr);
+        printText(stderr, indexDir, 0);
+        fputs(" was not made by textrova; search it with --no-update\n", stderr);
         return -1;
     }
     if (!update)
@@ -462,6 +708,31 @@ static int checkIndexFolder(const char *indexDir, const char *folder, int update
         return -1;
     }
     return 0;
+}
+
+/* Runs of this program that update one index take turns: the second waits
+ * on a lock of the index folder (released when the process ends) instead
+ * of failing on the engine's writer lock. The descriptor, or -1 after the
+ * message. */
+static int waitForIndex(const char *indexDir)
+{
+    int fd = open(indexDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fprintf(stderr, "textrova: cannot open %s\n", indexDir);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    fputs("textrova: another textrova run is updating the index in ", stderr);
+    printText(stderr, indexDir, 0);
+    fputs("; waiting for it\n", stderr);
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR || interrupted) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
 }
 
 /* ------------------------------------------------------------- engine --- */
@@ -505,42 +776,40 @@ static int startEngine(const char *privateDir, HostState *state, int binaryFiles
 }
 
 /* The index job: create the index when the folder holds none, otherwise
- * add what changed and drop what went. */
+ * add what changed and drop what went. The update takes the index's
+ * writer lock first, and that lock undoes an update that broke off (its
+ * undo record), so nothing is read from the index before. */
 static int updateIndex(const char *folder, const char *indexDir, HostState *state)
 {
     trvIndexJob job;
-    trvIndexInfo info;
     int16_t result = -1;
     char spec[520];
+    const int undo = hasUndoRecord(indexDir);
 
-    memset(&info, 0, sizeof info);
-    info.structSize = sizeof info;
     memset(&job, 0, sizeof job);
     job.structSize = sizeof job;
     job.pReportCallBack = indexProgress;
     job.pReportData = state;
+    /* searches of --no-update runs go on meanwhile */
+    job.allowConcurrentAccess = 1;
     if (setField(job.indexPath, sizeof job.indexPath, indexDir) != 0 ||
         setField(job.indexName, sizeof job.indexName, "textrova") != 0)
         return -1;
-    if (!hasIndex(indexDir)) {
+    if (!hasIndex(indexDir))
         job.action.create = 1;
-    } else {
-        /* An index that cannot be read is reported, never made anew over
-         * the old files. */
-        trvsGetIndexInfo(indexDir, &info, &result);
-        if (result != 0) {
-            fprintf(stderr, "textrova: the index in %s is damaged\n", indexDir);
-            state->failed = 1;
-            return -1;
-        }
+    else
         job.action.removeDeleted = 1;
-    }
     if (snprintf(spec, sizeof spec, "%s<+>", folder) >= (int)sizeof spec ||
         setField(job.toAdd.dir, sizeof job.toAdd.dir, spec) != 0)
         return -1;
     job.action.add = 1;
     trvsDoIndexJob(&job, &result);
     endProgress(state);
+    if (undo && !hasUndoRecord(indexDir)) {
+        fputs("textrova: an update of the index in ", stderr);
+        printText(stderr, indexDir, 0);
+        fputs(" had been interrupted; it was undone, and this run indexed its files again\n", stderr);
+    }
     return result;
 }
 
@@ -548,9 +817,11 @@ static int updateIndex(const char *folder, const char *indexDir, HostState *stat
 
 static void printJsonText(const char *text)
 {
+    char *utf8 = isUtf8(text) ? NULL : convertText(encoding.toUtf8, text, 0);
+    const char *s = utf8 != NULL ? utf8 : text;
     putchar('"');
-    for (; *text != '\0'; ++text) {
-        const unsigned char c = (unsigned char)*text;
+    for (; *s != '\0'; ++s) {
+        const unsigned char c = (unsigned char)*s;
         if (c == '"' || c == '\\')
             printf("\\%c", c);
         else if (c < 0x20)
@@ -559,6 +830,7 @@ static void printJsonText(const char *text)
             putchar(c);
     }
     putchar('"');
+    free(utf8);
 }
 
 static void printJsonDate(const trvFileDate *date)
@@ -572,13 +844,12 @@ static void printJsonDate(const trvFileDate *date)
 }
 
 static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *table, const Options *options,
-                         const HostState *state)
+                         const char *request, const HostState *state)
 {
     int32_t i, shown = 0;
-    if (options->json)
-        printf("{\"request\": ");
     if (options->json) {
-        printJsonText(options->request);
+        printf("{\"request\": ");
+        printJsonText(request);
         printf(", \"results\": [");
     }
     for (i = 0; i < table->count; ++i) {
@@ -596,8 +867,9 @@ static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *t
             printJsonDate(&item->ModDate);
             putchar('}');
         } else {
-            printf("%4ld  %8lu  %6lu  %s\n", (long)shown, (unsigned long)item->Score,
-                   (unsigned long)item->HitCount, item->FileName);
+            printf("%4ld  %8lu  %6lu  ", (long)shown, (unsigned long)item->Score, (unsigned long)item->HitCount);
+            printText(stdout, item->FileName, 0);
+            putchar('\n');
         }
     }
     if (options->json) {
@@ -609,11 +881,12 @@ static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *t
         return;
     }
     if (!options->noUpdate && (state->binarySkipped > 0 || state->unreadable > 0))
-        printf("%ld binary files left out, %ld files not readable\n", state->binarySkipped, state->unreadable);
+        printf("%ld binary and %ld unreadable files left out\n", state->binarySkipped, state->unreadable);
     printf("%ld documents, %ld hits\n", (long)job->fileCount, (long)job->hitCount);
 }
 
-static int searchIndex(const char *indexDir, const Options *options, HostState *state)
+/* The search job over one index; `request` is in Windows-1252. */
+static int searchIndex(const char *indexDir, const char *request, const Options *options, HostState *state)
 {
     trvSearchJob job;
     trvRetrievedFileTable table;
@@ -641,9 +914,10 @@ static int searchIndex(const char *indexDir, const Options *options, HostState *
 
     memset(&job, 0, sizeof job);
     job.structSize = sizeof job;
-    job.request2 = options->request;
-    if (strlen(options->request) < sizeof job.request)
-        memcpy(job.request, options->request, strlen(options->request) + 1);
+    job.pReportCallBack = searchProgress;
+    job.request2 = request;
+    if (strlen(request) < sizeof job.request)
+        memcpy(job.request, request, strlen(request) + 1);
     job.sortFlags = 16; /* best score first */
     job.action.searchIndexes = 1;
     job.indexesToSearch = indexes;
@@ -653,10 +927,12 @@ static int searchIndex(const char *indexDir, const Options *options, HostState *
 
     state->failed = 0;
     trvsDoSearchJob(&job, &result);
-    if (state->failed) {
+    if (interrupted) {
+        status = kExitInterrupted;
+    } else if (state->failed) {
         status = kExitFailure;
     } else {
-        printResults(&job, &table, options, state);
+        printResults(&job, &table, options, request, state);
         status = job.fileCount > 0 ? kExitFound : kExitNotFound;
     }
     free(table.fileTable);
@@ -666,76 +942,130 @@ static int searchIndex(const char *indexDir, const Options *options, HostState *
 
 /* --------------------------------------------------------------- runs --- */
 
+/* The folders of one run: the engine's private folder is made for the run
+ * (so that runs never share the engine's work files and locks) and removed
+ * at its end. */
+typedef struct RunFolders {
+    char folder[PATH_MAX];     /* the folder indexed, whole */
+    char index[PATH_MAX];      /* the index folder, whole */
+    char privateDir[PATH_MAX]; /* empty until made */
+    int privateLock;           /* held while the run lives */
+} RunFolders;
+
+static int prepareFolders(const Options *options, RunFolders *run)
+{
+    char work[PATH_MAX], indexDir[PATH_MAX];
+    const char *tmp = getenv("TMPDIR");
+
+    if (!isFolder(options->folder) || realpath(options->folder, run->folder) == NULL) {
+        fprintf(stderr, "textrova: no folder %s\n", options->folder);
+        return -1;
+    }
+    /* The engine's own files and, by default, the index live in a folder
+     * of this user's, never in the folder searched. */
+    if (tmp == NULL || *tmp == '\0')
+        tmp = "/tmp";
+    if (snprintf(work, sizeof work, "%s/textrova-%ld", tmp, (long)getuid()) >= (int)sizeof work ||
+        snprintf(run->privateDir, sizeof run->privateDir, "%s/run-XXXXXX", work) >= (int)sizeof run->privateDir ||
+        snprintf(indexDir, sizeof indexDir, "%s/index-%08lx", work, folderKey(run->folder)) >=
+            (int)sizeof indexDir) {
+        run->privateDir[0] = '\0';
+        fprintf(stderr, "textrova: TMPDIR is too long\n");
+        return -1;
+    }
+    if (makeOwnFolder(work) != 0 || mkdtemp(run->privateDir) == NULL) {
+        fprintf(stderr, "textrova: cannot make a folder in %s\n", work);
+        run->privateDir[0] = '\0';
+        return -1;
+    }
+    run->privateLock = claimPrivateFolder(work, run->privateDir);
+    if (options->indexArg != NULL) {
+        struct stat st;
+        if (setField(indexDir, sizeof indexDir, options->indexArg) != 0) {
+            fprintf(stderr, "textrova: the index folder's name is too long\n");
+            return -1;
+        }
+        if (stat(indexDir, &st) == 0 && !S_ISDIR(st.st_mode)) {
+            fprintf(stderr, "textrova: --index names the file %s; it takes a folder\n", indexDir);
+            return -1;
+        }
+    }
+    if (options->noUpdate) {
+        if (!hasIndex(indexDir) || realpath(indexDir, run->index) == NULL) {
+            fprintf(stderr, "textrova: no index in %s yet; run once without --no-update\n", indexDir);
+            return -1;
+        }
+    } else if (makeFolder(indexDir) != 0 || realpath(indexDir, run->index) == NULL) {
+        fprintf(stderr, "textrova: cannot make %s\n", indexDir);
+        return -1;
+    }
+    return 0;
+}
+
 /* Indexes the folder unless told not to, then answers the request. */
 static int runSearch(const Options *options)
 {
-    char work[PATH_MAX], privateDir[PATH_MAX], indexDir[PATH_MAX];
-    char folderPath[PATH_MAX], indexPath[PATH_MAX];
-    const char *tmp = getenv("TMPDIR");
+    RunFolders run;
     HostState state;
+    char *request = NULL;
     int16_t result = -1;
-    int status;
+    int lockFd = -1;
+    int status = kExitFailure;
 
     if (options->request == NULL) {
         fprintf(stderr, "textrova: no request given\n");
         return usageError();
     }
-    if (!isFolder(options->folder) || realpath(options->folder, folderPath) == NULL) {
-        fprintf(stderr, "textrova: no folder %s\n", options->folder);
+    if (openEncoding() != 0)
+        return kExitFailure;
+    request = convertText(encoding.toEngine, options->request, 1);
+    if (request == NULL) {
+        fprintf(stderr, "textrova: the request holds a character that Windows-1252, the engine's "
+                        "alphabet, does not have\n");
         return kExitFailure;
     }
-
-    /* The engine's own files and, by default, the index live in a private
-     * folder of this user's, never in the folder searched. */
-    if (tmp == NULL || *tmp == '\0')
-        tmp = "/tmp";
-    if (snprintf(work, sizeof work, "%s/textrova-%ld", tmp, (long)getuid()) >= (int)sizeof work ||
-        snprintf(privateDir, sizeof privateDir, "%s/private", work) >= (int)sizeof privateDir ||
-        snprintf(indexDir, sizeof indexDir, "%s/index-%08lx", work, folderKey(folderPath)) >=
-            (int)sizeof indexDir) {
-        fprintf(stderr, "textrova: TMPDIR is too long\n");
-        return kExitFailure;
-    }
-    if (makeFolder(work) != 0 || makeFolder(privateDir) != 0) {
-        fprintf(stderr, "textrova: cannot make %s\n", privateDir);
-        return kExitFailure;
-    }
-    if (options->indexArg != NULL) {
-        struct stat st;
-        if (setField(indexDir, sizeof indexDir, options->indexArg) != 0) {
-            fprintf(stderr, "textrova: the index folder's name is too long\n");
-            return kExitFailure;
-        }
-        if (stat(indexDir, &st) == 0 && !S_ISDIR(st.st_mode)) {
-            fprintf(stderr, "textrova: --index names the file %s; it takes a folder\n", indexDir);
-            return kExitFailure;
-        }
-    }
-    if (options->noUpdate) {
-        if (!hasIndex(indexDir) || realpath(indexDir, indexPath) == NULL) {
-            fprintf(stderr, "textrova: no index in %s yet; run once without --no-update\n", indexDir);
-            return kExitFailure;
-        }
-    } else if (makeFolder(indexDir) != 0 || realpath(indexDir, indexPath) == NULL) {
-        fprintf(stderr, "textrova: cannot make %s\n", indexDir);
-        return kExitFailure;
-    }
-    if (checkIndexFolder(indexPath, folderPath, !options->noUpdate) != 0)
-        return kExitFailure;
-
+    memset(&run, 0, sizeof run);
+    run.privateLock = -1;
     memset(&state, 0, sizeof state);
     state.progress = isatty(2) && !options->json;
     state.verbose = options->verbose;
-    if (startEngine(privateDir, &state, options->binaryFiles) != 0)
-        return kExitFailure;
-    if (!options->noUpdate && (updateIndex(folderPath, indexPath, &state) != 0 || state.failed)) {
-        if (!state.failed)
-            fprintf(stderr, "textrova: indexing %s into %s failed\n", folderPath, indexPath);
+    catchInterrupt();
+    if (prepareFolders(options, &run) != 0)
+        goto done;
+    if (!options->noUpdate && (lockFd = waitForIndex(run.index)) < 0) {
+        status = interrupted ? kExitInterrupted : kExitFailure;
+        goto done;
+    }
+    if (checkIndexFolder(run.index, run.folder, !options->noUpdate) != 0)
+        goto done;
+    if (startEngine(run.privateDir, &state, options->binaryFiles) != 0)
+        goto done;
+    if (!options->noUpdate && (updateIndex(run.folder, run.index, &state) != 0 || state.failed) &&
+        !interrupted) {
+        fputs("textrova: the index in ", stderr);
+        printText(stderr, run.index, 0);
+        fputs(" could not be updated; if another program is not using it, it is damaged:\n"
+              "delete the folder and run again to make it anew\n",
+              stderr);
         status = kExitFailure;
+    } else if (interrupted) {
+        if (!options->noUpdate)
+                fprintf(stderr, "textrova: indexing stopped after %ld files; the index holds them, and the "
+                            "next run adds the rest\n",
+                    state.filesDone);
+        status = kExitInterrupted;
     } else {
-        status = searchIndex(indexPath, options, &state);
+        status = searchIndex(run.index, request, options, &state);
     }
     trvsDoShutDown(&result);
+done:
+    if (lockFd >= 0)
+        close(lockFd);
+    removeFolder(run.privateDir);
+    if (run.privateLock >= 0)
+        close(run.privateLock);
+    free(request);
+    closeEncoding();
     return status;
 }
 
