@@ -162,7 +162,7 @@ TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result)
 {
     try {
         logOpening();
-        debugLog("trvsRunScript... ", !isBadPathPtr(scriptName) ? scriptName : nullptr);
+        debugLog("trvsRunScript... ", isGoodText(scriptName, kMaxPathLength) ? scriptName : nullptr);
         if (checkParamShortRef(result))
             return;
         if (badText(scriptName, "scriptName") || !checkBefore()) {

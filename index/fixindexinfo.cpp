@@ -43,6 +43,24 @@ void deleteLists(const char *folder)
     }
 }
 
+// The records 1..docCount that a reader at updateCount sees cancelled, or
+// -1 when the table cannot tell.
+int32_t countCancelled(vlrFile &docTable, int32_t field, int32_t docCount, int32_t updateCount)
+{
+    if (field < 0)
+        return -1;
+    int32_t cancelled = 0;
+    for (int32_t id = 1; id <= docCount; ++id) {
+        if (docTable.gotoRecord(id) != 0)
+            return -1;
+        int32_t version = 0;
+        docTable.getLong(field, version);
+        if (version != 0 && version <= updateCount)
+            ++cancelled;
+    }
+    return cancelled;
+}
+
 } // namespace
 
 // ---- the record ---------------------------------------------------------------
@@ -243,6 +261,10 @@ int IndexFixer::fix(const char *where)
         }
     }
     cancels.close();
+    // The cancelled count is taken from the table itself, not from the
+    // information: a record torn by an older engine could hold the counts
+    // of the broken update.
+    const int32_t obsolete = countCancelled(docTable, field, record.docCount, record.updateCount);
     docTable.close();
 
     for (int32_t v = record.keyFileVersion + 1; v <= record.keyFileVersion + kCopiesSearched; ++v) {
@@ -256,6 +278,10 @@ int IndexFixer::fix(const char *where)
     info.keyFileVersion = record.keyFileVersion;
     info.updateCount = record.updateCount;
     info.docCount = record.docCount;
+    if (obsolete >= 0 && obsolete != info.obsoleteCount) {
+        debugLogValue("Obsolete count restored from the table: ", obsolete);
+        info.obsoleteCount = obsolete;
+    }
     if (info.write(infoPath.c_str()) != 0)
         return refuse("information not written");
     std::remove(undoPath.c_str());
