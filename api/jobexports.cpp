@@ -47,11 +47,7 @@ void doIndexJob(trvIndexJob *job, int16_t *result)
         *result = -1;
         return;
     }
-    // Compression is not built: such a job is refused whole rather than
-    // run in part and reported as failed at its end.
-    *result = job->action.compress != 0
-                  ? static_cast<int16_t>(reportNotAvailable("trvIndexJob.action.compress"))
-                  : dllInterface::current->DoIndexJob(*job);
+    *result = dllInterface::current->DoIndexJob(*job);
     logEvent("trvsDoIndexJob Done");
     checkAfter();
     logClosing();

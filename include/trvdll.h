@@ -890,11 +890,10 @@ TRV_EXPORT void trvsAddToLog(const char *text);
 
 /* ---- index jobs, document text, document information ------------------ */
 
-/* Runs the index job (create, add, remove; see trvIndexJob) with reports
- * through its callback. structSize is sizeof(trvIndexJob) or
+/* Runs the index job (create, add, remove, compress; see trvIndexJob)
+ * with reports through its callback. structSize is sizeof(trvIndexJob) or
  * sizeof(trvIndexJobStdcall). 0, or -1 when the job failed or was
- * stopped; a job asking to compress is refused before it runs ("Not
- * available: " in the last-error text). */
+ * stopped. */
 TRV_EXPORT void trvsDoIndexJob(trvIndexJob *job, int16_t *result);
 /* Writes the text of the document `toExtractName` into the new file
  * `toCreateName`, a line of text a line, each ended by CR LF. 0, or -1

@@ -168,9 +168,9 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     job.action.create = 1;
     job.action.add = 1;
     static trvIndexJob jobWrongSize, jobCallback, jobFilters, jobDirs, jobConditions, jobTemp, jobFields,
-        jobSource, jobCompress;
+        jobSource;
     for (trvIndexJob *j : {&jobWrongSize, &jobCallback, &jobFilters, &jobDirs, &jobConditions, &jobTemp,
-                           &jobFields, &jobSource, &jobCompress})
+                           &jobFields, &jobSource})
         *j = job;
     jobWrongSize.structSize = 2728;
     jobCallback.pReportCallBack = reinterpret_cast<trvReportCallBackFn>(&dataNotCode);
@@ -181,7 +181,6 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     jobTemp.tempFileDir = unreadable;
     jobFields.storedFields = unreadable;
     jobSource.dataSource = const_cast<char *>(unreadable);
-    jobCompress.action.compress = 1;
     static trvIndexJobStdcall stdcallJob;
     stdcallJob.clear();
     std::memcpy(static_cast<void *>(&stdcallJob), &job, sizeof job);
@@ -321,8 +320,6 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
          stringSet + " trvIndexJob.storedFields ", stringSet + " trvIndexJob.storedFields ", true},
         {"index job data source unreadable", [](int16_t *r) { trvsDoIndexJob(&jobSource, r); },
          object + " trvIndexJob.dataSource ", object + " trvIndexJob.dataSource ", true},
-        {"index job asking to compress", [](int16_t *r) { trvsDoIndexJob(&jobCompress, r); },
-         "Not available: trvIndexJob.action.compress", "Not available: trvIndexJob.action.compress", true},
         {"stdcall index job null", [](int16_t *r) { tx_DoIndexJob(nullptr, r); }, object + " trvIndexJob ",
          object + " trvIndexJob ", true},
         {"stdcall index job cdecl size", [](int16_t *r) { tx_DoIndexJob(&stdcallJobCdeclSize, r); },
