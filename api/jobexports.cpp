@@ -1,8 +1,9 @@
-// The exported index job and document text functions, and the exports of
-// operations that are not built yet (merging, conversion, scripts). Each
+// The exported index job, document text and conversion functions, and the
+// exports of operations that are not built yet (merging, scripts). Each
 // follows the common frame (api/exportframe.h): the opening log lines, the
 // result pointer, the arguments in the order of their records, the front
 // object, the operation, the closing log lines. No exception leaves them.
+#include "api/convert/convertfile.h"
 #include "api/dllinterface.h"
 #include "api/exportframe.h"
 #include "objects/memory/paramcheck.h"
@@ -10,10 +11,13 @@
 #include "trvdll.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr const char *kBadObject = "Parameter Validation Error: Bad Object Pointer";
+// The longest hit text, header or footer a conversion job may carry.
+constexpr std::size_t kMaxConvertText = 32000;
 
 // After an exception only the result is written, when it can be.
 void failResult(int16_t *result)
@@ -86,6 +90,21 @@ bool validateConvertJob(trvFileConvertJob *job)
         debugLog(kBadObject, "trvFileConvertJob.hits");
         return false;
     }
+    // The conversion reads the hit texts, the header and the footer whole.
+    const struct {
+        const char *text;
+        const char *name;
+    } texts[] = {{job->beforeHit, "trvFileConvertJob.beforeHit"},
+                 {job->afterHit, "trvFileConvertJob.afterHit"},
+                 {job->header, "trvFileConvertJob.header"},
+                 {job->footer, "trvFileConvertJob.footer"}};
+    for (const auto &field : texts) {
+        if (field.text != nullptr && (isBadStringPtr(field.text, static_cast<int32_t>(kMaxConvertText) + 1) ||
+                                      strnlen(field.text, kMaxConvertText + 1) > kMaxConvertText)) {
+            debugLog(kBadObject, field.name);
+            return false;
+        }
+    }
     return validateCode(reinterpret_cast<const void *>(job->outputFunction), "trvFileConvertJob.outputFunction");
 }
 
@@ -145,7 +164,7 @@ TRV_EXPORT void trvsConvertFile(trvFileConvertJob *job, int16_t *result)
             *result = -1;
             return;
         }
-        *result = static_cast<int16_t>(reportNotAvailable("trvsConvertFile"));
+        *result = static_cast<int16_t>(convertFile(*job));
         logEvent("trvsConvertFile... Done");
         checkAfter();
         logClosing();

@@ -214,10 +214,12 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     convert.clear();
     convert.inputFile = "in.txt";
     static trvFileConvertJob convertWrongSize, convertInput, convertOutput, convertBuffer, convertHits,
-        convertFunction;
+        convertFunction, convertBefore, convertFooter;
     for (trvFileConvertJob *j : {&convertWrongSize, &convertInput, &convertOutput, &convertBuffer, &convertHits,
-                                 &convertFunction})
+                                 &convertFunction, &convertBefore, &convertFooter})
         *j = convert;
+    convertBefore.beforeHit = unreadable;
+    convertFooter.footer = unreadable;
     convertWrongSize.structSize = 56;
     convertInput.inputFile = nullptr;
     convertOutput.outputFile = unreadable;
@@ -379,14 +381,19 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
          object + "trvFileConvertJob.hits", "", true},
         {"convert output function into data", [](int16_t *r) { trvsConvertFile(&convertFunction, r); },
          callback + " trvFileConvertJob.outputFunction ", callback + " trvFileConvertJob.outputFunction ", true},
-        {"convert not available", [](int16_t *r) { trvsConvertFile(&convert, r); },
-         "Not available: trvsConvertFile", "Not available: trvsConvertFile", true},
+        {"convert before-hit unreadable", [](int16_t *r) { trvsConvertFile(&convertBefore, r); },
+         object + "trvFileConvertJob.beforeHit", "", true},
+        {"convert footer unreadable", [](int16_t *r) { trvsConvertFile(&convertFooter, r); },
+         object + "trvFileConvertJob.footer", "", true},
+        // A format other than HTML is refused by the conversion itself.
+        {"convert to another format", [](int16_t *r) { trvsConvertFile(&convert, r); }, "trvsConvertFile... Done",
+         "", true},
         {"stdcall convert cdecl size", [](int16_t *r) { tx_ConvertFile(&stdcallConvertCdeclSize, r); },
          object + " trvFileConvertJob ", object + " trvFileConvertJob ", true},
         {"stdcall convert function into data", [](int16_t *r) { tx_ConvertFile(&stdcallConvertFunction, r); },
          callback + " outputFunctionStdcall ", callback + " outputFunctionStdcall ", true},
-        {"stdcall convert not available", [](int16_t *r) { tx_ConvertFile(&stdcallConvert, r); },
-         "Not available: trvsConvertFile", "Not available: trvsConvertFile", true},
+        {"stdcall convert to another format", [](int16_t *r) { tx_ConvertFile(&stdcallConvert, r); },
+         "trvsConvertFile... Done", "", true},
 
         {"script null", [](int16_t *r) { trvsRunScript(nullptr, r); }, object + "scriptName", "", true},
         {"script unreadable", [&](int16_t *r) { trvsRunScript(unreadable, r); }, object + "scriptName", "", true},
