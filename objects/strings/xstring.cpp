@@ -917,7 +917,8 @@ void XString::oemToAnsi() { CaseTable::translateBytes(text_, length_, CaseTable:
 
 void XString::expandEnvironment()
 {
-    XString result(kEnvResultSize);
+    // A string wider than the usual 512 keeps its width (script lines).
+    XString result(capacity_ > kEnvResultSize ? capacity_ : kEnvResultSize);
     const char *p = text_;
     while (*p != '\0') {
         if (p[0] == '%' && p[1] != '%' && isEnvNameChar(p[1])) {

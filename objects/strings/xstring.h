@@ -164,7 +164,8 @@ public:
     void oemToAnsi();
     // Replaces %NAME% references by environment values (names of letters,
     // digits and '_', at most 39 characters, looked up in upper case); an
-    // unset name is kept as text. The result is cut at 511 characters.
+    // unset name is kept as text. The result is cut at 511 characters, or at
+    // the string's capacity when that is larger.
     void expandEnvironment();
 
     // ---- copying out -----------------------------------------------------
