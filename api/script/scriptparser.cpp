@@ -139,7 +139,7 @@ int ScriptParser::readLine()
             atEnd = true;
         } else {
             text.trim();
-            text.expandEnvironment();
+            text.expandEnvironment(kLineCapacity);
             text.trimRight();
             if (text.length() > 0 && text.ptrAt(text.length() - 1)[0] == '\\') {
                 text.truncate(-1);

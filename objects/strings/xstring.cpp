@@ -915,10 +915,9 @@ void XString::ansiToOem() { CaseTable::translateBytes(text_, length_, CaseTable:
 
 void XString::oemToAnsi() { CaseTable::translateBytes(text_, length_, CaseTable::kOemToAnsi); }
 
-void XString::expandEnvironment()
+void XString::expandEnvironment(int32_t resultCapacity)
 {
-    // A string wider than the usual 512 keeps its width (script lines).
-    XString result(capacity_ > kEnvResultSize ? capacity_ : kEnvResultSize);
+    XString result(resultCapacity > kEnvResultSize ? resultCapacity : kEnvResultSize);
     const char *p = text_;
     while (*p != '\0') {
         if (p[0] == '%' && p[1] != '%' && isEnvNameChar(p[1])) {
