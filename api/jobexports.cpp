@@ -1,5 +1,5 @@
 // The exported index job and document text functions, and the exports of
-// operations that are not built yet (merging, conversion, scripts). Each
+// operations that are not built yet (merging, conversion), and scripts. Each
 // follows the common frame (api/exportframe.h): the opening log lines, the
 // result pointer, the arguments in the order of their records, the front
 // object, the operation, the closing log lines. No exception leaves them.
@@ -169,7 +169,7 @@ TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result)
             *result = -1;
             return;
         }
-        *result = static_cast<int16_t>(reportNotAvailable("trvsRunScript"));
+        *result = dllInterface::current->RunScript(scriptName);
         logEvent("trvsRunScript Done");
         checkAfter();
         logClosing();

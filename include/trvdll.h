@@ -906,6 +906,11 @@ TRV_EXPORT void trvsDoGetFileText(const char *toExtractName, const char *toCreat
  * function's name in the last-error text. */
 TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job);
 TRV_EXPORT void trvsConvertFile(trvFileConvertJob *job, int16_t *result);
+/* Runs the script file: its first line must begin with the words TEXTROVA
+ * SCRIPT. Every output line goes to the init record's pLogFn (kind 1) and to
+ * the log beside the script (its extension replaced by "log"). 0 when the
+ * script ran, whatever its commands did; -1 when it could not be opened or
+ * read as a script (message 117 or 173 among its output lines). */
 TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result);
 
 TRV_EXPORT void TRV_STDCALL tx_DoIndexJob(trvIndexJobStdcall *job, int16_t *result);
