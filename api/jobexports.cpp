@@ -1,5 +1,5 @@
-// The exported index job, document text and conversion functions, and the
-// exports of operations that are not built yet (merging, scripts). Each
+// The exported index job, document text, conversion and script functions,
+// and the export of merging, which is not built yet. Each
 // follows the common frame (api/exportframe.h): the opening log lines, the
 // result pointer, the arguments in the order of their records, the front
 // object, the operation, the closing log lines. No exception leaves them.
@@ -184,7 +184,7 @@ TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result)
             *result = -1;
             return;
         }
-        *result = static_cast<int16_t>(reportNotAvailable("trvsRunScript"));
+        *result = dllInterface::current->RunScript(scriptName);
         logEvent("trvsRunScript Done");
         checkAfter();
         logClosing();

@@ -399,10 +399,10 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
         {"script unreadable", [&](int16_t *r) { trvsRunScript(unreadable, r); }, object + "scriptName", "", true},
         {"script result read-only", [&](int16_t *) { trvsRunScript("a.scr", pages.readOnly<int16_t>()); },
          shortRef, "", false},
-        {"script not available", [](int16_t *r) { trvsRunScript("a.scr", r); }, "Not available: trvsRunScript",
-         "Not available: trvsRunScript", true},
-        {"stdcall script not available", [](int16_t *r) { tx_RunScript("a.scr", r); },
-         "Not available: trvsRunScript", "Not available: trvsRunScript", true},
+        {"script missing", [](int16_t *r) { trvsRunScript("/nonexistent-trv-folder/a.scr", r); },
+         "Bad or missing script file: /nonexistent-trv-folder/a.scr", "", true},
+        {"stdcall script missing", [](int16_t *r) { tx_RunScript("/nonexistent-trv-folder/a.scr", r); },
+         "Bad or missing script file: /nonexistent-trv-folder/a.scr", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
