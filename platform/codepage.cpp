@@ -83,6 +83,28 @@ unsigned char unicodeToAnsi(uint32_t codePoint)
     return codepage::kUnicodePages[codepage::kUnicodePageIndex[codePoint >> 8]][codePoint & 0xFF];
 }
 
+namespace {
+
+const unsigned char *pageTable(int32_t codePage)
+{
+    if (codePage == 437)
+        return codepage::kOemToAnsi;
+    for (int i = 0; i < codepage::kOtherPageCount; ++i)
+        if (codepage::kOtherPageNumbers[i] == codePage)
+            return codepage::kOtherPagesToAnsi[i];
+    return nullptr;
+}
+
+}  // namespace
+
+bool hasCodePage(int32_t codePage) { return codePage == 1252 || pageTable(codePage) != nullptr; }
+
+unsigned char codePageToAnsi(int32_t codePage, unsigned char byte)
+{
+    const unsigned char *table = pageTable(codePage);
+    return table != nullptr ? table[byte] : byte;
+}
+
 size_t utf16ToAnsi(const unsigned char *bytes, size_t units, char *out, size_t capacity)
 {
     if (bytes == nullptr || out == nullptr)
