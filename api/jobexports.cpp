@@ -5,6 +5,7 @@
 // object, the operation, the closing log lines. No exception leaves them.
 #include "api/dllinterface.h"
 #include "api/exportframe.h"
+#include "index/indexmerger.h"
 #include "objects/memory/paramcheck.h"
 #include "objects/messages/debuglog.h"
 #include "trvdll.h"
@@ -126,7 +127,7 @@ TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job)
             job->mergeResult = -1;
             return;
         }
-        job->mergeResult = reportNotAvailable("trvsMergeIndexes");
+        mergeIndexes(*job);
         logEvent("trvsMergeIndexes...Done");
         checkAfter();
         logClosing();
