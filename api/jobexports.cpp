@@ -1,5 +1,5 @@
-// The exported index job, document text and conversion functions, and the
-// exports of operations that are not built yet (merging, scripts). Each
+// The exported index job, document text, conversion and script functions,
+// and the export of merging, which is not built yet. Each
 // follows the common frame (api/exportframe.h): the opening log lines, the
 // result pointer, the arguments in the order of their records, the front
 // object, the operation, the closing log lines. No exception leaves them.
@@ -51,11 +51,7 @@ void doIndexJob(trvIndexJob *job, int16_t *result)
         *result = -1;
         return;
     }
-    // Compression is not built: such a job is refused whole rather than
-    // run in part and reported as failed at its end.
-    *result = job->action.compress != 0
-                  ? static_cast<int16_t>(reportNotAvailable("trvIndexJob.action.compress"))
-                  : dllInterface::current->DoIndexJob(*job);
+    *result = dllInterface::current->DoIndexJob(*job);
     logEvent("trvsDoIndexJob Done");
     checkAfter();
     logClosing();
@@ -181,14 +177,14 @@ TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result)
 {
     try {
         logOpening();
-        debugLog("trvsRunScript... ", !isBadPathPtr(scriptName) ? scriptName : nullptr);
+        debugLog("trvsRunScript... ", isGoodText(scriptName, kMaxPathLength) ? scriptName : nullptr);
         if (checkParamShortRef(result))
             return;
         if (badText(scriptName, "scriptName") || !checkBefore()) {
             *result = -1;
             return;
         }
-        *result = static_cast<int16_t>(reportNotAvailable("trvsRunScript"));
+        *result = dllInterface::current->RunScript(scriptName);
         logEvent("trvsRunScript Done");
         checkAfter();
         logClosing();
