@@ -12,6 +12,7 @@
 #include "index/indexlibrary.h"
 #include "index/indexmaker.h"
 #include "index/textdb.h"
+#include "io/fileops.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
 #include "objects/containers/stringset.h"
@@ -188,6 +189,11 @@ int16_t dllInterface::DoIndexJob(const trvIndexJob &record)
 
 int16_t dllInterface::DoGetFileText(const char *source, const char *target)
 {
+    // Creating the target would empty the document before it is read.
+    if (std::strcmp(source, target) == 0 || isSameFile(source, target)) {
+        debugLog("DoGetFileText -- the target is the document itself: ", target);
+        return -1;
+    }
     IOFile out;
     if (out.open(target, kModeCreateTruncate) != 0)
         return -1;

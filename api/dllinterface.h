@@ -84,7 +84,8 @@ public:
     // result, or -1 when the job object cannot be made.
     int16_t DoIndexJob(const trvIndexJob &job);
     // The document's text into a new file, a line a line ending in CR LF.
-    // -1 when the target cannot be created, or when the document does not
+    // -1 when the target names the document itself (nothing is created),
+    // when the target cannot be created, or when the document does not
     // open (the target then holds "Unable to open file"); else 0. A
     // damaged document's exception passes to the caller.
     int16_t DoGetFileText(const char *source, const char *target);
