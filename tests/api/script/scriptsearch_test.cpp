@@ -61,7 +61,10 @@ TEST_F(ScriptRunnerTest, SearchesFindWhatTheOracleFinds)
                          "SET INDEXPATH " + dir.file("ix") + "\n"
                          "SET DOCPATH " + docs + "<+>\n"
                          "CREATE\nADD\n"
-                         "OPTION searchOptions.autoStemming = No\n"
+                         // The oracle's terms carry no marks: no stemming, no synonyms.
+                         "OPTION SearchOptions.AutoStemming = No\n"
+                         "OPTION SearchOptions.UserSynonyms = No\n"
+                         "OPTION SearchOptions.WordNetSynonyms = No\n"
                          "SET INDEXES " + dir.file("ix") + "\n";
     for (const Row &row : table)
         script += "SET REQUEST \"" + row.request + "\"\nSEARCH > indexed.txt\nUNINDEXEDSEARCH > scanned.txt\n";
