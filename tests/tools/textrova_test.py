@@ -399,6 +399,90 @@ class Runs(HostCase):
         self.assertIn("could not be read: " + os.path.join(folder, "locked.txt"), result.stderr)
 
 
+# The README's example script, run from a folder that holds sample/.
+EXAMPLE_SCRIPT = """TEXTROVA SCRIPT
+* an index of the licence texts in sample/, made in licences.ix
+SET INDEXNAME licences
+SET INDEXPATH licences.ix
+SET DOCPATH %PWD%/sample
+CREATE
+ADD
+SET INDEXES licences
+SET REQUEST license AND software
+SEARCH COUNT
+LIST WORDS COUNT MATCH software
+VERIFY
+"""
+
+
+class Script(unittest.TestCase):
+    """textrova --script: the script's output lines on stdout, the whole
+    run in its log; 0 when every line ran, 1 when one failed, 2 when the
+    script could not be run."""
+
+    def setUp(self):
+        self.tmp = os.path.realpath(tempfile.mkdtemp(prefix="textrova-script-"))
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run_script(self, name, text=None, *extra):
+        path = os.path.join(self.tmp, name)
+        if text is not None:
+            with open(path, "w") as f:
+                f.write(text)
+        env = dict(os.environ, TMPDIR=self.tmp, PWD=self.tmp)
+        return subprocess.run([HOST, "--script", name, *extra], capture_output=True, text=True, env=env,
+                              cwd=self.tmp, timeout=300)
+
+    def test_the_readme_example_runs_and_exits_0(self):
+        shutil.copytree(SAMPLE, os.path.join(self.tmp, "sample"))
+        result = self.run_script("example.scr", EXAMPLE_SCRIPT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[1], "Executing script file %s/example.scr  " % self.tmp)
+        self.assertIn(">> CREATE ", lines)
+        self.assertIn("Creating index:    licences", lines)
+        self.assertIn("                   %s/licences.ix" % self.tmp, lines)
+        self.assertIn("]]]  Test PASSED: VERIFY ", lines)
+        self.assertTrue(lines[-1].startswith("Execution ended at: "))
+        # The six documents that hold both words, stemmed or not: of the eight
+        # BSD has no "license" and CC0-1.0 no "software".
+        words = {}
+        for line in subprocess.run([sys.executable, ORACLE, "words", os.path.join(self.tmp, "sample")],
+                                   capture_output=True, text=True, check=True).stdout.splitlines():
+            word, docs, cites = line.split("\t")
+            words[word] = (int(docs), int(cites))
+        retrieved = [l for l in lines if l.startswith("Retrieved: ")]
+        self.assertEqual(len(retrieved), 1)
+        self.assertTrue(retrieved[0].endswith(" in 6 files"), retrieved[0])
+        # The word listing went to the log beside the script, with the
+        # oracle's count of the word's positions.
+        with open(os.path.join(self.tmp, "example.log"), encoding="cp1252") as f:
+            log = f.read().splitlines()
+        self.assertIn("software %d" % words["software"][1], log)
+        self.assertTrue(os.path.isfile(os.path.join(self.tmp, "licences.ix", "INDEX_I.IX")))
+
+    def test_a_failing_line_exits_1(self):
+        result = self.run_script("fails.scr", "textrova script\nSET ARCHIVE on\n* still run\n")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn('*** Unrecognized option: "SET ARCHIVE on "', result.stdout.splitlines())
+        self.assertIn(">> * still run ", result.stdout.splitlines())
+        result = self.run_script("test.scr", "textrova script\nTEST NOTHING\n")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+
+    def test_a_script_that_cannot_run_exits_2(self):
+        result = self.run_script("missing.scr")
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn('File "%s/missing.scr" not found.' % self.tmp, result.stdout.splitlines())
+        result = self.run_script("plain.scr", "Just a text.\n")
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn('File "%s/plain.scr" is not a script file.' % self.tmp, result.stdout.splitlines())
+        result = self.run_script("plain.scr", None, "request words")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--script takes no request", result.stderr)
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         HOST = sys.argv.pop(1)
