@@ -83,6 +83,18 @@ unsigned char unicodeToAnsi(uint32_t codePoint)
     return codepage::kUnicodePages[codepage::kUnicodePageIndex[codePoint >> 8]][codePoint & 0xFF];
 }
 
+uint16_t ansiToUnicode(unsigned char c)
+{
+    // Only 0x80-0x9F differ from Latin-1.
+    static const uint16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    return c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : c;
+}
+
 size_t utf16ToAnsi(const unsigned char *bytes, size_t units, char *out, size_t capacity)
 {
     if (bytes == nullptr || out == nullptr)
