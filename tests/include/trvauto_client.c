@@ -625,7 +625,25 @@ static void initWithObject(void)
         Client *client = newClient(&record, ALL_METHODS);
         trvVARIANT handler = variantOf(client);
         client->questionAnswer = answers[round];
+        trvvbDebugLog(logName);
         CHECK(initEngine(&handler, VbTestError | VbTestQuestion | VbTestInfo, status, sizeof status) == 0);
+        trvvbDebugLog(NULL);
+        {
+            /* The answer is logged. */
+            static char text[1 << 17];
+            char line[64];
+            size_t n = 0;
+            FILE *file = fopen(logName, "rb");
+            if (file != NULL) {
+                n = fread(text, 1, sizeof text - 1, file);
+                fclose(file);
+            }
+            text[n] = '\0';
+            sprintf(line, "Answer = %d %x\r\n", (int)answers[round], (unsigned)answers[round]);
+            CHECK(strstr(text, line) != NULL);
+            CHECK(strstr(text, "Sending test question...") != NULL);
+            unlink(logName);
+        }
         CHECK_TEXT(status, "Initialized OK");
         CHECK(record.refs == 2);
         CHECK_TEXT(record.calls, "ReceiveInfoMessage(\"$I 0000 This is a test info message\")\n"
@@ -1083,16 +1101,24 @@ static void debugLog(void)
     }
     text[n] = '\0';
     CHECK(strstr(text, "trvvbIndex...") != NULL);
-    CHECK(strstr(text, "StatusHandler = IDispatch Object with no type information") != NULL);
     CHECK(strstr(text, "IndexPath: ") != NULL);
-    /* Without "time" in the name there is no time before the entries; the
-     * two logs differ in their entries' beginnings. */
+    /* "Time" in the name: the elapsed time before every entry. */
+    CHECK(strstr(text, " -- StatusHandler = IDispatch Object with no type information") != NULL);
     sprintf(plainName, "%s/plain.log", root);
     trvvbDebugLog(plainName);
     indexRecord(&job, VbActionAdd);
     trvvbIndex(&job, &callback);
     trvvbDebugLog(NULL);
-    CHECK(fileSize(plainName) > 0);
+    n = 0;
+    file = fopen(plainName, "rb");
+    CHECK(file != NULL);
+    if (file != NULL) {
+        n = fread(text, 1, sizeof text - 1, file);
+        fclose(file);
+    }
+    text[n] = '\0';
+    CHECK(strstr(text, "\nStatusHandler = IDispatch Object with no type information") != NULL);
+    CHECK(strstr(text, " -- StatusHandler") == NULL);
     trvvbShutDown();
     dropClient(client, &record);
 }
