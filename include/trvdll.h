@@ -890,22 +890,40 @@ TRV_EXPORT void trvsAddToLog(const char *text);
 
 /* ---- index jobs, document text, document information ------------------ */
 
-/* Runs the index job (create, add, remove; see trvIndexJob) with reports
- * through its callback. structSize is sizeof(trvIndexJob) or
+/* Runs the index job (create, add, remove, compress; see trvIndexJob)
+ * with reports through its callback. structSize is sizeof(trvIndexJob) or
  * sizeof(trvIndexJobStdcall). 0, or -1 when the job failed or was
- * stopped; a job asking to compress is refused before it runs ("Not
- * available: " in the last-error text). */
+ * stopped. */
 TRV_EXPORT void trvsDoIndexJob(trvIndexJob *job, int16_t *result);
 /* Writes the text of the document `toExtractName` into the new file
  * `toCreateName`, a line of text a line, each ended by CR LF. 0, or -1
  * (a document that does not open leaves "Unable to open file" there). */
 TRV_EXPORT void trvsDoGetFileText(const char *toExtractName, const char *toCreateName,
                                   int16_t *result);
-/* Not available yet: after the checks of their arguments they give -1
- * (trvsMergeIndexes in mergeResult) with "Not available: " and the
- * function's name in the last-error text. */
-TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job);
+/* Converts the document inputFile to HTML (outputFormat trvFormatHTML):
+ * an HTML document (a name matching "*.htm*") is copied with beforeHit and
+ * afterHit around the words at the hit positions, any other is written as
+ * preformatted text with its bold, italic and underlined runs and its hits
+ * marked. "%%PrevHit%%", "%%ThisHit%%" and "%%NextHit%%" in the hit texts
+ * become the hit numbers (1, 2, 3 ... in document order, 0 before the
+ * first and after the last); with a blank beforeHit the marks are <B> and
+ * </B>. The output goes to outputBuf (at most outputBufSize - 1 bytes and
+ * a NUL), else to outputFile, else to outputFunction, else to "~ERROR.TMP"
+ * in the current folder. 0, or -1 for another format, a document that does
+ * not open or cannot be read ("Unable to convert file" in the output) and
+ * an output file that cannot be written. The record's texts must be
+ * readable (paths of 511 characters at most, the hit texts, header and
+ * footer of 32000). */
 TRV_EXPORT void trvsConvertFile(trvFileConvertJob *job, int16_t *result);
+/* Not available yet: after the checks of its arguments it gives -1 in
+ * mergeResult with "Not available: " and the function's name in the
+ * last-error text. */
+TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job);
+/* Runs the script file: its first line must begin with the words TEXTROVA
+ * SCRIPT. Every output line goes to the init record's pLogFn (kind 1) and to
+ * the log beside the script (its extension replaced by "log"). 0 when the
+ * script ran, whatever its commands did; -1 when it could not be opened or
+ * read as a script (message 117 or 173 among its output lines). */
 TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result);
 
 TRV_EXPORT void TRV_STDCALL tx_DoIndexJob(trvIndexJobStdcall *job, int16_t *result);

@@ -16,6 +16,7 @@
 #define INDEX_INDEXER_H
 
 #include "import/importfile.h"
+#include "index/canceldocinfo.h"
 #include "index/textdb.h"
 #include "objects/status/reportreceiver.h"
 #include "objects/strings/xfilename.h"
@@ -23,6 +24,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <string>
+#include <unordered_map>
 
 class DocInfo;
 class IndexerJob;
@@ -48,8 +51,6 @@ constexpr int32_t kStepIndexingFiles = 4;
 
 class Indexer {
 public:
-    static constexpr int32_t kMaxWordLimit = 128;   // above it: 127
-    static constexpr int32_t kMinWordLimit = 4;
     static constexpr int32_t kWordsPerCheckpoint = 500;
 
     // The job must outlive the indexer. Sets the job's cancel flag and last
@@ -103,6 +104,10 @@ public:
     void cancelDocs();
     // One record onto the cancel list: 0 or -1.
     int putOnCancelList(DocInfo &d);
+    // The old record of a changed file listed under `name` goes onto the
+    // cancel list, now that its new version is stored (indexListedFile
+    // calls it); nothing for a new file.
+    void cancelReplaced(const char *name);
 
     // ---- document indexing -------------------------------------------------
     // indexFile, with an import exception caught: the document is then
@@ -155,6 +160,10 @@ public:
     };
 
 private:
+    // The old records of the changed files listed, by their listed name,
+    // until their new versions are stored.
+    std::unordered_map<std::string, CancelDocInfo> replaced_;
+
     int32_t cancelFlag() const;
     bool jobAdds() const;
     void cancelStoredFailure(DocInfo &d);

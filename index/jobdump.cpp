@@ -150,7 +150,7 @@ XString &dumpSearchJob(XString &out, const trvSearchJob *job)
     out << kIndent << "request:              ";
     appendField(out, job->request, sizeof job->request);
     out << "\n";
-    if (job->request2 != nullptr && !isBadStringPtr(job->request2, 8192))
+    if (job->request2 != nullptr && isGoodText(job->request2, 8192))
         out << kIndent << "request2: " << job->request2 << "\n";
     out << kIndent << "output.listingName:   ";
     appendField(out, job->output.listingName, sizeof job->output.listingName);

@@ -115,6 +115,11 @@ public:
     // for a writer updateCount raised by 1. 0, or -1 with lastError set and
     // the lock released.
     int lockIndex2(int32_t mode);
+    // Inside the lock, the information just read: when it names a key-file
+    // copy that is gone while "INDEX_K.IX" exists (the copy was renamed and
+    // the version not yet recorded), version 0 is used, and a writer saves
+    // it to infoPath at once.
+    void adoptRenamedKeyFile(bool writer, const char *infoPath);
     // A holder of write access saves the information, then the lock is
     // released. 0, or -1 when the save failed (the lock is released anyway).
     int unlockIndex();
@@ -177,7 +182,8 @@ public:
     // The document's name key with its DocId. 0 or -1.
     int putNameKey(DocInfo &d);
     // A new file name for a document; the old name no longer finds it.
-    // 0 or -1 ("Not in index").
+    // 0, or -1 ("Not in index", or a new name that another live document
+    // holds: the document keeps its name).
     int renameFile(const char *oldName, const char *newName);
     void makeRelative(XFilename &path) const;
     void makeAbsolute(XFilename &path) const;

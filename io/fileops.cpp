@@ -230,15 +230,6 @@ void setStatusLine(StatusHandler *status, int32_t line, const char *text)
         task->setLine(line, text);
 }
 
-// True when both names reach one file (same device and inode), however
-// they are spelled: a relative path, a symbolic link or a hard link.
-bool isSameFile(const char *a, const char *b)
-{
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // Free bytes of the file system that holds path, -1 when unknown.
 int64_t freeBytes(const char *path)
 {
@@ -247,6 +238,13 @@ int64_t freeBytes(const char *path)
 }
 
 }  // namespace
+
+bool isSameFile(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return a != nullptr && b != nullptr && stat(a, &sa) == 0 && stat(b, &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 int copyFile(const char *target, const char *source, StatusHandler *status, const char *label)
 {

@@ -43,6 +43,10 @@ int touchFile(const char *path);
 // "Error Code [n]" beyond 21).
 void errorCodeText(XString &out, uint32_t code);
 
+// True when both names reach one existing file (same device and inode),
+// however they are spelled: a relative path, a symbolic link, a hard link.
+bool isSameFile(const char *a, const char *b);
+
 // The target, or, when the target is an existing folder, the target with
 // the source's file name appended. -1 (out unchanged) when that does not fit.
 int targetPath(XFilename &out, const char *target, const char *source);

@@ -189,7 +189,8 @@ public:
     // clears the current record. -1 for an offset that holds no sound frame.
     int readRecordAt(int32_t number, int32_t offset);
     int readAt(int32_t offset);                  // current number 0
-    // Keeps records 0..n (data file cut behind record n). 0 or -1.
+    // Keeps records 0..n: the data file is cut behind the last byte any of
+    // them uses (a record rewritten at the end stays whole). 0 or -1.
     int truncateAfter(int32_t n);
     int32_t getRecordNumber() const { return currentNumber_; }
     int32_t getRecordOffset() const { return currentOffset_; }

@@ -31,9 +31,9 @@ bool IsCharLowerA(char c);
 // the Basic Multilingual Plane and lone surrogates give '?'.
 unsigned char unicodeToAnsi(uint32_t codePoint);
 
-// The Unicode code point of a Windows-1252 byte. The five bytes the page
-// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their own value.
-uint16_t ansiToUnicode(unsigned char c);
+// The Unicode code point of a Windows-1252 byte (0xFFFD for the five bytes
+// the page leaves unassigned).
+uint32_t ansiToUnicode(unsigned char c);
 
 // UTF-16 text (little-endian code units, two bytes each) to Windows-1252:
 // converts `units` code units from `bytes` into `out` and returns the bytes

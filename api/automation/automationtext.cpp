@@ -17,7 +17,7 @@ UnicodeString::UnicodeString(const char *text)
     if (buffer_ == nullptr)
         return;
     for (std::size_t i = 0; i < length; ++i)
-        buffer_[i] = ansiToUnicode(static_cast<unsigned char>(text[i]));
+        buffer_[i] = static_cast<trvOLECHAR>(ansiToUnicode(static_cast<unsigned char>(text[i])));
     buffer_[length] = 0;
     length_ = static_cast<int32_t>(length);
 }

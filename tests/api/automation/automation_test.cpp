@@ -193,7 +193,7 @@ TEST(UnicodeString, ConvertsWindows1252ByTheEnginesTable)
 {
     UnicodeString text("\x80\x99" "A\xE9\x81");
     ASSERT_EQ(text.length(), 5);
-    const trvOLECHAR expected[] = {0x20AC, 0x2122, 'A', 0xE9, 0x81, 0};
+    const trvOLECHAR expected[] = {0x20AC, 0x2122, 'A', 0xE9, 0xFFFD, 0};
     EXPECT_EQ(std::memcmp(text.text(), expected, sizeof expected), 0);
     UnicodeString empty(nullptr);
     EXPECT_EQ(empty.length(), 0);
