@@ -785,8 +785,27 @@ static void indexJobs(const char *sourceDir)
     plain.action.compress = 1;
     trvsDoIndexJob(&plain, &plainResult);
     indexRecord(&job, VbActionCompress);
+    record.used = 0;
+    record.calls[0] = '\0';
     CHECK(trvvbIndex(&job, &callback) == plainResult);
     CHECK(job.Result == plainResult);
+    CHECK(plainResult == 0);
+    {
+        /* The compression reports step 7 with its percentage, which only
+         * grows; the last report (1003) asks nothing. */
+        const char *p = record.calls;
+        int last = -1, progress = 0, steps = 0;
+        CHECK(strncmp(p, "ReceiveStep(0)\nReceiveStep(1)\nCheckForAbort()\n", 44) == 0);
+        while ((p = strstr(p, "ReceiveStep(7)\nReceiveProgress(")) != NULL) {
+            p += strlen("ReceiveStep(7)\nReceiveProgress(");
+            progress = atoi(p);
+            CHECK(progress >= last && progress <= 100);
+            last = progress;
+            ++steps;
+        }
+        CHECK(steps > 10);
+        CHECK(record.used > 16 && strcmp(record.calls + record.used - 16, "CheckForAbort()\n") != 0);
+    }
 
     dropClient(client, &record);
     trvvbShutDown();
@@ -1039,10 +1058,33 @@ static void conversion(void)
     job.OutputFormat = trvFormatHTML;
     job.Hits = "[3,17](42)";
     job.Result = 7;
+    job.BeforeHit = "<b>";
+    job.AfterHit = "</b>";
     trvvbConvertFile(&job);
-    /* As the C interface answers the same job; a refusal is a refusal. */
+    /* As the C interface answers the same job. */
     CHECK(job.Result == plainResult);
-    CHECK((job.Result == 0) == (fileSize(output) > 0));
+    CHECK(job.Result == 0 && fileSize(output) > 0);
+    {
+        /* The hit text's numbers are the words marked: BSD's words 3, 17
+         * and 42 are "The", "source" and "above". */
+        static char html[16384];
+        size_t n = 0;
+        FILE *file = fopen(output, "rb");
+        if (file != NULL) {
+            n = fread(html, 1, sizeof html - 1, file);
+            fclose(file);
+        }
+        html[n] = '\0';
+        CHECK(strstr(html, "(c) <b>The</b> Regents") != NULL);
+        CHECK(strstr(html, "use in <b>source</b> and") != NULL);
+        CHECK(strstr(html, "retain the <b>above</b> copyright") != NULL);
+        CHECK(countOf(html, "<b>") == 3);
+    }
+    /* A text that is no file: refused as the C interface refuses it. */
+    job.InputFile = "   ";
+    job.Result = 7;
+    trvvbConvertFile(&job);
+    CHECK(job.Result == -1);
     trvvbShutDown();
     dropClient(client, &record);
 }
