@@ -165,8 +165,6 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
         pad + ix,
         "  ::::  T:  Begin compressing index",
         "  ::::  T:  Done compressing index",
-        "Not available: trvIndexJob.action.compress",
-        "*** Error executing command ***",
         ">> REMOVEDELETED ",
         "Removing deleted files in: Licences",
         "                           " + ix,
