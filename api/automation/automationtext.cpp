@@ -50,16 +50,17 @@ std::string ansiFromBSTR(const trvOLECHAR *text, int32_t maxLength)
     std::string out;
     if (text == nullptr || maxLength < 1)
         return out;
-    // The length before the text is the client's word; the terminator is
-    // what bounds the read, unit by unit within readable memory.
-    for (int32_t i = 0; i < maxLength; ++i) {
-        if (isBadReadPtr(text + i, sizeof *text))
-            break;
-        const trvOLECHAR unit = text[i];
-        if (unit == 0)
-            break;
-        out.push_back(static_cast<char>(unicodeToAnsi(unit)));
-    }
+    // The length before the text is the client's word; its terminator is
+    // what bounds the read, found within memory shown to be readable.
+    int32_t length = 0;
+    const bool wholeRange = !isBadReadPtr(text, maxLength * static_cast<int32_t>(sizeof *text));
+    while (length < maxLength && (wholeRange || !isBadReadPtr(text + length, sizeof *text)) &&
+           text[length] != 0)
+        ++length;
+    out.resize(static_cast<std::size_t>(length));
+    const std::size_t written = utf16ToAnsi(reinterpret_cast<const unsigned char *>(text),
+                                            static_cast<std::size_t>(length), &out[0], out.size());
+    out.resize(written);
     return out;
 }
 

@@ -202,6 +202,13 @@ TEST(UnicodeString, ConvertsWindows1252ByTheEnginesTable)
     EXPECT_EQ(trvBSTRLength(bstr.get()), 4u);
     EXPECT_EQ(ansiFromBSTR(bstr.get(), 100), "\x80uro");
     EXPECT_EQ(ansiFromBSTR(bstr.get(), 2), "\x80u");
+    // A character beyond the page, and one beyond the plane (a surrogate
+    // pair), each become one '?'.
+    const trvOLECHAR wide[] = {'a', 0x4E2D, 0xD83D, 0xDE00, 'b', 0};
+    trvBSTR mixed = trvAllocBSTR(wide, 5);
+    EXPECT_EQ(ansiFromBSTR(mixed, 100), "a??b");
+    trvFreeBSTR(mixed);
+    EXPECT_EQ(ansiFromBSTR(nullptr, 100), "");
 }
 
 trvSearchNotificationItem foundItem(const char *fields)
