@@ -51,11 +51,10 @@ std::string ansiFromBSTR(const trvOLECHAR *text, int32_t maxLength)
     if (text == nullptr || maxLength < 1)
         return out;
     // The length before the text is the client's word; its terminator is
-    // what bounds the read, found within memory shown to be readable.
+    // what bounds the read, found unit by unit within readable memory (a
+    // probe never reaches past the terminator).
     int32_t length = 0;
-    const bool wholeRange = !isBadReadPtr(text, maxLength * static_cast<int32_t>(sizeof *text));
-    while (length < maxLength && (wholeRange || !isBadReadPtr(text + length, sizeof *text)) &&
-           text[length] != 0)
+    while (length < maxLength && !isBadReadPtr(text + length, sizeof *text) && text[length] != 0)
         ++length;
     out.resize(static_cast<std::size_t>(length));
     const std::size_t written = utf16ToAnsi(reinterpret_cast<const unsigned char *>(text),

@@ -283,11 +283,12 @@ SearchDispatcher::SearchDispatcher(const trvVARIANT *value, trvSearchJob *search
 
 SearchDispatcher *SearchDispatcher::safeCast(void *pointer)
 {
+    // The kind is read within the base, so nothing past a plain
+    // dispatcher is touched.
     Dispatcher *dispatcher = Dispatcher::safeCast(pointer);
-    if (dispatcher == nullptr || isBadReadPtr(pointer, sizeof(SearchDispatcher)))
+    if (dispatcher == nullptr || !dispatcher->isForSearch())
         return nullptr;
-    SearchDispatcher *search = static_cast<SearchDispatcher *>(dispatcher);
-    return search->isForSearch() ? search : nullptr;
+    return static_cast<SearchDispatcher *>(dispatcher);
 }
 
 void SearchDispatcher::handleSearchFound(const trvSearchNotificationItem *item)

@@ -60,10 +60,11 @@ public:
     int32_t callTextResult(const char *name, const char *text) const;
     int32_t callTextNumber(const char *name, const char *text, int32_t number) const;
 
-protected:
-    // Set by SearchDispatcher, whose callback takes only its own kind.
-    void setForSearch() { forSearch_ = true; }
+    // A SearchDispatcher: the search callback takes only its own kind.
     bool isForSearch() const { return forSearch_; }
+
+protected:
+    void setForSearch() { forSearch_ = true; }
 
 private:
     uint32_t mark_ = 0;  // first: safeCast reads it alone

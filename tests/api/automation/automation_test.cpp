@@ -484,6 +484,12 @@ TEST_F(DispatcherTest, IndexReportsBecomeStepsFileInfoAndProgress)
         "ReceiveFileInfo(\"/docs/a.txt\",100)", "ReceiveStep(4)", "ReceiveProgress(30)",
         "ReceiveStep(4)", "ReceiveProgress(80)", "ReceiveStep(0)"};
     EXPECT_EQ(object.calls, calls);
+    // A plain dispatcher is no search dispatcher.
+    message.code = 2003;
+    message.text = "Licences";
+    EXPECT_EQ(DispatchSearchMessage(&dispatcher, &message), 0);
+    EXPECT_TRUE(logged("DispatchSearchMessage... bad callback idispatch"));
+    EXPECT_EQ(object.calls, calls);
     int bogus = 0;
     EXPECT_EQ(DispatchIndexMessage(&bogus, &message), 0);
     EXPECT_TRUE(logged("Index status message -- bad callback idispatch"));
