@@ -1,5 +1,6 @@
 #include "api/dllinterface.h"
 
+#include "api/script/scriptrunner.h"
 #include "api/textrovainstance.h"
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
@@ -214,6 +215,25 @@ int16_t dllInterface::DoGetFileText(const char *source, const char *target)
             result = -1;
     }
     return out.close() == 0 ? result : -1;
+}
+
+int16_t dllInterface::RunScript(const char *scriptName)
+{
+    if (isBlank(scriptName))
+        return -1;
+    std::unique_ptr<ScriptRunner> runner(new (std::nothrow) ScriptRunner);
+    if (!runner || !runner->isReady())
+        return -1;
+    ScriptRunner::OutputFn output = nullptr;
+    void *data = nullptr;
+    getLogCallback(output, data);
+    runner->setOutput(output, data);
+    if (runner->open(scriptName) != 0) {
+        debugLog("Bad or missing script file: ", scriptName);
+        return -1;
+    }
+    runner->execute();
+    return 0;
 }
 
 int16_t dllInterface::GetIndexInfo(const char *indexPath, trvIndexInfo &info)

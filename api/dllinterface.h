@@ -90,6 +90,11 @@ public:
     // damaged document's exception passes to the caller.
     int16_t DoGetFileText(const char *source, const char *target);
 
+    // Runs the script: -1 for a blank name or a script that cannot be
+    // opened (logged "Bad or missing script file: "); else 0, whatever
+    // the run's commands did (its output lines tell).
+    int16_t RunScript(const char *scriptName);
+
     // Fills the record from the index information file of the folder. 0, or
     // -1 with the last-error text "GetIndexInfo <folder> <reason>".
     int16_t GetIndexInfo(const char *indexPath, trvIndexInfo &info);

@@ -9,6 +9,8 @@
 #include "index/jobdump.h"
 #include "objects/memory/paramcheck.h"
 #include "objects/messages/debuglog.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/messages/messagenumbers.h"
 #include "objects/strings/xstring.h"
 #include "search/searcher.h"
 #include "search/searchjobrunner.h"
@@ -59,6 +61,13 @@ bool validateSearchJob(trvSearchJob *job)
     // Only a searcher this library made and has not freed.
     if (job->searchHandle != nullptr && Searcher::safeCast(job->searchHandle) == nullptr) {
         reportFailure(kBadObject, "trvSearchJob.searchHandle", "");
+        return false;
+    }
+    // A request the host can give but that is too long is the user's
+    // mistake, told as the search tells an overlong request.
+    if (job->request2 != nullptr && !isBadStringPtr(job->request2, kRequestLimit + 1) &&
+        strnlen(job->request2, static_cast<std::size_t>(kRequestLimit) + 1) > static_cast<std::size_t>(kRequestLimit)) {
+        messageHandler.showMsg(msgSearchRequestTooLong);
         return false;
     }
     if (!validateText(job->request2, kRequestLimit, "trvSearchJob.request2"))

@@ -1,6 +1,7 @@
 #include "index/fixindexinfo.h"
 
 #include "index/canceldocinfo.h"
+#include "index/indexbackup.h"
 #include "index/indexfiles.h"
 #include "index/indexinfo.h"
 #include "index/indexjob.h"
@@ -208,6 +209,19 @@ int IndexFixer::fix(const char *where)
     };
     if (info.read(infoPath.c_str()) != 0)
         return refuse("information not read");
+
+    // A replacement of the index's files broke off. The new information
+    // carries the raised update count of the record: with it the new files
+    // stand and the backups go, without it the backups come back.
+    if ((record.flags & FixIndexInfo::kReplacesFiles) != 0) {
+        const bool replaced = info.updateCount == record.updateCount;
+        if ((replaced ? IndexBackup::drop(where) : IndexBackup::restore(where)) != 0)
+            return refuse("the backups of a replacement not settled");
+        std::remove(undoPath.c_str());
+        addHistory(replaced ? "Replaced Index" : "Restored Index", where);
+        debugLog("IndexFixer::fix... Done (a replacement settled)");
+        return 0;
+    }
 
     // The end of the update was saved: only the record and the lists stay.
     if (info.keyFileVersion != record.keyFileVersion) {

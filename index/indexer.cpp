@@ -115,12 +115,7 @@ Indexer::Indexer(IndexerJob &theJob)
     theJob.setCancelFlag(0);
     theJob.abortCheck().lastResult = 0;
     memCheck = readTuningValues().memCheck;
-    int32_t longest = indexOptions().maxWordLength();
-    if (longest > kMaxWordLimit)
-        longest = kMaxWordLimit - 1;
-    if (longest < kMinWordLimit)
-        longest = kMinWordLimit;
-    maxWordLength = static_cast<int16_t>(longest);
+    maxWordLength = indexOptions().recordedWordLength();
 }
 
 Indexer::~Indexer()

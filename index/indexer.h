@@ -51,8 +51,6 @@ constexpr int32_t kStepIndexingFiles = 4;
 
 class Indexer {
 public:
-    static constexpr int32_t kMaxWordLimit = 128;   // above it: 127
-    static constexpr int32_t kMinWordLimit = 4;
     static constexpr int32_t kWordsPerCheckpoint = 500;
 
     // The job must outlive the indexer. Sets the job's cancel flag and last

@@ -5,6 +5,14 @@
 
 IndexOptions::~IndexOptions() = default;
 
+int16_t IndexOptions::recordedWordLength() const
+{
+    const int16_t longest = maxWordLength();
+    if (longest > kMaxWordLimit)
+        return kMaxWordLimit - 1;
+    return longest < kMinWordLimit ? kMinWordLimit : longest;
+}
+
 bool numberAfter(const char *text, const char *key, int32_t &out)
 {
     if (text == nullptr || key == nullptr || *key == '\0')

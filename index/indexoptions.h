@@ -18,12 +18,18 @@ public:
     static constexpr int16_t kDefaultBinaryFiles = 2;
     static constexpr uint8_t kDefaultIndexNumbers = 1;
     static constexpr int16_t kDefaultMaxWordLength = 32;
+    static constexpr int16_t kMaxWordLimit = 128;
+    static constexpr int16_t kMinWordLimit = 4;
 
     virtual ~IndexOptions();
 
     virtual int16_t binaryFiles() const = 0;
     virtual uint8_t indexNumbers() const = 0;
     virtual int16_t maxWordLength() const = 0;
+    // The length the indexer cuts every word to, so its longest key: the
+    // option held to kMinWordLimit..kMaxWordLimit, a value above the limit
+    // giving one below it. A search term is cut the same way.
+    int16_t recordedWordLength() const;
     // The tuning value after `key` (see numberAfter); `out` is left
     // untouched when the key is absent, so callers preset their default.
     virtual void getNumberAfter(const char *key, int32_t &out) const = 0;

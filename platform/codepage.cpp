@@ -83,6 +83,38 @@ unsigned char unicodeToAnsi(uint32_t codePoint)
     return codepage::kUnicodePages[codepage::kUnicodePageIndex[codePoint >> 8]][codePoint & 0xFF];
 }
 
+uint32_t ansiToUnicode(unsigned char c)
+{
+    static constexpr uint16_t kHigh[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    };
+    return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
+}
+
+namespace {
+
+const unsigned char *pageTable(int32_t codePage)
+{
+    if (codePage == 437)
+        return codepage::kOemToAnsi;
+    for (int i = 0; i < codepage::kOtherPageCount; ++i)
+        if (codepage::kOtherPageNumbers[i] == codePage)
+            return codepage::kOtherPagesToAnsi[i];
+    return nullptr;
+}
+
+}  // namespace
+
+bool hasCodePage(int32_t codePage) { return codePage == 1252 || pageTable(codePage) != nullptr; }
+
+unsigned char codePageToAnsi(int32_t codePage, unsigned char byte)
+{
+    const unsigned char *table = pageTable(codePage);
+    return table != nullptr ? table[byte] : byte;
+}
+
 size_t utf16ToAnsi(const unsigned char *bytes, size_t units, char *out, size_t capacity)
 {
     if (bytes == nullptr || out == nullptr)

@@ -190,7 +190,7 @@ void FileScanner::prepareTerm(int32_t i)
         SearchWord::encodeField(term, word.c_str(), id);
     }
     XString mapped;
-    alphabet_.mapSearchText(mapped, term.c_str());
+    alphabet_.mapTermText(mapped, term.c_str());
     mapped.stripQuotes();
     patterns_[i] = mapped;
     // The keys of number words are an index's constraint texts: only a

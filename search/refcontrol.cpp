@@ -1,6 +1,7 @@
 #include "search/refcontrol.h"
 
 #include "import/indexfieldtable.h"
+#include "index/indexoptions.h"
 #include "index/textdb.h"
 #include "io/iofile.h"
 #include "objects/containers/intheap.h"
@@ -8,6 +9,7 @@
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
 #include "objects/strings/xstring.h"
+#include "objects/text/searchchars.h"
 #include "objects/text/searchword.h"
 #include "search/indexsearchoptions.h"
 #include "search/searcher.h"
@@ -36,6 +38,20 @@ bool isOutsideTheText(const XString &key, const XString &term)
     if (std::strcmp(text, TextDB::kMarkerWords[0]) == 0 || std::strcmp(text, TextDB::kMarkerWords[1]) == 0)
         return key.compare(term) != 0;
     return false;
+}
+
+// The indexer records a word by its first recordedWordLength characters:
+// a longer plain term is cut so, or it would never meet its key. A pattern
+// keeps its form (it already matches the cut keys it can match).
+void cutToRecordedLength(XString &key)
+{
+    const int32_t longest = indexOptions().recordedWordLength();
+    if (key.length() <= longest)
+        return;
+    for (const char *p = key.c_str(); *p != '\0'; ++p)
+        if (SearchChars::isSpecialChar(*p))
+            return;
+    key.truncate(longest);
 }
 
 constexpr int32_t kLargeReaders = 16;
@@ -109,9 +125,22 @@ int32_t RefControl::addTerm(SearchNode *node, int32_t i, Searcher *searcher)
     }
 
     XString key;
-    db->alphabet.mapSearchText(key, text.c_str());
+    db->alphabet.mapTermText(key, text.c_str());
     key.stripQuotes();
-    if (db->noiseTable.isNoise(key.c_str())) {
+    // The markers are in every index's noise table, so that no text word
+    // makes them, but named as a term they are looked up as the indexer
+    // stores them.
+    XString bare(key);
+    bare.trim();
+    const char *marker = nullptr;
+    for (int32_t m = 0; m < 2; ++m)
+        if (bare.compareNoCase(TextDB::kMarkerWords[m]) == 0)
+            marker = TextDB::kMarkerWords[m];
+    if (marker != nullptr)
+        key = marker;
+    else
+        cutToRecordedLength(key);
+    if (marker == nullptr && db->noiseTable.isNoise(key.c_str())) {
         node->ignored = 1;
         return 0;
     }

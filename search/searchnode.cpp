@@ -403,7 +403,10 @@ void HitEvaluation::setWindow(SearchNode *node, int32_t low, int32_t high)
     node->state1 = node->state3 = node->state2 = 0;
     lowOf(node) = low;
     highOf(node) = high;
-    if (node->state4 && node->docCounter < low)
+    // A phrase may begin up to its length before the window and reach in.
+    const int32_t back = node->isTerm && node->phraseWords > 1 ? node->phraseWords - 1 : 0;
+    const int32_t reach = back < low ? low - back : 1;
+    if (node->state4 && node->docCounter < reach)
         node->state4 = 0;
     if (node->type == connXFilter) {
         node->state1 = node->currentDoc == doc_ ? 1 : 0;
@@ -423,14 +426,20 @@ void HitEvaluation::setWindow(SearchNode *node, int32_t low, int32_t high)
     }
     if (node->docCounter != 0 && inWindow(node, node->docCounter))
         node->state1 = 1;
-    if (node->phraseWords > 1) {
-        const int32_t back = node->phraseWords - 1;
-        lowOf(node) = back < low ? low - back : 1;
-    }
+    lowOf(node) = reach;
+    // A phrase that reaches into the window from before it holds there
+    // with all its words.
+    // A phrase that begins before that ends before the window: its later
+    // words are passed over with it.
+    auto startOf = [node](int32_t at) {
+        return node->phraseWords > 1 ? at - (node->phraseWords - 1 - node->phraseRest) : at;
+    };
     int32_t p = nextHit(node);
-    while (p != 0 && p < low)
+    while (p != 0 && startOf(p) < lowOf(node)) {
+        node->phraseRest = 0;
         p = nextTermHit(node);
-    if (p != 0 && p >= low && p <= high) {
+    }
+    if (p != 0 && p >= lowOf(node) && p <= high) {
         node->state4 = 1;
         node->state1 = 1;
     }
@@ -562,12 +571,14 @@ int32_t HitEvaluation::nextNot(SearchNode *node)
 }
 
 // W/N yields, rising, every position of either operand that lies within N
-// of a position of the other. The simple operand is read once; for each of
-// its positions the other is asked within N of it. A found position is
-// returned once no later position of the simple operand can add a smaller
-// one. The other operand's positions of the last window are kept (a
-// phrase's later words may lie past the window), because an iterator does
-// not go back for the next, overlapping window.
+// of a position of the other; a phrase counts as one operand position that
+// covers its words, and a near phrase gives all of them. The simple operand
+// is read once; for each of its positions (each phrase) the other is asked
+// within N of it. A found position is returned once no later position of
+// the simple operand can add a smaller one. The other operand's positions
+// of the last window are kept (a phrase's later words may lie past the
+// window), because an iterator does not go back for the next, overlapping
+// window.
 int32_t HitEvaluation::nextWithin(SearchNode *node)
 {
     SearchNode *first = node->firstOperand;
@@ -596,23 +607,27 @@ int32_t HitEvaluation::nextWithin(SearchNode *node)
             return 0;
         const int32_t p = w.leftPos;
         w.leftPos = 0;
+        std::vector<int32_t> words{p};
+        while (first->isTerm && first->phraseRest > 0) {
+            const int32_t q = nextHit(first);
+            if (q == 0)
+                break;
+            words.push_back(q);
+        }
         const int32_t lo = std::max(p > n ? p - n : 1, lowOf(node));
-        const int32_t hi = static_cast<int32_t>(std::min<int64_t>(int64_t{p} + n, highOf(node)));
+        const int32_t hi = static_cast<int32_t>(std::min<int64_t>(int64_t{words.back()} + n, highOf(node)));
         recent.erase(
             std::remove_if(recent.begin(), recent.end(), [lo](int32_t r) { return r < lo; }),
             recent.end());
+        // What the other operand gives in the window holds there: a word
+        // inside it, a phrase reaching into it with all its words.
         setWindow(second, lo, hi);
         for (int32_t r = nextHit(second); r != 0; r = nextHit(second))
-            if (r >= lo && (recent.empty() || r > recent.back()))
+            if (recent.empty() || r > recent.back())
                 recent.push_back(r);
-        bool near = false;
-        for (int32_t r : recent)
-            if (r <= hi) {
-                near = true;
-                found.push_back(r);
-            }
-        if (near)
-            found.push_back(p);
+        found.insert(found.end(), recent.begin(), recent.end());
+        if (!recent.empty())
+            found.insert(found.end(), words.begin(), words.end());
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
     }

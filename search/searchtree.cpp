@@ -169,6 +169,8 @@ int SearchTree::parseRequest()
 
     rewriteNotWithin(root_);
     expandNatural(root_, *alphabet);
+    if (splitQuotedPhrases(root_) != 0)
+        return -1;
     const Marks marks = {(flags_ & searchFuzzy) != 0 ? job_->fuzziness : 0,
                          (flags_ & searchPhonic) != 0, (flags_ & searchStemming) != 0,
                          (flags_ & searchSynonyms) != 0};
@@ -432,6 +434,66 @@ void SearchTree::expandOneNatural(SearchNode *node, const Alphabet &alphabet)
             addAlternative(node, newNode(), w);
         }
     }
+}
+
+// A quoted text of several words is the phrase of its words, each quoted
+// (taken literally), in the phrase it stands in. An XFILTER's quoted values
+// stay whole.
+int SearchTree::splitQuotedPhrases(SearchNode *node)
+{
+    if (node == nullptr || node->type == connXFilter)
+        return 0;
+    if (!node->isWordOrPhrase()) {
+        if (splitQuotedPhrases(node->left) != 0)
+            return -1;
+        return splitQuotedPhrases(node->right);
+    }
+    static const char kBlanks[] = " \t\r\n\f\v";
+    std::vector<SearchNode *> chain;  // first word first
+    for (SearchNode *e = node; e != nullptr; e = e->left)
+        chain.insert(chain.begin(), e);
+    struct Part {
+        std::string text;
+        const SearchNode *from;
+    };
+    std::vector<Part> parts;
+    bool split = false;
+    for (const SearchNode *e : chain) {
+        const std::string text = e->text.c_str();
+        if (!e->quoted || text.find_first_of(kBlanks, 1) == std::string::npos) {
+            parts.push_back({text, e});
+            continue;
+        }
+        const size_t before = parts.size();
+        for (size_t at = text.find_first_not_of(kBlanks, 1); at != std::string::npos;) {
+            const size_t end = text.find_first_of(kBlanks, at);
+            parts.push_back({"\"" + text.substr(at, end - at), e});
+            at = end == std::string::npos ? end : text.find_first_not_of(kBlanks, end);
+        }
+        if (parts.size() == before)
+            parts.push_back({text, e});
+        split = true;
+    }
+    if (!split)
+        return 0;
+    if (parts.size() > static_cast<size_t>(kMaxPhraseWords))
+        return tooLong();
+    SearchNode *previous = nullptr;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        // The last word is the node itself: its parent keeps pointing at it.
+        SearchNode *w = i + 1 == parts.size() ? node : newNode();
+        if (w != node)
+            w->copyFrom(*parts[i].from);
+        w->text = parts[i].text.c_str();
+        w->type = parts.size() > 1 ? connPhrase : connWord;
+        w->phraseWords = static_cast<uint8_t>(i + 1);
+        w->left = previous;
+        w->right = nullptr;
+        if (previous != nullptr)
+            previous->parent = w;
+        previous = w;
+    }
+    return 0;
 }
 
 void SearchTree::addAlternative(SearchNode *node, SearchNode *spare, SearchNode *w)

@@ -4,7 +4,8 @@
 // conditions, expands macros, lexes the text, binds connectors by
 // parenthesis depth and precedence (XFILTER, NLQ, TO, NOT, OR, NOTWITHIN,
 // W/N, AND, CONTAINS; chains group to the left), rewrites NOT W/N into
-// NOTWITHIN, expands natural-language requests and synonyms into balanced
+// NOTWITHIN, makes a quoted text of several words the phrase of its words
+// (each quoted), expands natural-language requests and synonyms into balanced
 // OR lists, adds the job's marks to every term, writes field names into
 // the terms, turns XFILTER expressions into constraint sets, collects the
 // terms with their hit tables and reports request errors to the user.
@@ -112,6 +113,7 @@ private:
     int buildStructure();
     void rewriteNotWithin(SearchNode *node);
     void expandNatural(SearchNode *node, const Alphabet &alphabet);
+    int splitQuotedPhrases(SearchNode *node);
     void expandOneNatural(SearchNode *node, const Alphabet &alphabet);
     void addAlternative(SearchNode *node, SearchNode *spare, SearchNode *w);
     void addMarks(SearchNode *node, const Marks &marks);

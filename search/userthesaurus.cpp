@@ -4,6 +4,7 @@
 #include "io/openmode.h"
 #include "io/replacementfile.h"
 #include "objects/containers/stringset.h"
+#include "objects/strings/dstring.h"
 #include "objects/messages/debuglog.h"
 #include "objects/strings/xstring.h"
 #include "objects/text/wordmatcher.h"
@@ -41,6 +42,34 @@ bool readLine(IOFile &file, XString &line)
 }
 
 bool isBlankLine(const XString &line) { return line.isBlank(); }
+
+// White space as isBlank counts it.
+bool isWhiteSpace(char c)
+{
+    const char one[2] = {c, '\0'};
+    return c != '\0' && isBlank(one);
+}
+
+// The words joined with blanks, each word that holds white space in
+// double quotes: the reader trims lines and splits them at blanks, so no
+// white space of a word may stand unquoted.
+void setLine(const StringSet &words, XString &line)
+{
+    line.clear();
+    for (int32_t w = 0; w < words.count(); ++w) {
+        const char *word = words.getString(w);
+        bool quoted = false;
+        for (const char *p = word; *p != '\0' && !quoted; ++p)
+            quoted = isWhiteSpace(*p);
+        if (w > 0)
+            line << ' ';
+        if (quoted)
+            line << '"';
+        line << word;
+        if (quoted)
+            line << '"';
+    }
+}
 
 // "set position": two decimal numbers and one blank between them.
 bool parseEntryLine(const char *text, int32_t &set, int32_t &position)
@@ -264,9 +293,15 @@ int UserThesaurus::load(const char *fileName)
         // A carriage return inside quotes would end the word's line when
         // it is written again.
         line.translate("\r", " ");
+        StringSet split(kWordListSize);
+        split.splitQuoted(line.c_str(), kWordSeparators, '"');
+        // Words of white space alone are no words (addSet drops them too),
+        // and a set left without words is none.
         StringSet *words = new StringSet(kWordListSize);
-        words->splitQuoted(line.c_str(), kWordSeparators, '"');
-        if (loaded.sets_.add(words) < 0)
+        for (int32_t w = 0; w < split.count(); ++w)
+            if (!isBlank(split.getString(w)))
+                words->append(split.getString(w));
+        if (words->count() == 0 || loaded.sets_.add(words) < 0)
             delete words;
     }
     int32_t entryLines = 0;
@@ -307,7 +342,7 @@ int UserThesaurus::write(const char *fileName) const
     file.writeString(kHeader);
     file.writeString("\n");
     for (int32_t s = 0; s < sets_.count(); ++s) {
-        sets_[s]->toDelimitedString(line, ' ');
+        setLine(*sets_[s], line);
         file.writeString(line.c_str());
         file.writeString("\n");
     }

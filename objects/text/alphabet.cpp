@@ -335,6 +335,16 @@ void Alphabet::mapLetters(char *out, const char *in, int32_t n) const
 
 void Alphabet::mapSearchText(XString &out, const char *in) const
 {
+    mapSearch(out, in, false);
+}
+
+void Alphabet::mapTermText(XString &out, const char *in) const
+{
+    mapSearch(out, in, true);
+}
+
+void Alphabet::mapSearch(XString &out, const char *in, bool foldQuoted) const
+{
     out.clear();
     if (in == nullptr)
         return;
@@ -346,7 +356,7 @@ void Alphabet::mapSearchText(XString &out, const char *in) const
             quoted = !quoted;
             out << c;
         } else if (quoted) {
-            out << c;
+            out << (foldQuoted && isLetter(c) && index_[u8(c)] != 0 ? static_cast<char>(index_[u8(c)]) : c);
         } else if (SearchChars::isSpecialChar(c)) {
             out << c;
             if (c == weight && p[1] == '-') {

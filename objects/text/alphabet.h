@@ -130,6 +130,11 @@ public:
     // maps to 0. out is emptied first and cut at its capacity.
     void mapSearchText(XString &out, const char *in) const;
     void mapString(XString &text) const;     // mapSearchText in place
+    // A search term as an index or a scan compares it with words: as
+    // mapSearchText, except that the letters of quoted parts go through the
+    // index map too (a quoted word is taken literally, but its case and
+    // accents are folded as the words' are; a quoted non-letter stays).
+    void mapTermText(XString &out, const char *in) const;
     bool isIndexLetter(char c) const;        // a letter that maps to itself
     // Word-breaking classes: 2 space, 4 letter, the hyphen mode for a
     // hyphen, 0 otherwise. REQUIRES: table holds 256 bytes.
@@ -172,6 +177,7 @@ public:
     bool isSpace(char c) const { return type_[u8(c)] == kSpace; }
 
 private:
+    void mapSearch(XString &out, const char *in, bool foldQuoted) const;
     static uint8_t u8(char c) { return static_cast<uint8_t>(c); }
     void setFlag(uint8_t flag, bool on);
 

@@ -183,7 +183,9 @@ TEST_F(FruitIndexTest, NoiseWordsAreIgnored)
     EXPECT_EQ(search("apple or the").names(), byIdDown({"a.txt", "b.txt", "d.txt"}));
     EXPECT_TRUE(search("the").names().empty());
     EXPECT_TRUE(search("the and of").names().empty());
-    EXPECT_TRUE(search("xfirstword").names().empty());
+    // The markers are noise words of the text, but named they are found.
+    EXPECT_FALSE(search("xfirstword").names().empty());
+    EXPECT_EQ(search("XFIRSTWORD").names(), search("xlastword").names());
     // Mapped through the index's alphabet, THE is the noise word the.
     EXPECT_EQ(search("THE and apple").names(), byIdDown({"a.txt", "b.txt", "d.txt"}));
     EXPECT_TRUE(search("The").names().empty());

@@ -16,7 +16,8 @@ end a word. A hyphen ends a word like a blank (--hyphens=space, what the
 default options make of it); with --hyphens=keep (the alphabet as it stands
 before any options are applied) a single '-' after a word stays at its
 end. Keys are folded to lower case and cut at 32 characters; positions are
-word numbers from 1. Every document also holds "xfirstword" at 1 and
+word numbers from 1. A document in UTF-8 (marked, or unmarked and valid) is
+first decoded to Windows-1252 as the engine decodes it. Every document also holds "xfirstword" at 1 and
 "xlastword" at its last word (1 when it has none).
 
 table: picks words of document frequency 1, 2, 10, 100 (the nearest there
@@ -27,7 +28,11 @@ or "scan" would mark an answer for one of them only), whether hit counts are com
 order, all tab-separated. Hit counts follow the engine: the positions of
 every matching term for words, AND, OR and wildcards; the positions the
 phrase occurrences cover for phrases; the positions of the first operand for
-'a AND NOT b'; 0 for 'NOT a'.
+'a AND NOT b'; 0 for 'NOT a'; for 'a W/n b' the positions of every
+occurrence of either side (a phrase with all its words) that has a word
+within n of a word of the other side. A quoted text is the phrase of its
+words, a quoted word folded like any other; the markers named in a request
+are found where the index keeps them.
 
 words: every key of the folder's documents in byte order with the number
 of documents holding it and its number of positions, tab-separated.
@@ -39,10 +44,18 @@ the query line, then, in the documents only the peers' rule finds, the
 engine's commonest words (as the text has them) that the peers' rule
 splits into the query's first word and more.
 """
+import codecs
+import importlib.util
 import os
 import re
 import sys
 import unicodedata
+
+_spec = importlib.util.spec_from_file_location(
+    'gen_codepages', os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'platform',
+                                  'gen_codepages.py'))
+_pages = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_pages)
 
 MAXLEN = 32
 CONNECTORS = {'xfilter', 'nlq', 'word', 'phrase', 'contains', 'and', 'or', 'not', 'to', 'notwithin',
@@ -97,6 +110,39 @@ def engine_tables(hyphens):
     return word, table, drop
 
 
+SNIFF = 4096
+
+
+def is_utf8(data, cut):
+    """Well-formed UTF-8 with a non-ASCII character (a sequence the end
+    cuts short allowed with cut)."""
+    try:
+        codecs.getincrementaldecoder('utf-8')().decode(data, final=not cut)
+    except UnicodeDecodeError:
+        return False
+    return any(b >= 0x80 for b in data)
+
+
+def engine_bytes(data):
+    """A plain-text document as the engine reads it: UTF-8 after its mark,
+    or unmarked when its first 4096 bytes are UTF-8 (all of them when that is
+    the whole document), decoded to Windows-1252 by the engine's best fit;
+    bytes of ill-formed sequences stay. Other documents are their bytes."""
+    marked = data.startswith(b'\xef\xbb\xbf')
+    if marked:
+        data = data[3:]
+    elif not (is_utf8(data[:SNIFF], True) and (len(data) > SNIFF or is_utf8(data, False))):
+        return data
+    out = bytearray()
+    for ch in data.decode('utf-8', errors='surrogateescape'):
+        cp = ord(ch)
+        if 0xDC80 <= cp <= 0xDCFF:
+            out.append(cp - 0xDC00)
+        else:
+            out.append(_pages.best_fit(ch, 'cp1252') if cp <= 0xFFFF else ord('?'))
+    return bytes(out)
+
+
 def engine_words(data, rule):
     word, table, drop = rule
     return [m.group().translate(table, drop)[:MAXLEN] for m in word.finditer(data)]
@@ -134,6 +180,24 @@ class Doc:
                 covered.update(range(start, start + n))
         return covered
 
+    def occurrences(self, words):
+        """Each occurrence of a word or phrase as the set of its positions."""
+        n = len(words)
+        return [set(range(start, start + n)) for start in self.positions.get(words[0], ())
+                if start > 0 and (n == 1 or self.words[start - 1:start - 1 + n] == list(words))]
+
+    def within(self, a, b, n):
+        """Positions of 'a W/n b': every occurrence of either side with a word
+        within n of a word of the other side, with all its words."""
+        sides = (self.occurrences(a), self.occurrences(b))
+        words = [set().union(*side) for side in sides]
+        out = set()
+        for i, side in enumerate(sides):
+            for occ in side:
+                if any(abs(p - q) <= n for p in occ for q in words[1 - i]):
+                    out |= occ
+        return out
+
     def prefix(self, head):
         keys = {w for w in self.positions if w.startswith(head) and w not in MARKERS}
         return len({p for w in keys for p in self.positions[w]}), keys
@@ -146,7 +210,7 @@ def read_folder(folder, rule):
         for name in sorted(files):
             path = os.path.join(root, name)
             with open(path, 'rb') as f:
-                docs.append(Doc(os.path.abspath(path), engine_words(f.read(), rule)))
+                docs.append(Doc(os.path.abspath(path), engine_words(engine_bytes(f.read()), rule)))
     docs.sort(key=lambda d: d.path)
     return docs
 
@@ -188,6 +252,39 @@ def common_phrase(docs, n, df_target, exclude):
     return cands[0][1]
 
 
+def connector_phrase(docs, df_target):
+    """A phrase of three words with a connector word in its middle."""
+    counts = {}
+    for d in docs:
+        seen = set()
+        for i in range(len(d.words) - 2):
+            seq = tuple(d.words[i:i + 3])
+            if seq[1] in (b'and', b'or') and plain(seq[0]) and plain(seq[2]):
+                seen.add(seq)
+        for seq in seen:
+            counts[seq] = counts.get(seq, 0) + 1
+    return min((abs(c - df_target), seq) for seq, c in counts.items())[1]
+
+
+def neighbour(docs, words, n, length):
+    """The plain words (length of them in a row) that stand apart from the
+    phrase and within n of it in most documents."""
+    counts = {}
+    for d in docs:
+        seen = set()
+        for occ in d.occurrences(words):
+            lo, hi = min(occ), max(occ)
+            for start in range(max(1, lo - n - length + 1), hi + n + 1):
+                seq = tuple(d.words[start - 1:start - 1 + length])
+                span = set(range(start, start + length))
+                if len(seq) == length and not span & occ and all(plain(w) for w in seq) and \
+                        not set(seq) & set(words):
+                    seen.add(seq)
+        for seq in seen:
+            counts[seq] = counts.get(seq, 0) + 1
+    return min(counts, key=lambda seq: (-counts[seq], seq))
+
+
 def table(folder, rule):
     docs = read_folder(folder, rule)
     (w1, w2, w10, w100, whalf, wtop), df = pick_words(docs)
@@ -219,10 +316,48 @@ def table(folder, rule):
         # A wildcard matches words of the text, never the marker words.
         found = [(d, d.prefix(head)[0]) for d in docs]
         emit('both', 1, s(head) + '*', [(d, h) for d, h in found if h])
-    # A marker word named in a request: a noise word of every index (so the
-    # index finds nothing), while the scan gives it its position.
-    emit('index', 1, 'xfirstword', [])
-    emit('scan', 1, 'xfirstword', [(d, 1) for d in docs])
+    # A quoted text of several words is the phrase of its words, connector
+    # words among them; a quoted word is folded as the index folds words.
+    quoted = [phrases[0], phrases[2], connector_phrase(docs, 10), (wtop,), (w10,)]
+    for p in quoted:
+        found = [(d, len(d.phrase(p))) for d in docs]
+        emit('both', 1, '"%s"' % ' '.join(s(w) for w in p), [(d, h) for d, h in found if h])
+    for p in (quoted[0], quoted[3]):
+        found = [(d, len(d.phrase(p))) for d in docs]
+        emit('both', 1, '"%s"' % ' '.join(s(w) for w in p).upper(), [(d, h) for d, h in found if h])
+    found = [(d, len(d.phrase(phrases[1]))) for d in docs]
+    emit('both', 1, '%s "%s"' % (s(phrases[1][0]), s(phrases[1][1])), [(d, h) for d, h in found if h])
+    # The markers, named in a request, are found at the first and the last
+    # word, alone and near other words.
+    for marker, edge in zip(MARKERS, (slice(0, 3), slice(-3, None))):
+        emit('both', 1, s(marker), [(d, 1) for d in docs])
+        emit('both', 1, s(marker).upper(), [(d, 1) for d in docs])
+        at_edge = {}
+        for d in docs:
+            for w in set(d.words[edge]):
+                if plain(w):
+                    at_edge[w] = at_edge.get(w, 0) + 1
+        common = sorted(at_edge, key=lambda w: (-at_edge[w], w))
+        for w, n in ((common[0], 3), (common[1], 10)):
+            found = [(d, len(d.within((w,), (marker,), n))) for d in docs]
+            emit('both', 1, '%s W/%d %s' % (s(w), n, s(marker)), [(d, h) for d, h in found if h])
+    # W/N with a phrase on either side: a near phrase gives all its words.
+    for a, b, n in (((wtop,), phrases[0], 6), (phrases[2], neighbour(docs, phrases[2], 4, 1), 4),
+                    (phrases[0], neighbour(docs, phrases[0], 8, 2), 8)):
+        found = [(d, len(d.within(a, b, n))) for d in docs]
+        emit('both', 1, '%s W/%d %s' % (' '.join(s(w) for w in a), n, ' '.join(s(w) for w in b)),
+             [(d, h) for d, h in found if h])
+    # A term longer than the keys: looked up by the part the index keeps.
+    full = b''
+    for d in docs:
+        with open(d.path, 'rb') as f:
+            for m in rule[0].finditer(engine_bytes(f.read())):
+                w = m.group().translate(rule[1], rule[2])
+                if len(w) > len(full) and re.fullmatch(rb'[a-z0-9_]+', w):
+                    full = w
+    if len(full) > MAXLEN:
+        key = full[:MAXLEN]
+        emit('both', 1, s(full), [(d, d.hits(key)) for d in docs if d.hits(key)])
     emit('both', 1, 'NOT %s' % s(w100), [(d, 0) for d in docs if not d.hits(w100)])
     emit('both', 1, '%s AND NOT %s' % (s(wtop), s(w100)),
          [(d, d.hits(wtop)) for d in docs if d.hits(wtop) and not d.hits(w100)])
@@ -277,7 +412,8 @@ def peers(corpus, query_file, rule):
         for name in sorted(files):
             with open(os.path.join(root, name), 'rb') as f:
                 data = f.read()
-            mine = engine_words(data, rule)
+            text = engine_bytes(data)
+            mine = engine_words(text, rule)
             theirs = [w.encode('cp1252', errors='replace') for w in peer_words(data)]
             found = {}
             for side, counts, words in ((0, engine, mine), (1, peer, theirs)):
@@ -291,7 +427,7 @@ def peers(corpus, query_file, rule):
             for i, (line, kind, terms) in enumerate(queries):
                 if found.get((1, i)) and not found.get((0, i)):
                     if spans is None:
-                        spans = [m.group() for m in rule[0].finditer(data)]
+                        spans = [m.group() for m in rule[0].finditer(text)]
                     head = terms[0].decode()
                     for w in {w for w in spans if terms[0] in w.lower()}:
                         parts = peer_words(w)

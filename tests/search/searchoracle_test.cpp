@@ -211,9 +211,10 @@ TEST_F(SearchOracleTest, TheOracleAndTheIndexCoverTheSameDocuments)
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(docCount_, files);
     EXPECT_GT(files, 100);
-    // Words, AND, OR, phrases, wildcards and NOT: at least the table the
+    // Words, AND, OR, phrases, quoted texts, markers, W/N, a long term,
+    // wildcards and NOT: at least the table the
     // oracle is asked for, with requests that find many documents and none.
-    ASSERT_GE(table_.size(), 20u);
+    ASSERT_GE(table_.size(), 40u);
     bool some = false;
     bool none = false;
     for (const Expected &e : table_) {

@@ -562,17 +562,52 @@ public:
                 out.insert(p);
         return out;
     }
+    // The occurrences of a phrase, each the positions of its words.
+    std::vector<std::set<int32_t>> occurrences(const std::vector<std::string> &words) const
+    {
+        std::vector<std::set<int32_t>> out;
+        for (size_t s = 0; s + words.size() <= doc_.size(); ++s) {
+            std::set<int32_t> one;
+            for (size_t k = 0; k < words.size() && doc_[s + k] == words[k]; ++k)
+                one.insert(static_cast<int32_t>(s + k + 1));
+            if (one.size() == words.size())
+                out.push_back(one);
+        }
+        return out;
+    }
+    // Each position its own occurrence.
+    static std::vector<std::set<int32_t>> single(const std::set<int32_t> &positions)
+    {
+        std::vector<std::set<int32_t>> out;
+        for (int32_t p : positions)
+            out.push_back({p});
+        return out;
+    }
+    // W/N: every occurrence of either side with a word within n of a word
+    // of the other side, with all its words.
+    static std::set<int32_t> within(const std::vector<std::set<int32_t>> &a,
+                                    const std::vector<std::set<int32_t>> &b, int32_t n)
+    {
+        std::set<int32_t> all[2];
+        for (const auto &g : a)
+            all[0].insert(g.begin(), g.end());
+        for (const auto &g : b)
+            all[1].insert(g.begin(), g.end());
+        std::set<int32_t> out;
+        for (int side = 0; side < 2; ++side)
+            for (const auto &g : side == 0 ? a : b) {
+                bool isNear = false;
+                for (int32_t p : g)
+                    isNear = isNear || near(p, all[1 - side], n);
+                if (isNear)
+                    out.insert(g.begin(), g.end());
+            }
+        return out;
+    }
     static std::set<int32_t> within(const std::set<int32_t> &a, const std::set<int32_t> &b,
                                     int32_t n)
     {
-        std::set<int32_t> out;
-        for (int32_t p : a)
-            if (near(p, b, n))
-                out.insert(p);
-        for (int32_t p : b)
-            if (near(p, a, n))
-                out.insert(p);
-        return out;
+        return within(single(a), single(b), n);
     }
 
 private:
@@ -602,9 +637,13 @@ TEST_F(SearchTreeTest, AgreesWithABruteForceEvaluator)
         {"a W/2 b", [](const B &f) { return B::within(f.word("a"), f.word("b"), 2); }},
         {"a W/4 c", [](const B &f) { return B::within(f.word("a"), f.word("c"), 4); }},
         {"a b W/3 c",
-         [](const B &f) { return B::within(f.phrase({"a", "b"}), f.word("c"), 3); }},
+         [](const B &f) { return B::within(f.occurrences({"a", "b"}), B::single(f.word("c")), 3); }},
+        {"a b c W/1 d",
+         [](const B &f) { return B::within(f.occurrences({"a", "b", "c"}), B::single(f.word("d")), 1); }},
+        {"a b W/2 c d",
+         [](const B &f) { return B::within(f.occurrences({"a", "b"}), f.occurrences({"c", "d"}), 2); }},
         {"c W/2 a b",
-         [](const B &f) { return B::within(f.word("c"), f.phrase({"a", "b"}), 2); }},
+         [](const B &f) { return B::within(B::single(f.word("c")), f.occurrences({"a", "b"}), 2); }},
         {"(a OR d) W/1 c",
          [](const B &f) { return B::within(B::either(f.word("a"), f.word("d")), f.word("c"), 1); }},
     };
