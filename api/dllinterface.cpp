@@ -1,5 +1,6 @@
 #include "api/dllinterface.h"
 
+#include "api/script/scriptrunner.h"
 #include "api/textrovainstance.h"
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
@@ -11,6 +12,7 @@
 #include "index/indexlibrary.h"
 #include "index/indexmaker.h"
 #include "index/textdb.h"
+#include "io/fileops.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
 #include "objects/containers/stringset.h"
@@ -187,6 +189,11 @@ int16_t dllInterface::DoIndexJob(const trvIndexJob &record)
 
 int16_t dllInterface::DoGetFileText(const char *source, const char *target)
 {
+    // Creating the target would empty the document before it is read.
+    if (std::strcmp(source, target) == 0 || isSameFile(source, target)) {
+        debugLog("DoGetFileText -- the target is the document itself: ", target);
+        return -1;
+    }
     IOFile out;
     if (out.open(target, kModeCreateTruncate) != 0)
         return -1;
@@ -210,6 +217,25 @@ int16_t dllInterface::DoGetFileText(const char *source, const char *target)
     return out.close() == 0 ? result : -1;
 }
 
+int16_t dllInterface::RunScript(const char *scriptName)
+{
+    if (isBlank(scriptName))
+        return -1;
+    std::unique_ptr<ScriptRunner> runner(new (std::nothrow) ScriptRunner);
+    if (!runner || !runner->isReady())
+        return -1;
+    ScriptRunner::OutputFn output = nullptr;
+    void *data = nullptr;
+    getLogCallback(output, data);
+    runner->setOutput(output, data);
+    if (runner->open(scriptName) != 0) {
+        debugLog("Bad or missing script file: ", scriptName);
+        return -1;
+    }
+    runner->execute();
+    return 0;
+}
+
 int16_t dllInterface::GetIndexInfo(const char *indexPath, trvIndexInfo &info)
 {
     std::unique_ptr<TextDB> db(new TextDB);
@@ -231,6 +257,10 @@ void dllInterface::GetIndexList(int16_t &count, char *buffer, int32_t bufSize, i
         buffer = local;
         bufSize = sizeof local;
     }
+    // The list takes the buffer as it finds it: emptied first, it never
+    // reads what the caller left there.
+    if (bufSize > 0)
+        std::memset(buffer, 0, static_cast<std::size_t>(bufSize));
     StringSet list(buffer, bufSize);
     list.clear();
     int32_t size = 5;

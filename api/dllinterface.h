@@ -84,10 +84,16 @@ public:
     // result, or -1 when the job object cannot be made.
     int16_t DoIndexJob(const trvIndexJob &job);
     // The document's text into a new file, a line a line ending in CR LF.
-    // -1 when the target cannot be created, or when the document does not
+    // -1 when the target names the document itself (nothing is created),
+    // when the target cannot be created, or when the document does not
     // open (the target then holds "Unable to open file"); else 0. A
     // damaged document's exception passes to the caller.
     int16_t DoGetFileText(const char *source, const char *target);
+
+    // Runs the script: -1 for a blank name or a script that cannot be
+    // opened (logged "Bad or missing script file: "); else 0, whatever
+    // the run's commands did (its output lines tell).
+    int16_t RunScript(const char *scriptName);
 
     // Fills the record from the index information file of the folder. 0, or
     // -1 with the last-error text "GetIndexInfo <folder> <reason>".

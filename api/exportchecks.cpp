@@ -19,8 +19,7 @@ constexpr const char *kBadStringSet = "Parameter Validation Error: Bad String Se
 // A readable text whose NUL comes within maxLength characters.
 bool textFits(const char *text, int32_t maxLength)
 {
-    return !isBadStringPtr(text, maxLength + 1) && strnlen(text, static_cast<std::size_t>(maxLength) + 1) <=
-                                                       static_cast<std::size_t>(maxLength);
+    return isGoodText(text, maxLength + 1);
 }
 
 }  // namespace

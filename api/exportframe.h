@@ -5,6 +5,7 @@
 #ifndef API_EXPORTFRAME_H
 #define API_EXPORTFRAME_H
 
+#include "api/hostlogtext.h"
 #include "trvdll.h"
 
 #include <cstdint>

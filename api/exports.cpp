@@ -19,9 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -73,18 +71,29 @@ int checkPrivateDir(trvInitInfo &init)
     if (changeDirectory(dir.c_str()) != 0 && makeDirectories(dir.c_str()) != 0) {
         init.errorCode = 2;
         debugLogDirectories(home.c_str(), dir.c_str());
-        return reportFailure("Unable to access private directory", dir.c_str(), "");
+        reportFailure("Unable to access private directory", dir.c_str(), "");
+        init.lastErrorText = lastErrorText().c_str();
+        return -1;
     }
     // By its full path: the folder need not have become the current one.
+    // The probe is held while it exists, so one that no open holds was left
+    // by a start that broke off; it is removed and the probe made again.
     const std::string probe = dir + "/INIT.TMP";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    File file;
+    bool made = file.open(probe.c_str(), kModeCreateExclusive | kOpenCreateNew) == 0;
+    if (!made && fileSize(probe.c_str()) >= 0 && deleteFile(probe.c_str()) == 0) {
+        debugLog("Removed a stale ", probe.c_str());
+        made = file.open(probe.c_str(), kModeCreateExclusive | kOpenCreateNew) == 0;
+    }
+    if (!made) {
         init.errorCode = 2;
         debugLogDirectories(home.c_str(), dir.c_str());
-        return reportFailure("Unable to write to private directory", dir.c_str(), "");
+        reportFailure("Unable to write to private directory", dir.c_str(), "");
+        init.lastErrorText = lastErrorText().c_str();
+        return -1;
     }
-    ::close(fd);
-    ::unlink(probe.c_str());
+    file.close();
+    deleteFile(probe.c_str());
     return 0;
 }
 
@@ -100,10 +109,17 @@ void logClosing()
     logEvent("==================================================\n\n");
 }
 
+void logBoundedText(const char *text)
+{
+    const int32_t length = checkedTextLength(text, kMaxLogText);
+    if (length >= 0)
+        logEvent(std::string(text, static_cast<std::size_t>(length)).c_str());
+}
+
 bool badText(const char *text, const char *name)
 {
     // A name that does not fit a path field would be cut into another one.
-    if (!isBadPathPtr(text) && strnlen(text, kMaxPathLength) < static_cast<std::size_t>(kMaxPathLength))
+    if (isGoodText(text, kMaxPathLength))
         return false;
     debugLog(kBadObject, name);
     return true;
@@ -164,7 +180,7 @@ bool validateInitInfo(trvInitInfo *init, uint32_t stdcallSize)
         !validateCode(reinterpret_cast<const void *>(init->pLogFn), "pLogFn"))
         return false;
     // The command line is read by the set-up.
-    if (init->commandLine != nullptr && isBadStringPtr(init->commandLine, 8192)) {
+    if (init->commandLine != nullptr && !isGoodText(init->commandLine, kMaxLogText)) {
         reportFailure(kBadObject, "commandLine", "");
         return false;
     }
@@ -399,7 +415,7 @@ TRV_EXPORT void trvsDebugLog(const char *logName)
 TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags)
 {
     try {
-        const bool readable = !isBadPathPtr(logName);
+        const bool readable = isGoodText(logName, kMaxPathLength);
         if (debugLogIsOn())
             debugLog("trvsDebugLogEx...", readable ? logName : nullptr);
         if (logName == nullptr || (readable && *logName == '\0')) {
@@ -418,8 +434,7 @@ TRV_EXPORT void trvsDebugLogEx(const char *logName, int32_t flags)
 TRV_EXPORT void trvsAddToLog(const char *text)
 {
     try {
-        if (!isBadStringPtr(text, 8192))
-            logEvent(text);
+        logBoundedText(text);
     } catch (...) {
     }
 }

@@ -69,7 +69,7 @@ IndexHandle *findHandle(void *handle)
 // A name or folder that fits a path field; else the log line.
 bool goodName(const char *text, const char *name)
 {
-    if (!isBadPathPtr(text) && strnlen(text, kMaxPathLength) < static_cast<std::size_t>(kMaxPathLength))
+    if (isGoodText(text, kMaxPathLength))
         return true;
     debugLog(kBadObject, name);
     return false;

@@ -1,19 +1,24 @@
-// The exported index job and document text functions, and the exports of
-// operations that are not built yet (merging, conversion, scripts). Each
+// The exported index job, document text, conversion and script functions,
+// and the export of merging, which is not built yet. Each
 // follows the common frame (api/exportframe.h): the opening log lines, the
 // result pointer, the arguments in the order of their records, the front
 // object, the operation, the closing log lines. No exception leaves them.
+#include "api/convert/convertfile.h"
 #include "api/dllinterface.h"
 #include "api/exportframe.h"
+#include "index/indexmerger.h"
 #include "objects/memory/paramcheck.h"
 #include "objects/messages/debuglog.h"
 #include "trvdll.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr const char *kBadObject = "Parameter Validation Error: Bad Object Pointer";
+// The longest hit text, header or footer a conversion job may carry.
+constexpr std::size_t kMaxConvertText = 32000;
 
 // After an exception only the result is written, when it can be.
 void failResult(int16_t *result)
@@ -47,11 +52,7 @@ void doIndexJob(trvIndexJob *job, int16_t *result)
         *result = -1;
         return;
     }
-    // Compression is not built: such a job is refused whole rather than
-    // run in part and reported as failed at its end.
-    *result = job->action.compress != 0
-                  ? static_cast<int16_t>(reportNotAvailable("trvIndexJob.action.compress"))
-                  : dllInterface::current->DoIndexJob(*job);
+    *result = dllInterface::current->DoIndexJob(*job);
     logEvent("trvsDoIndexJob Done");
     checkAfter();
     logClosing();
@@ -89,6 +90,21 @@ bool validateConvertJob(trvFileConvertJob *job)
         (job->hitCount < 0 || job->hitCount > INT32_MAX / 4 || isBadReadPtr(job->hits, job->hitCount * 4))) {
         debugLog(kBadObject, "trvFileConvertJob.hits");
         return false;
+    }
+    // The conversion reads the hit texts, the header and the footer whole.
+    const struct {
+        const char *text;
+        const char *name;
+    } texts[] = {{job->beforeHit, "trvFileConvertJob.beforeHit"},
+                 {job->afterHit, "trvFileConvertJob.afterHit"},
+                 {job->header, "trvFileConvertJob.header"},
+                 {job->footer, "trvFileConvertJob.footer"}};
+    for (const auto &field : texts) {
+        if (field.text != nullptr && (isBadStringPtr(field.text, static_cast<int32_t>(kMaxConvertText) + 1) ||
+                                      strnlen(field.text, kMaxConvertText + 1) > kMaxConvertText)) {
+            debugLog(kBadObject, field.name);
+            return false;
+        }
     }
     return validateCode(reinterpret_cast<const void *>(job->outputFunction), "trvFileConvertJob.outputFunction");
 }
@@ -130,7 +146,7 @@ TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job)
             job->mergeResult = -1;
             return;
         }
-        job->mergeResult = reportNotAvailable("trvsMergeIndexes");
+        mergeIndexes(*job);
         logEvent("trvsMergeIndexes...Done");
         checkAfter();
         logClosing();
@@ -149,7 +165,7 @@ TRV_EXPORT void trvsConvertFile(trvFileConvertJob *job, int16_t *result)
             *result = -1;
             return;
         }
-        *result = static_cast<int16_t>(reportNotAvailable("trvsConvertFile"));
+        *result = static_cast<int16_t>(convertFile(*job));
         logEvent("trvsConvertFile... Done");
         checkAfter();
         logClosing();
@@ -162,14 +178,14 @@ TRV_EXPORT void trvsRunScript(const char *scriptName, int16_t *result)
 {
     try {
         logOpening();
-        debugLog("trvsRunScript... ", !isBadPathPtr(scriptName) ? scriptName : nullptr);
+        debugLog("trvsRunScript... ", isGoodText(scriptName, kMaxPathLength) ? scriptName : nullptr);
         if (checkParamShortRef(result))
             return;
         if (badText(scriptName, "scriptName") || !checkBefore()) {
             *result = -1;
             return;
         }
-        *result = static_cast<int16_t>(reportNotAvailable("trvsRunScript"));
+        *result = dllInterface::current->RunScript(scriptName);
         logEvent("trvsRunScript Done");
         checkAfter();
         logClosing();

@@ -1,6 +1,7 @@
 #include "api/librarystate.h"
 
 #include "api/dllinterface.h"
+#include "api/script/scriptservices.h"
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
 #include "index/indexdefaults.h"
@@ -50,6 +51,8 @@ LibraryState::LibraryState()
     // Search: the connector table, empty until its first lookup reads the
     // user's connector list from the option set.
     ConnectorTable::global().setListSource([] { return userOptions().connectors.c_str(); });
+    // The engine interface: the store of the environment texts scripts set.
+    createScriptEnvironmentStore();
     // The default index information, then the option set, which the index
     // code reads through its options interface.
     indexDefaults();

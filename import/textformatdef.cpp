@@ -16,6 +16,13 @@ int16_t clamp16(int32_t v, int32_t lo, int32_t hi)
 
 void TextFormatDef::setRightMarginSetting(int32_t n) { gRightMargin = (n >= 20 && n <= 150) ? n : 78; }
 int32_t TextFormatDef::rightMarginSetting() { return gRightMargin; }
+void TextFormatDef::raiseRightMarginSetting(int32_t n)
+{
+    if (n > kWidestRightMargin)
+        n = kWidestRightMargin;
+    if (n > gRightMargin)
+        gRightMargin = n;
+}
 void TextFormatDef::setTabWidthSetting(int32_t n) { gTabWidth = (n >= 2 && n <= 20) ? n : 4; }
 int32_t TextFormatDef::tabWidthSetting() { return gTabWidth; }
 

@@ -86,6 +86,11 @@ public:
     // The process-wide settings (clamped / defaulted as the options do).
     static void setRightMarginSetting(int32_t n);
     static int32_t rightMarginSetting();
+    // At least n columns (at most kWidestRightMargin), beyond what the
+    // options accept: scripts list documents in wide lines. The next apply
+    // of the options sets the margin back into their range.
+    static constexpr int32_t kWidestRightMargin = 250;
+    static void raiseRightMarginSetting(int32_t n);
     static void setTabWidthSetting(int32_t n);
     static int32_t tabWidthSetting();
 

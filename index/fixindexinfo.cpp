@@ -1,6 +1,7 @@
 #include "index/fixindexinfo.h"
 
 #include "index/canceldocinfo.h"
+#include "index/indexbackup.h"
 #include "index/indexfiles.h"
 #include "index/indexinfo.h"
 #include "index/indexjob.h"
@@ -41,6 +42,24 @@ void deleteLists(const char *folder)
         if (folderFile(name, folder, type) == 0)
             std::remove(name.c_str());
     }
+}
+
+// The records 1..docCount that a reader at updateCount sees cancelled, or
+// -1 when the table cannot tell.
+int32_t countCancelled(vlrFile &docTable, int32_t field, int32_t docCount, int32_t updateCount)
+{
+    if (field < 0)
+        return -1;
+    int32_t cancelled = 0;
+    for (int32_t id = 1; id <= docCount; ++id) {
+        if (docTable.gotoRecord(id) != 0)
+            return -1;
+        int32_t version = 0;
+        docTable.getLong(field, version);
+        if (version != 0 && version <= updateCount)
+            ++cancelled;
+    }
+    return cancelled;
 }
 
 } // namespace
@@ -191,6 +210,19 @@ int IndexFixer::fix(const char *where)
     if (info.read(infoPath.c_str()) != 0)
         return refuse("information not read");
 
+    // A replacement of the index's files broke off. The new information
+    // carries the raised update count of the record: with it the new files
+    // stand and the backups go, without it the backups come back.
+    if ((record.flags & FixIndexInfo::kReplacesFiles) != 0) {
+        const bool replaced = info.updateCount == record.updateCount;
+        if ((replaced ? IndexBackup::drop(where) : IndexBackup::restore(where)) != 0)
+            return refuse("the backups of a replacement not settled");
+        std::remove(undoPath.c_str());
+        addHistory(replaced ? "Replaced Index" : "Restored Index", where);
+        debugLog("IndexFixer::fix... Done (a replacement settled)");
+        return 0;
+    }
+
     // The end of the update was saved: only the record and the lists stay.
     if (info.keyFileVersion != record.keyFileVersion) {
         deleteLists(where);
@@ -243,6 +275,10 @@ int IndexFixer::fix(const char *where)
         }
     }
     cancels.close();
+    // The cancelled count is taken from the table itself, not from the
+    // information: a record torn by an older engine could hold the counts
+    // of the broken update.
+    const int32_t obsolete = countCancelled(docTable, field, record.docCount, record.updateCount);
     docTable.close();
 
     for (int32_t v = record.keyFileVersion + 1; v <= record.keyFileVersion + kCopiesSearched; ++v) {
@@ -256,6 +292,10 @@ int IndexFixer::fix(const char *where)
     info.keyFileVersion = record.keyFileVersion;
     info.updateCount = record.updateCount;
     info.docCount = record.docCount;
+    if (obsolete >= 0 && obsolete != info.obsoleteCount) {
+        debugLogValue("Obsolete count restored from the table: ", obsolete);
+        info.obsoleteCount = obsolete;
+    }
     if (info.write(infoPath.c_str()) != 0)
         return refuse("information not written");
     std::remove(undoPath.c_str());

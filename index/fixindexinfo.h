@@ -31,6 +31,10 @@ public:
     // Its key-file changes go to a new version made current at its unlock,
     // so it can be undone like a shared update.
     static constexpr int32_t kNewKeyVersion = 0x2;
+    // It replaces the index's files through backups (index/indexbackup.h):
+    // the repair puts them back, or drops them once the new information
+    // was written.
+    static constexpr int32_t kReplacesFiles = 0x4;
 
     // A record for reading: numbers -1, flags 0.
     FixIndexInfo() = default;

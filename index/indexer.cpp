@@ -21,6 +21,7 @@
 #include "objects/setup/filespec.h"
 #include "objects/status/abortcheck.h"
 #include "objects/strings/cstrings.h"
+#include "platform/win32error.h"
 
 #include <sys/stat.h>
 
@@ -29,6 +30,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -258,6 +260,15 @@ int32_t Indexer::listFilesSelected()
     if (!list.is_open())
         return messageHandler.showMsg(msgUnableToOpenTempFile) != 0 ? -1 : -1;
     FileSpec spec(&job->abortCheck(), job->record().toAdd);
+    // A folder that is not there would add nothing and look like success.
+    XString missing;
+    if (spec.missingFolder(missing)) {
+        XString reason;
+        errorCodeText(reason, kWin32PathNotFound);
+        messageHandler.showMsgf(msgUnableToAccessDirectory, missing.c_str(), reason.c_str());
+        list.close();
+        return -1;
+    }
     if (spec.hasNoIncludeFilters())
         spec.setIncludeFilter("*");
     SRReceiver receiver(*this, *progress);
@@ -282,14 +293,22 @@ void Indexer::checkFilesSelected(std::ostream &toIndex)
         return;
     DocAddInfo entry;
     DocInfo d;
+    // A file named twice (a list naming it twice, folders that overlap) is
+    // taken once: a second document of the same name would hold no name
+    // key of its own.
+    std::unordered_set<std::string> taken;
     while (cancelFlag() == 0 && entry.readListed(list) == 0) {
         ++filesChecked;
         const char *name = entry.FileName.c_str();
         if (!isIndexFile(name)) {
             d.clear();
             const bool found = index.getDocInfoByName(d, name) == 0;
+            const bool twice =
+                !taken.insert(d.PathId >= 0 ? std::string(d.nameKey.getKey()) : std::string(name)).second;
+            if (twice)
+                debugLog(name, " is named twice, indexed once");
             const bool same = found && d.ModDate == entry.ModDate;
-            if (!same || alwaysAdd != 0) {
+            if (!twice && (!same || alwaysAdd != 0)) {
                 if (!found) {
                     debugLog(name, " will be added to index (new file)");
                 } else {
@@ -301,7 +320,9 @@ void Indexer::checkFilesSelected(std::ostream &toIndex)
                         entry.ModDate.appendText(line);
                         debugLog(line.c_str());
                     }
-                    putOnCancelList(d);
+                    // Cancelled only once its new version is stored: a
+                    // stop that saves must keep the files it did not reach.
+                    replaced_[name] = CancelDocInfo(d);
                 }
                 entry.PathId = d.PathId;
                 if (entry.write(toIndex) == 0) {
@@ -333,6 +354,16 @@ int Indexer::putOnCancelList(DocInfo &d)
     if (!cancelList.is_open())
         return -1;
     return CancelDocInfo(d).write(cancelList);
+}
+
+void Indexer::cancelReplaced(const char *name)
+{
+    const auto found = replaced_.find(name != nullptr ? name : "");
+    if (found == replaced_.end())
+        return;
+    if (cancelList.is_open())
+        found->second.write(cancelList);
+    replaced_.erase(found);
 }
 
 void Indexer::removeDeletedFiles()

@@ -16,6 +16,7 @@
 #define INDEX_INDEXER_H
 
 #include "import/importfile.h"
+#include "index/canceldocinfo.h"
 #include "index/textdb.h"
 #include "objects/status/reportreceiver.h"
 #include "objects/strings/xfilename.h"
@@ -23,6 +24,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <string>
+#include <unordered_map>
 
 class DocInfo;
 class IndexerJob;
@@ -77,7 +80,8 @@ public:
     int setupForAdd();
     // The number of files to index, or -1.
     int32_t listFilesToIndex();
-    // Writes "FILELIST.TMP": the number of files listed, or -1.
+    // Writes "FILELIST.TMP": the number of files listed, or -1 (also, after
+    // message 7, when a folder the job names does not exist).
     int32_t listFilesSelected();
     // Compares each listed file with the document table and writes the new
     // and changed ones to `toIndex`.
@@ -101,6 +105,10 @@ public:
     void cancelDocs();
     // One record onto the cancel list: 0 or -1.
     int putOnCancelList(DocInfo &d);
+    // The old record of a changed file listed under `name` goes onto the
+    // cancel list, now that its new version is stored (indexListedFile
+    // calls it); nothing for a new file.
+    void cancelReplaced(const char *name);
 
     // ---- document indexing -------------------------------------------------
     // indexFile, with an import exception caught: the document is then
@@ -153,6 +161,10 @@ public:
     };
 
 private:
+    // The old records of the changed files listed, by their listed name,
+    // until their new versions are stored.
+    std::unordered_map<std::string, CancelDocInfo> replaced_;
+
     int32_t cancelFlag() const;
     bool jobAdds() const;
     void cancelStoredFailure(DocInfo &d);

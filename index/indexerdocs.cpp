@@ -85,8 +85,10 @@ void Indexer::cancelStoredFailure(DocInfo &d)
 int Indexer::indexListedFile(DocInfo &d)
 {
     DebugStateLabel label("Index::indexFile", d.FileName.c_str());
+    const std::string listed = d.FileName.c_str();
+    int r = 0;
     try {
-        return indexFile(d);
+        r = indexFile(d);
     } catch (const ImportFileException &e) {
         noteFailure(d.FileName.c_str(), e.message());
         d.SubDocCt = 0;
@@ -95,8 +97,12 @@ int Indexer::indexListedFile(DocInfo &d)
         const int32_t id = newDocId();
         index.putDocInfo(id, d, true);
         job->report(kReportDocFailed);
+        r = 0;
     }
-    return 0;
+    // A file not reached (the job stopped) keeps its old version.
+    if (r != -1)
+        cancelReplaced(listed.c_str());
+    return r;
 }
 
 void Indexer::showFileStarting(const DocInfo &d)
@@ -398,8 +404,7 @@ void Indexer::indexDataSource()
             ranOut = true;
             break;
         }
-        const bool named = item.name != nullptr && !isBadStringPtr(item.name, XFilename::kCapacity) &&
-                           std::strlen(item.name) < static_cast<size_t>(XFilename::kCapacity);
+        const bool named = item.name != nullptr && isGoodText(item.name, XFilename::kCapacity);
         if (named)
             indexDataSourceItem(item);
         else
@@ -410,8 +415,10 @@ void Indexer::indexDataSource()
     }
     debugLog(ranOut ? "Indexer::IndexDataSource: Done indexing input source"
                     : "Indexer::IndexDataSource: Done indexing input source -- cancel requested");
-    if (cancelFlag() != kCancelImmediate && sorter != nullptr)
-        sorter->merge();
+    // As after the listed files: a merge that fails leaves the key file
+    // half filled, and the update is rolled back.
+    if (cancelFlag() != kCancelImmediate && sorter != nullptr && sorter->merge() != 0)
+        job->setCancelFlag(kCancelImmediate);
     debugLog("Indexer::indexDataSource... Done");
 }
 

@@ -1,10 +1,13 @@
 #include "index/indexinfo.h"
 
 #include "import/indexfieldtable.h"
+#include "io/fileops.h"
 #include "io/iofile.h"
 #include "io/openmode.h"
+#include "io/replacementfile.h"
 #include "objects/memory/enginealloc.h"
 #include "objects/messages/debuglog.h"
+#include "objects/strings/xfilename.h"
 #include "platform/byteorder.h"
 #include "platform/win32error.h"
 
@@ -43,7 +46,10 @@ static_assert(kOffsetReserved4 + 162 == IndexInfo::kRecordSize, "the record ends
 
 // Beyond any version a run of shared updates reaches; a larger one is damage.
 constexpr int32_t kMaxKeyFileVersion = 1000000000;
-constexpr int kWriteRetryMs = 500;
+// A reader holds the record only while it reads it: a replacement it
+// refuses is tried again soon, for about half a second in all.
+constexpr int kWriteRetryMs = 20;
+constexpr int kWriteAttempts = 25;
 
 void getText(char *out, int32_t size, const uint8_t *field)
 {
@@ -218,27 +224,35 @@ int IndexInfo::write(const char *path) const
     debugLog("IndexInfo::write...");
     if (path == nullptr)
         return -1;
-    IOFile file;
-    if (file.open(path, kModeCreateShared) != 0) {
-        XString line;
-        line << "   IndexInfo::write, unable to open output \"" << path << "\" error = "
-             << file.getFileError() << "GetLastError() = " << lastWin32Error();
-        debugLog(line.c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(kWriteRetryMs));
-        if (file.open(path, kModeCreateShared) != 0) {
-            debugLog("    IndexInfo::write -- open failed again, returning");
-            return -1;
-        }
-    }
+    // The record goes in whole or not at all: it is written beside the old
+    // one and renamed over it, so that a break at any write leaves readers
+    // and the repair the old record or the new one, never new counts beside
+    // an old key-file version. A copy left by a broken write is dropped
+    // first (the index lock keeps other writers out).
+    XFilename leftover(path);
+    leftover << '~';
+    if (fileSize(leftover.c_str()) >= 0)
+        deleteFile(leftover.c_str());
     uint8_t bytes[kRecordSize];
     encode(bytes);
-    int result = file.write(bytes, kRecordSize) == 0 ? 0 : -1;
-    if (result == 0 && fieldTable_ != nullptr && fieldTable_->write(file) != 0)
-        result = -1;
-    if (result == 0)
-        file.truncate();
-    if (file.close() != 0)
-        result = -1;
+    int result = -1;
+    for (int attempt = 0; attempt < kWriteAttempts && result != 0; ++attempt) {
+        if (attempt > 0) {
+            XString line;
+            line << "   IndexInfo::write, unable to replace \"" << path << "\" GetLastError() = "
+                 << lastWin32Error();
+            debugLog(line.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWriteRetryMs));
+        }
+        ReplacementFile replacement;
+        if (replacement.open(path) != 0)
+            continue;
+        IOFile &file = replacement.file();
+        if (file.write(bytes, kRecordSize) != 0 ||
+            (fieldTable_ != nullptr && fieldTable_->write(file) != 0))
+            continue;
+        result = replacement.commit();
+    }
     if (result == 0)
         debugLog("IndexInfo::write... Done");
     else

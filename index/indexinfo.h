@@ -67,9 +67,11 @@ public:
     // Reads the record and the field table. 0, or -1 when the file cannot
     // be opened or the record is refused (the values are then cleared).
     int read(const char *path);
-    // Writes the record and the field table (the file is created when
-    // missing and cut behind the table); a failed open is retried once after
-    // 500 ms. 0 or -1.
+    // Writes the record and the field table into a new file beside path
+    // ("INDEX_I.IX~") and renames it over path, so that the file always
+    // holds one whole record; a replacement refused (a reader holding the
+    // old file) is tried again every 20 ms for about half a second. 0, or
+    // -1 with the old file as it was.
     int write(const char *path) const;
 
     // The record's bytes (kRecordSize of them) to and from a buffer; decode

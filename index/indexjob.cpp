@@ -1,5 +1,6 @@
 #include "index/indexjob.h"
 
+#include "index/indexcompressor.h"
 #include "index/indexer.h"
 #include "index/indexlibrary.h"
 #include "index/indexmaker.h"
@@ -153,12 +154,8 @@ int IndexJob::execute()
         r = doAdd();
     }
     progress_.step = kStepCompressing;
-    if (r != -1 && job.cancelFlag == 0 && job.action.compress != 0) {
-        // Compression has not been built: the job says so instead of
-        // claiming a compressed index.
-        debugLog("IndexJob::execute -- compression is not available");
-        r = -1;
-    }
+    if (r != -1 && job.cancelFlag == 0 && job.action.compress != 0)
+        r = compressIndex(*this);
     openIndexLog(nullptr);
     if (job.cancelFlag == kCancelImmediate)
         addHistory("Index job aborted (immediate)");

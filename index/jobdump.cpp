@@ -150,7 +150,7 @@ XString &dumpSearchJob(XString &out, const trvSearchJob *job)
     out << kIndent << "request:              ";
     appendField(out, job->request, sizeof job->request);
     out << "\n";
-    if (job->request2 != nullptr && !isBadStringPtr(job->request2, 8192))
+    if (job->request2 != nullptr && isGoodText(job->request2, 8192))
         out << kIndent << "request2: " << job->request2 << "\n";
     out << kIndent << "output.listingName:   ";
     appendField(out, job->output.listingName, sizeof job->output.listingName);
@@ -159,7 +159,8 @@ XString &dumpSearchJob(XString &out, const trvSearchJob *job)
     out << "\n" << kIndent << "output.listingFlags:  " << job->output.listingFlags << "\n";
     if (job->resultsBuffer != nullptr) {
         out << kIndent << "job.resultsBuffer:    Present";
-        if (!checkResultsTable(job->resultsBuffer))
+        // Checked only when the listing goes to it: else it may dangle.
+        if (isBadReadPtr(job->resultsBuffer, sizeof *job->resultsBuffer) || !checkResultsTable(job->resultsBuffer))
             out << " but invalid\n";
         else
             out << ", size = " << job->resultsBuffer->maxCount << "\n";

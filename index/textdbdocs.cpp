@@ -260,6 +260,21 @@ int TextDB::renameFile(const char *oldName, const char *newName)
     d.DisplayName = newName;
     shortNameOf(newName, d.ShortName);
     d.PathId = pathId;
+    // A name another live document holds stays its own: taking it would
+    // leave that document unfindable and lead the name to this one.
+    DocNameKey newKey;
+    newKey.set(pathId, d.ShortName.c_str());
+    if (keyFile.isOpen() && keyFile.find(kKeyNames, newKey.getKey()) == 0) {
+        const int32_t holder = keyFile.getValue();
+        DocInfo other;
+        if (holder != kNoDocument && holder != d.DocId && holder >= 1 && holder <= info.docCount) {
+            getDocInfo(holder, other, false);
+            if (!other.isCancelled) {
+                debugLog("TextDB::renameFile -- the new name is another document's: ", newName);
+                return -1;
+            }
+        }
+    }
     if (putNameKey(d) != 0)
         return -1;
     // The old name no longer leads here.

@@ -110,8 +110,10 @@ int TextDB::lockIndex2(int32_t mode)
             char reason[128];
             win32ErrorText(lastWin32Error(), reason, sizeof reason);
             lastError << " " << reason;
-        } else if (mode & (kIndexAccessWrite | kIndexAccessCreate)) {
-            ++info.updateCount;
+        } else {
+            adoptRenamedKeyFile((mode & kIndexAccessWrite) != 0, infoPath.c_str());
+            if (mode & (kIndexAccessWrite | kIndexAccessCreate))
+                ++info.updateCount;
         }
     }
     if (lastError.isEmpty())
@@ -120,6 +122,28 @@ int TextDB::lockIndex2(int32_t mode)
     // The information was not read: nothing may be written back.
     lock.unlock();
     return -1;
+}
+
+void TextDB::adoptRenamedKeyFile(bool writer, const char *infoPath)
+{
+    // The clean-up of key-file copies renames the current copy to
+    // "INDEX_K.IX" and then records version 0; a break between the two
+    // leaves the information naming a copy that is gone. Nothing else
+    // removes the current copy, so "INDEX_K.IX" is then that copy.
+    if (info.keyFileVersion == 0)
+        return;
+    XFilename current;
+    XFilename renamed;
+    if (keyFileName(current, indexDir.c_str(), info.keyFileVersion) != 0 ||
+        keyFileName(renamed, indexDir.c_str(), 0) != 0 || fileExists(current.c_str()) ||
+        !fileExists(renamed.c_str()))
+        return;
+    debugLog("     TextDB::lockIndex -- the current key file was renamed, using ", renamed.c_str());
+    info.keyFileVersion = 0;
+    // A writer records it at once, before its undo record notes the
+    // version, so that the repair compares like with like.
+    if (writer && info.write(infoPath) != 0)
+        debugLog("     TextDB::lockIndex -- key-file version 0 not saved");
 }
 
 int TextDB::unlockIndex()

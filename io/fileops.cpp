@@ -230,15 +230,6 @@ void setStatusLine(StatusHandler *status, int32_t line, const char *text)
         task->setLine(line, text);
 }
 
-// True when both names reach one file (same device and inode), however
-// they are spelled: a relative path, a symbolic link or a hard link.
-bool isSameFile(const char *a, const char *b)
-{
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // Free bytes of the file system that holds path, -1 when unknown.
 int64_t freeBytes(const char *path)
 {
@@ -247,6 +238,26 @@ int64_t freeBytes(const char *path)
 }
 
 }  // namespace
+
+FileIdentity fileIdentity(const char *path)
+{
+    FileIdentity out;
+    struct stat st;
+    if (path == nullptr || stat(path, &st) != 0)
+        return out;
+    out.device = static_cast<uint64_t>(st.st_dev);
+    out.inode = static_cast<uint64_t>(st.st_ino);
+    out.size = static_cast<int64_t>(st.st_size);
+    out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return out;
+}
+
+bool isSameFile(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return a != nullptr && b != nullptr && stat(a, &sa) == 0 && stat(b, &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 int copyFile(const char *target, const char *source, StatusHandler *status, const char *label)
 {

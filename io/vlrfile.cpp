@@ -273,6 +273,12 @@ int vlrRecordIndex::put(int32_t r, uint32_t offset)
     return 0;
 }
 
+void vlrRecordIndex::suspend()
+{
+    if (mode_ != 0 && file_.file() != nullptr)
+        file_.file()->suspend();
+}
+
 void vlrRecordIndex::truncateAfter(int32_t n)
 {
     if (mode_ == 0 || !writes(mode_))
@@ -914,17 +920,38 @@ int vlrFile::gotoRecord(int32_t n)
     return 0;
 }
 
+void vlrFile::suspend()
+{
+    if (mode_ == 0)
+        return;
+    if (file_ != nullptr && file_->file() != nullptr)
+        file_->file()->suspend();
+    if (useIndex_)
+        index_->suspend();
+}
+
 int vlrFile::truncateAfter(int32_t n)
 {
     if (mode_ == 0 || !writes(mode_) || n < 0 || n >= getRecordCount())
         return -1;
-    if (gotoRecord(n) != 0 || currentNumber_ != n)
-        return -1;
-    char type = 0;
-    int32_t body = 0, stored = 0;
-    if (readFrameHead(currentOffset_, type, body, stored) != 0)
-        return -1;
-    file_->setLength(currentOffset_ + body + kFrameOverhead);
+    // A record kept may have been written anew behind a later one (it grew):
+    // the cut goes behind the last frame that any kept record uses, so that
+    // no kept record loses its bytes.
+    int64_t end = 0;
+    const int32_t first = useIndex_ ? 0 : n;
+    for (int32_t r = first; r <= n; ++r) {
+        if (gotoRecord(r) != 0 || currentNumber_ != r)
+            return -1;
+        char type = 0;
+        int32_t body = 0, stored = 0;
+        if (readFrameHead(currentOffset_, type, body, stored) != 0)
+            return -1;
+        const int64_t frameEnd = static_cast<int64_t>(currentOffset_) + body + kFrameOverhead;
+        if (frameEnd > end)
+            end = frameEnd;
+    }
+    if (end < file_->getLength())
+        file_->setLength(static_cast<int32_t>(end));
     header_->recordCount = static_cast<uint32_t>(n + 1);
     if (useIndex_)
         index_->truncateAfter(n);

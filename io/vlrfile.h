@@ -124,6 +124,8 @@ public:
     int put(int32_t r, uint32_t offset);
     // Drops the entries behind entry n.
     void truncateAfter(int32_t n);
+    // The descriptor given back; the next read takes it again.
+    void suspend();
 
 private:
     int32_t count_;
@@ -189,7 +191,8 @@ public:
     // clears the current record. -1 for an offset that holds no sound frame.
     int readRecordAt(int32_t number, int32_t offset);
     int readAt(int32_t offset);                  // current number 0
-    // Keeps records 0..n (data file cut behind record n). 0 or -1.
+    // Keeps records 0..n: the data file is cut behind the last byte any of
+    // them uses (a record rewritten at the end stays whole). 0 or -1.
     int truncateAfter(int32_t n);
     int32_t getRecordNumber() const { return currentNumber_; }
     int32_t getRecordOffset() const { return currentOffset_; }
@@ -232,6 +235,10 @@ public:
     void endReadObject();
 
     IOFile *getDataFile() { return file_; }
+    // Gives the descriptors of the data file and the record index back to
+    // the system, keeping every figure; the next read takes them again
+    // (io/file.h). Nothing when closed.
+    void suspend();
     const XFilename &getFileName() const { return dataName_; }
     const XFilename &getIndexName() const { return indexName_; }
     // The index file's name for a data file's name.

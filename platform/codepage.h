@@ -31,6 +31,9 @@ bool IsCharLowerA(char c);
 // the Basic Multilingual Plane and lone surrogates give '?'.
 unsigned char unicodeToAnsi(uint32_t codePoint);
 
+// The Unicode code point of a Windows-1252 byte (0xFFFD for the five bytes
+// the page leaves unassigned).
+uint32_t ansiToUnicode(unsigned char c);
 // Whether a byte of a Windows code page can be read as Windows-1252: for
 // 1252 itself, 437 (the OEM page) and the other ANSI pages 874, 1250, 1251
 // and 1253 to 1258.

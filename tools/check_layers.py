@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks that the engine's includes run one way, from higher layers down.
 
-The layer order is stated once, in the first table under "## Layout" in the
-README: one folder a row, lowest layer first. A source file belongs to the
-longest folder of the table that holds it; it may include headers of its
-own layer and of earlier rows, and public headers (include/), never a header
-of a later row nor one outside the table. The separate library `filter/`
+The layer order is stated once, in the first table under "## Layout" in
+docs/design.md: one folder a row, lowest layer first. A source file belongs
+to the longest folder of the table that holds it; it may include headers of
+its own layer and of earlier rows, and public headers (include/), never a
+header of a later row nor one outside the table. The separate library `filter/`
 includes nothing of the engine and the engine nothing of it. Folders of the
 table that do not exist yet are passed over.
 
@@ -24,12 +24,12 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|")
 
 
-def read_layers(readme):
+def read_layers(design):
     """The folders of the Layout table, lowest first."""
     layers = []
     in_layout = False
     in_table = False
-    with open(readme, encoding="utf-8") as text:
+    with open(design, encoding="utf-8") as text:
         for line in text:
             if line.startswith("## "):
                 if in_layout:
@@ -78,10 +78,10 @@ def resolve(root, source, header):
 
 
 def check(root):
-    readme = os.path.join(root, "README.md")
-    layers = read_layers(readme) if os.path.isfile(readme) else []
+    design = os.path.join(root, "docs", "design.md")
+    layers = read_layers(design) if os.path.isfile(design) else []
     if not layers:
-        return ["%s: no Layout table found" % readme]
+        return ["%s: no Layout table found" % design]
     rank = {folder: i for i, folder in enumerate(layers)}
     problems = []
     tops = sorted({layer.split("/")[0] for layer in layers})

@@ -1,6 +1,7 @@
 #include "objects/memory/paramcheck.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/memprobe.h"
 
@@ -23,5 +24,17 @@ bool isBadStringPtr(const char *pointer, int32_t maxLength) {
 }
 
 bool isBadPathPtr(const char *pointer) { return isBadStringPtr(pointer, kMaxPathLength); }
+
+int32_t checkedTextLength(const char *pointer, int32_t maxLength) {
+    if (maxLength < 0 || isBadStringPtr(pointer, maxLength))
+        return -1;
+    // Readable up to its NUL or up to maxLength characters: never further.
+    return static_cast<int32_t>(strnlen(pointer, sizeOf(maxLength)));
+}
+
+bool isGoodText(const char *pointer, int32_t maxLength) {
+    const int32_t length = checkedTextLength(pointer, maxLength);
+    return length >= 0 && length < maxLength;
+}
 
 bool isBadCodePtr(const void *pointer) { return !memoryExecutable(pointer); }

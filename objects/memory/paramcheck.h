@@ -17,6 +17,14 @@ bool isBadWritePtr(void *pointer, int32_t size);
 bool isBadStringPtr(const char *pointer, int32_t maxLength);
 // A text of up to 512 characters.
 bool isBadPathPtr(const char *pointer);
+// How a caller measures a text it was handed: the number of characters
+// before its NUL, reading at most maxLength of them, or -1 for a pointer
+// that is not readable so far. A result of maxLength means no NUL came
+// within maxLength characters: such a text must not be measured further.
+int32_t checkedTextLength(const char *pointer, int32_t maxLength);
+// A readable text of fewer than maxLength characters (its NUL within
+// maxLength bytes).
+bool isGoodText(const char *pointer, int32_t maxLength);
 // Code that could be called: the address lies in an executable mapping.
 bool isBadCodePtr(const void *pointer);
 

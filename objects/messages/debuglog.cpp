@@ -350,6 +350,13 @@ void setLogCallback(void (*callback)(void *, int32_t, const char *), void *data)
     s.callbackData = data;
 }
 
+void getLogCallback(void (*&callback)(void *, int32_t, const char *), void *&data)
+{
+    const LogState &s = state();
+    callback = s.callback;
+    data = s.callbackData;
+}
+
 void debugLogHeader(XString &out)
 {
     XString rule;

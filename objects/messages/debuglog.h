@@ -52,6 +52,8 @@ const char *debugLogFileName();
 // Installs the host's log callback, called with `data`, 0 and each entry;
 // null removes it.
 void setLogCallback(void (*callback)(void *data, int32_t kind, const char *text), void *data);
+// The callback installed and its data (null when none).
+void getLogCallback(void (*&callback)(void *data, int32_t kind, const char *text), void *&data);
 
 // Appends the log header (build, start time, system information).
 void debugLogHeader(XString &out);

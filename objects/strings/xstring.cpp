@@ -915,9 +915,9 @@ void XString::ansiToOem() { CaseTable::translateBytes(text_, length_, CaseTable:
 
 void XString::oemToAnsi() { CaseTable::translateBytes(text_, length_, CaseTable::kOemToAnsi); }
 
-void XString::expandEnvironment()
+void XString::expandEnvironment(int32_t resultCapacity)
 {
-    XString result(kEnvResultSize);
+    XString result(resultCapacity > kEnvResultSize ? resultCapacity : kEnvResultSize);
     const char *p = text_;
     while (*p != '\0') {
         if (p[0] == '%' && p[1] != '%' && isEnvNameChar(p[1])) {

@@ -164,8 +164,10 @@ public:
     void oemToAnsi();
     // Replaces %NAME% references by environment values (names of letters,
     // digits and '_', at most 39 characters, looked up in upper case); an
-    // unset name is kept as text. The result is cut at 511 characters.
-    void expandEnvironment();
+    // unset name is kept as text. The result is cut at 511 characters, or
+    // at resultCapacity - 1 when that is larger (the string's own capacity
+    // still bounds it).
+    void expandEnvironment(int32_t resultCapacity = 512);
 
     // ---- copying out -----------------------------------------------------
     const char *c_str() const { return text_; }

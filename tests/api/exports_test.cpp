@@ -168,9 +168,9 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     job.action.create = 1;
     job.action.add = 1;
     static trvIndexJob jobWrongSize, jobCallback, jobFilters, jobDirs, jobConditions, jobTemp, jobFields,
-        jobSource, jobCompress;
+        jobSource;
     for (trvIndexJob *j : {&jobWrongSize, &jobCallback, &jobFilters, &jobDirs, &jobConditions, &jobTemp,
-                           &jobFields, &jobSource, &jobCompress})
+                           &jobFields, &jobSource})
         *j = job;
     jobWrongSize.structSize = 2728;
     jobCallback.pReportCallBack = reinterpret_cast<trvReportCallBackFn>(&dataNotCode);
@@ -181,7 +181,6 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     jobTemp.tempFileDir = unreadable;
     jobFields.storedFields = unreadable;
     jobSource.dataSource = const_cast<char *>(unreadable);
-    jobCompress.action.compress = 1;
     static trvIndexJobStdcall stdcallJob;
     stdcallJob.clear();
     std::memcpy(static_cast<void *>(&stdcallJob), &job, sizeof job);
@@ -215,10 +214,12 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     convert.clear();
     convert.inputFile = "in.txt";
     static trvFileConvertJob convertWrongSize, convertInput, convertOutput, convertBuffer, convertHits,
-        convertFunction;
+        convertFunction, convertBefore, convertFooter;
     for (trvFileConvertJob *j : {&convertWrongSize, &convertInput, &convertOutput, &convertBuffer, &convertHits,
-                                 &convertFunction})
+                                 &convertFunction, &convertBefore, &convertFooter})
         *j = convert;
+    convertBefore.beforeHit = unreadable;
+    convertFooter.footer = unreadable;
     convertWrongSize.structSize = 56;
     convertInput.inputFile = nullptr;
     convertOutput.outputFile = unreadable;
@@ -321,8 +322,6 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
          stringSet + " trvIndexJob.storedFields ", stringSet + " trvIndexJob.storedFields ", true},
         {"index job data source unreadable", [](int16_t *r) { trvsDoIndexJob(&jobSource, r); },
          object + " trvIndexJob.dataSource ", object + " trvIndexJob.dataSource ", true},
-        {"index job asking to compress", [](int16_t *r) { trvsDoIndexJob(&jobCompress, r); },
-         "Not available: trvIndexJob.action.compress", "Not available: trvIndexJob.action.compress", true},
         {"stdcall index job null", [](int16_t *r) { tx_DoIndexJob(nullptr, r); }, object + " trvIndexJob ",
          object + " trvIndexJob ", true},
         {"stdcall index job cdecl size", [](int16_t *r) { tx_DoIndexJob(&stdcallJobCdeclSize, r); },
@@ -359,8 +358,6 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
          callback + " pReportCallBack ", callback + " pReportCallBack ", true},
         {"merge list unreadable", [&](int16_t *r) { runMerge(&mergeList, r); },
          stringSet + " trvIndexMergeJob.indexesToMerge ", stringSet + " trvIndexMergeJob.indexesToMerge ", true},
-        {"merge not available", [&](int16_t *r) { runMerge(&merge, r); }, "Not available: trvsMergeIndexes",
-         "Not available: trvsMergeIndexes", true},
 
         {"convert null", [](int16_t *r) { trvsConvertFile(nullptr, r); }, object + " trvFileConvertJob ",
          object + " trvFileConvertJob ", true},
@@ -382,23 +379,28 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
          object + "trvFileConvertJob.hits", "", true},
         {"convert output function into data", [](int16_t *r) { trvsConvertFile(&convertFunction, r); },
          callback + " trvFileConvertJob.outputFunction ", callback + " trvFileConvertJob.outputFunction ", true},
-        {"convert not available", [](int16_t *r) { trvsConvertFile(&convert, r); },
-         "Not available: trvsConvertFile", "Not available: trvsConvertFile", true},
+        {"convert before-hit unreadable", [](int16_t *r) { trvsConvertFile(&convertBefore, r); },
+         object + "trvFileConvertJob.beforeHit", "", true},
+        {"convert footer unreadable", [](int16_t *r) { trvsConvertFile(&convertFooter, r); },
+         object + "trvFileConvertJob.footer", "", true},
+        // A format other than HTML is refused by the conversion itself.
+        {"convert to another format", [](int16_t *r) { trvsConvertFile(&convert, r); }, "trvsConvertFile... Done",
+         "", true},
         {"stdcall convert cdecl size", [](int16_t *r) { tx_ConvertFile(&stdcallConvertCdeclSize, r); },
          object + " trvFileConvertJob ", object + " trvFileConvertJob ", true},
         {"stdcall convert function into data", [](int16_t *r) { tx_ConvertFile(&stdcallConvertFunction, r); },
          callback + " outputFunctionStdcall ", callback + " outputFunctionStdcall ", true},
-        {"stdcall convert not available", [](int16_t *r) { tx_ConvertFile(&stdcallConvert, r); },
-         "Not available: trvsConvertFile", "Not available: trvsConvertFile", true},
+        {"stdcall convert to another format", [](int16_t *r) { tx_ConvertFile(&stdcallConvert, r); },
+         "trvsConvertFile... Done", "", true},
 
         {"script null", [](int16_t *r) { trvsRunScript(nullptr, r); }, object + "scriptName", "", true},
         {"script unreadable", [&](int16_t *r) { trvsRunScript(unreadable, r); }, object + "scriptName", "", true},
         {"script result read-only", [&](int16_t *) { trvsRunScript("a.scr", pages.readOnly<int16_t>()); },
          shortRef, "", false},
-        {"script not available", [](int16_t *r) { trvsRunScript("a.scr", r); }, "Not available: trvsRunScript",
-         "Not available: trvsRunScript", true},
-        {"stdcall script not available", [](int16_t *r) { tx_RunScript("a.scr", r); },
-         "Not available: trvsRunScript", "Not available: trvsRunScript", true},
+        {"script missing", [](int16_t *r) { trvsRunScript("/nonexistent-trv-folder/a.scr", r); },
+         "Bad or missing script file: /nonexistent-trv-folder/a.scr", "", true},
+        {"stdcall script missing", [](int16_t *r) { tx_RunScript("/nonexistent-trv-folder/a.scr", r); },
+         "Bad or missing script file: /nonexistent-trv-folder/a.scr", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

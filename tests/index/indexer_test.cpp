@@ -32,6 +32,7 @@ void storeListed(Indexer &indexer, const std::vector<DocAddInfo> &entries)
         const int32_t id = indexer.newDocId();
         ASSERT_EQ(indexer.index.putDocInfo(id, d, true), 0);
         ASSERT_EQ(indexer.index.putNameKey(d), 0);
+        indexer.cancelReplaced(e.FileName.c_str());
     }
 }
 

@@ -221,7 +221,7 @@ TEST(CompoundFile, CorpusMemberListsFollowTheNameRules)
 TEST(CompoundFile, EveryCorpusStreamReadsAsGsfExtractsIt)
 {
     if (!haveGsf() || olefilePython().empty())
-        GTEST_SKIP() << "gsf or python3-olefile missing";
+        GTEST_SKIP() << "gsf or olefile is not installed (packages libgsf-bin, python3-olefile)";
     for (const std::string &name : corpusFiles()) {
         CompoundFile file;
         ASSERT_EQ(file.open(dataPath(name).c_str()), 0) << name;
@@ -309,7 +309,7 @@ protected:
     void SetUp() override
     {
         if (dir_ == nullptr)
-            GTEST_SKIP() << "gsf missing";
+            GTEST_SKIP() << "gsf is not installed (package libgsf-bin)";
     }
     static std::string path(const char *name) { return dir_->path() + "/" + name; }
 

@@ -312,7 +312,7 @@ TEST(ImportWordPerfect6Test, FixturesThroughImportFile)
 TEST(ImportWordPerfect6Test, ExamplesAgainstTheOracle)
 {
     if (!wpdoracle::haveExamples() || !wpdoracle::haveOracle())
-        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed";
+        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed (packages wp2latex, libwpd-tools)";
     registerViewers();
     ImportFile file;
     ASSERT_EQ(file.openFile(wpdoracle::example("chars6.wp").c_str()), 0);

@@ -51,7 +51,7 @@ std::string readAll(ImportFile &file)
 TEST(ImportWordPerfectTest, ExamplesAgainstTheOracle)
 {
     if (!wpdoracle::haveExamples() || !wpdoracle::haveOracle())
-        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed";
+        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed (packages wp2latex, libwpd-tools)";
     registerViewers();
     const Alphabet alphabet;
     for (const char *name : {"test5.wp", "chars5.wp", "equation5.wp", "prn_test5.wp", "texchars.wp", "images5.wp"}) {
@@ -241,7 +241,7 @@ TEST(ImportWordPerfectTest, HeaderChecksAndRecognition)
 TEST(ImportWordPerfectTest, GraphicsBoxesBecomeImageLinks)
 {
     if (!wpdoracle::haveExamples() || !wpdoracle::haveOracle())
-        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed";
+        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed (packages wp2latex, libwpd-tools)";
     registerViewers();
     const std::string path = wpdoracle::example("images5.wp");
     ImportFile file;

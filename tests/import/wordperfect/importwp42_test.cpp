@@ -135,7 +135,7 @@ TEST(ImportWP42Test, BytesFunctionsAndNotes)
 TEST(ImportWP42Test, ChosenByAFileTypeEntry)
 {
     if (!wpdoracle::haveExamples())
-        GTEST_SKIP() << "wp2latex's examples are not installed";
+        GTEST_SKIP() << "wp2latex's examples are not installed (package wp2latex)";
     registerViewers();
     {
         ImportFile file;
@@ -173,7 +173,7 @@ std::vector<std::string> lettersAndDigits(const std::string &text)
 TEST(ImportWP42Test, Torture4AgainstTheOracle)
 {
     if (!wpdoracle::haveExamples() || !wpdoracle::haveOracle())
-        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed";
+        GTEST_SKIP() << "wp2latex's examples or wpd2raw are not installed (packages wp2latex, libwpd-tools)";
     TypedAs42 typed("torture4.wp");
     ImportFile file;
     ASSERT_EQ(file.openFile(wpdoracle::example("torture4.wp").c_str()), 0);
