@@ -1,5 +1,6 @@
 #include "api/script/scriptservices.h"
 
+#include "api/report/searchreport.h"
 #include "objects/containers/memblock.h"
 #include "objects/strings/xstring.h"
 
@@ -31,14 +32,14 @@ int listIndex(Listing, const char *, uint32_t, const char *, IOFile &, XString &
     return notAvailable(missing, "IndexDumper");
 }
 
-int makeReport(SearchResultsFile &, const char *, int32_t, XString &missing)
+int makeReport(SearchResultsFile &results, const char *reportName, int32_t context, XString &)
 {
-    return notAvailable(missing, "SearchResultsFile::makeReport");
+    return makeSearchReport(results, reportName, context, nullptr, 0);
 }
 
-int verifyReport(const char *, const char *, const char *, XString &, XString &missing)
+int verifyReport(const char *reportName, const char *document, const char *text, XString &error, XString &)
 {
-    return notAvailable(missing, "verifyReport");
+    return ::verifyReport(reportName, document, text, error);
 }
 
 }  // namespace ScriptService
