@@ -39,8 +39,6 @@ int makeReportFromItems(SearchResultsFile &results, const char *reportPath, int3
     // A report over its own results file would copy the file onto itself.
     if (sameFile(source, reportPath) || std::string(source) == reportPath)
         return writeRefused(reportPath);
-    if (results.getDataFile() != nullptr)
-        results.getDataFile()->flush();
     if (copyFile(reportPath, source, nullptr, nullptr) != 0)
         return writeRefused(reportPath);
     {

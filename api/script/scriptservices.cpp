@@ -1,5 +1,6 @@
 #include "api/script/scriptservices.h"
 
+#include "api/report/searchreport.h"
 #include "index/indexverifytask.h"
 #include "io/iofile.h"
 #include "objects/containers/memblock.h"
@@ -62,14 +63,14 @@ int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char 
     return 0;
 }
 
-int makeReport(SearchResultsFile &, const char *, int32_t, XString &missing)
+int makeReport(SearchResultsFile &results, const char *reportName, int32_t context, XString &)
 {
-    return notAvailable(missing, "SearchResultsFile::makeReport");
+    return makeSearchReport(results, reportName, context, nullptr, 0);
 }
 
-int verifyReport(const char *, const char *, const char *, XString &, XString &missing)
+int verifyReport(const char *reportName, const char *document, const char *text, XString &error, XString &)
 {
-    return notAvailable(missing, "verifyReport");
+    return ::verifyReport(reportName, document, text, error);
 }
 
 }  // namespace ScriptService
