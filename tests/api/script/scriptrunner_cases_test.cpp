@@ -120,6 +120,31 @@ TEST_F(ScriptRunnerTest, SettingsFillTheParams)
     EXPECT_EQ(std::string(runner.searchJob().output.listingName), dir.file("work") + "/out.lst");
 }
 
+TEST_F(ScriptRunnerTest, SetLibLoadsOrCreatesTheIndexLibrary)
+{
+    const std::string library = dir.file("mine.ilb");
+    const std::string ix = dir.file("ix");
+    const std::string docs = dir.file("docs");
+    fs::create_directories(docs);
+    dir.write("docs/a.txt", "alpha beta\n");
+    // A new library, the index created into it, then the library loaded
+    // again by a second run names the index.
+    EXPECT_EQ(run("TEXTROVA SCRIPT\nSET LIB " + library + "\nSET INDEXNAME Mine\nSET INDEXPATH " + ix +
+                  "\nSET DOCPATH " + docs + "\nCREATE\nADD\n"),
+              0);
+    EXPECT_TRUE(fs::exists(library));
+    indexLibrary().clear();
+    EXPECT_EQ(run("TEXTROVA SCRIPT\nSET LIB " + library + "\nSET INDEXNAME Mine\nSET INDEXES Mine\n"
+                  "SET REQUEST beta\nSEARCH\nVERIFY\n"),
+              0);
+    EXPECT_TRUE(shows("Retrieved: 1 hits in 1 files"));
+    EXPECT_TRUE(shows("                   " + ix));
+    EXPECT_STREQ(indexLibrary().fileName(), library.c_str());
+    // A library that can be neither read nor made fails the line.
+    EXPECT_EQ(run("TEXTROVA SCRIPT\nSET LIB " + dir.file("no/such/folder/x.ilb") + "\n"), -1);
+    EXPECT_TRUE(shows("*** Unrecognized option: \"SET LIB " + dir.file("no/such/folder/x.ilb") + " \""));
+}
+
 // LIST TEXT shows where LIST output goes: the log, a file replaced, a file
 // appended to, and the log again when it is named.
 TEST_F(ScriptRunnerTest, WhereListOutputGoes)
