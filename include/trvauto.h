@@ -570,8 +570,8 @@ TRV_EXPORT void trvvbVersion(VbVersion *version);
  * elapsed time before every entry); null or empty stops it. */
 TRV_EXPORT void trvvbDebugLog(const char *logName);
 /* Runs the index job, reporting through the object in `callback`. Returns
- * the job's result as Result holds it: 0, or -1 (also for a refused
- * record, with Result untouched). */
+ * the job's result, which Result holds too: 0, or -1. A refused record
+ * gives -1 as well (and -1 in Result when the record could be written). */
 TRV_EXPORT int32_t trvvbIndex(VbIndexJob *job, trvVARIANT *callback);
 /* Runs the search, reporting found documents through the object. */
 TRV_EXPORT void trvvbSearch(VbSearchJob *job, trvVARIANT *callback);

@@ -54,6 +54,7 @@ typedef enum Mode { kModeSearch, kModeScript, kModeHelp, kModeVersion } Mode;
 typedef struct Options {
     Mode mode;
     const char *folder;   /* the folder indexed and searched */
+    int folderGiven;      /* --folder was named */
     const char *indexArg; /* --index, or NULL for the folder's own index */
     long max;             /* entries of the results table */
     int noUpdate;         /* search the index as it stands */
@@ -77,6 +78,7 @@ typedef struct OptionSpec {
 static int setFolder(Options *options, const char *value)
 {
     options->folder = value;
+    options->folderGiven = 1;
     return 0;
 }
 
@@ -419,12 +421,12 @@ static int isUtf8(const char *text)
 }
 
 /* Prints a text of the engine (a name, a message) in the locale's
- * encoding, or in UTF-8 for JSON. */
-static void printText(FILE *stream, const char *text, int json)
+ * encoding. */
+static void printText(FILE *stream, const char *text)
 {
     char *converted = NULL;
-    if (!isUtf8(text) || (!json && !encoding.localeIsUtf8))
-        converted = convertText(json ? encoding.toUtf8 : encoding.toLocale, text, 0);
+    if (!isUtf8(text) || !encoding.localeIsUtf8)
+        converted = convertText(encoding.toLocale, text, 0);
     fputs(converted != NULL ? converted : text, stream);
     free(converted);
 }
@@ -488,7 +490,7 @@ static void showError(void *userData, const char *textList)
         strspn(textList + 3, "0123456789") == 4 && textList[7] == ' ')
         textList += 8;
     fputs("textrova: ", stderr);
-    printText(stderr, textList, 0);
+    printText(stderr, textList);
     fputc('\n', stderr);
 }
 
@@ -522,7 +524,7 @@ static void namePassedOver(HostState *state, const char *why, const trvIndexProg
     fputs("textrova: ", stderr);
     fputs(why, stderr);
     fputs(": ", stderr);
-    printText(stderr, info->fileName, 0);
+    printText(stderr, info->fileName);
     fputc('\n', stderr);
 }
 
@@ -607,7 +609,9 @@ static void removeFolder(const char *path)
 }
 
 /* Each run holds a lock on its private folder while it lives; the folders
- * of runs that were killed hold none, and the next run removes them. The
+ * of runs that were killed hold none, and a later run removes them. A
+ * folder is left alone for a minute after its last change, so that a run
+ * that has just made its own and not locked it yet keeps it. The
  * descriptor of the run's own lock, or -1. */
 static int claimPrivateFolder(const char *work, const char *privateDir)
 {
@@ -622,10 +626,12 @@ static int claimPrivateFolder(const char *work, const char *privateDir)
     dir = opendir(work);
     while (dir != NULL && (entry = readdir(dir)) != NULL) {
         char path[PATH_MAX];
+        struct stat st;
         int other;
         if (strncmp(entry->d_name, "run-", 4) != 0 ||
             snprintf(path, sizeof path, "%s/%s", work, entry->d_name) >= (int)sizeof path ||
-            strcmp(path, privateDir) == 0)
+            strcmp(path, privateDir) == 0 || lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_mtime > time(NULL) - 60)
             continue;
         other = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (other < 0)
@@ -701,9 +707,9 @@ static int checkIndexFolder(const char *indexDir, const char *folder, int update
         if (strcmp(noted, folder) == 0)
             return 0;
         fputs("textrova: the index in ", stderr);
-        printText(stderr, indexDir, 0);
+        printText(stderr, indexDir);
         fputs(" belongs to the folder ", stderr);
-        printText(stderr, noted, 0);
+        printText(stderr, noted);
         fputc('\n', stderr);
         return -1;
     }
@@ -711,7 +717,7 @@ static int checkIndexFolder(const char *indexDir, const char *folder, int update
         if (!update)
             return 0; /* another host's index can be searched as it stands */
         fputs("textrova: the index in ", stderr);
-        printText(stderr, indexDir, 0);
+        printText(stderr, indexDir);
         fputs(" was not made by textrova; search it with --no-update\n", stderr);
         return -1;
     }
@@ -739,7 +745,7 @@ static int waitForIndex(const char *indexDir)
     if (flock(fd, LOCK_EX | LOCK_NB) == 0)
         return fd;
     fputs("textrova: another textrova run is updating the index in ", stderr);
-    printText(stderr, indexDir, 0);
+    printText(stderr, indexDir);
     fputs("; waiting for it\n", stderr);
     while (flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR || interrupted) {
@@ -823,7 +829,7 @@ static int updateIndex(const char *folder, const char *indexDir, HostState *stat
     endProgress(state);
     if (undo && !hasUndoRecord(indexDir)) {
         fputs("textrova: an update of the index in ", stderr);
-        printText(stderr, indexDir, 0);
+        printText(stderr, indexDir);
         fputs(" had been interrupted; it was undone, and this run indexed its files again\n", stderr);
     }
     return result;
@@ -884,7 +890,7 @@ static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *t
             putchar('}');
         } else {
             printf("%4ld  %8lu  %6lu  ", (long)shown, (unsigned long)item->Score, (unsigned long)item->HitCount);
-            printText(stdout, item->FileName, 0);
+            printText(stdout, item->FileName);
             putchar('\n');
         }
     }
@@ -1064,14 +1070,17 @@ static int runSearch(const Options *options)
         status = interrupted ? kExitInterrupted : kExitFailure;
         goto done;
     }
-    if (checkIndexFolder(run.index, run.folder, !options->noUpdate) != 0)
+    /* --index with --no-update and no --folder searches that index, whoever
+     * it belongs to */
+    if ((options->folderGiven || options->indexArg == NULL || !options->noUpdate) &&
+        checkIndexFolder(run.index, run.folder, !options->noUpdate) != 0)
         goto done;
     if (startEngine(run.privateDir, &state, options->binaryFiles, NULL) != 0)
         goto done;
     if (!options->noUpdate && (updateIndex(run.folder, run.index, &state) != 0 || state.failed) &&
         !interrupted) {
         fputs("textrova: the index in ", stderr);
-        printText(stderr, run.index, 0);
+        printText(stderr, run.index);
         fputs(" could not be updated; if another program is not using it, it is damaged:\n"
               "delete the folder and run again to make it anew\n",
               stderr);

@@ -16,7 +16,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +[A-Z]+ +(GLOBAL|WEAK|UNIQUE) +DEFAULT +([0-9A-Z]+) +([^ @]+)")
     if(NOT CMAKE_MATCH_2 STREQUAL "UND")
       set(name "${CMAKE_MATCH_3}")
-      if(NOT name MATCHES "^(trvs|tx_|trvvb|_Index|_trvRegisterViewer$|Dll|_Z12trvsAddToLogPKc$)")
+      if(NOT name MATCHES "^(trvs|tx_|trvvb|_Index|_trvRegisterViewer$|WhatIsThis$|Dll|_Z12trvsAddToLogPKc$)")
         message(FATAL_ERROR "the engine library exports '${name}', which is not part of its C interface")
       endif()
       list(APPEND exported "${name}")
@@ -40,7 +40,11 @@ set(expected
     _IndexOpen _IndexOpenDocInfo _IndexClose _IndexRenameDoc _IndexGetDocInfo
     _IndexGetDocInfoByName
     trvsDoSearchJob trvsCreateSearcher trvsDeleteSearcher
-    tx_DoSearchJob tx_CreateSearcher tx_DeleteSearcher)
+    tx_DoSearchJob tx_CreateSearcher tx_DeleteSearcher
+    trvvbInit trvvbShutDown trvvbVersion trvvbDebugLog trvvbIndex trvvbSearch
+    trvvbSetOptions trvvbGetOptions trvvbConvertFile WhatIsThis
+    DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer
+    DllRegisterCommand)
 foreach(name IN LISTS expected)
   list(FIND exported "${name}" position)
   if(position EQUAL -1)

@@ -93,7 +93,7 @@ static char *readFile(const char *path)
 int main(void)
 {
     char root[] = "/tmp/trvhostXXXXXX";
-    char work[600], docs[600], ix[600], one[600], two[600], renamed[600], text[600], command[700];
+    char work[600], docs[600], ix[600], one[600], two[600], renamed[600], text[600], command[700], html[4096];
     trvInitInfoStdcall init;
     trvIndexJobStdcall job;
     trvFileConvertJobStdcall convert;
@@ -166,10 +166,13 @@ int main(void)
     memset(&convert, 0, sizeof convert);
     convert.structSize = sizeof convert;
     convert.inputFile = one;
+    convert.outputBuf = html;
+    convert.outputBufSize = sizeof html;
+    convert.outputFormat = trvFormatHTML;
     result = 7;
     tx_ConvertFile(&convert, &result);
-    CHECK(result == -1);
-    CHECK(strcmp(init.lastErrorText, "Not available: trvsConvertFile") == 0);
+    CHECK(result == 0);
+    CHECK(strstr(html, "alpha") != NULL);
     result = 7;
     tx_RunScript("script.scr", &result);
     CHECK(result == -1);

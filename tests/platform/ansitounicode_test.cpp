@@ -19,3 +19,27 @@ TEST(AnsiToUnicode, MapsEveryByteToTheCodePointThatMapsBack)
         }
     }
 }
+
+#include <iconv.h>
+
+// Checked against glibc's iconv too, an implementation independent of the
+// engine's table.
+TEST(AnsiToUnicode, AgreesWithIconvForAll256Bytes)
+{
+    iconv_t cd = iconv_open("UTF-16LE", "CP1252");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (int c = 0; c < 256; ++c) {
+        char in = static_cast<char>(c);
+        unsigned char out[4] = {0, 0, 0, 0};
+        char *inPtr = &in;
+        char *outPtr = reinterpret_cast<char *>(out);
+        size_t inLeft = 1, outLeft = sizeof out;
+        const uint32_t mapped = ansiToUnicode(static_cast<unsigned char>(c));
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            EXPECT_EQ(mapped, static_cast<uint32_t>(out[0] | (out[1] << 8))) << "byte " << c;
+        else
+            EXPECT_EQ(mapped, 0xFFFDu) << "byte " << c;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+}
