@@ -1129,7 +1129,7 @@ static void scriptOutput(void *userData, int32_t kind, const char *text)
     for (i = 0; i < sizeof kScriptFailures / sizeof kScriptFailures[0]; ++i)
         if (strncmp(text, kScriptFailures[i], strlen(kScriptFailures[i])) == 0)
             scriptLineFailed = 1;
-    printText(stdout, text, 0);
+    printText(stdout, text);
     fputc('\n', stdout);
 }
 
