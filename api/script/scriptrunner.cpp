@@ -711,9 +711,18 @@ int ScriptRunner::runList()
         out.close();
         return result == 0 ? 0 : -1;
     }
-    case ScriptCode::kMem:
-        writeHeapReport(target.c_str());
+    case ScriptCode::kMem: {
+        if (!(target == logName_)) {
+            writeHeapReport(target.c_str());
+            return 0;
+        }
+        // Into the log the report is appended: replacing the log would
+        // lose the run's lines.
+        XString report(4096);
+        heapStatusText(report);
+        output(report.c_str());
         return 0;
+    }
     case ScriptCode::kText: {
         IOFile out;
         if (!openTarget(out, target.c_str(), append))
@@ -744,7 +753,9 @@ int ScriptRunner::runTest()
         return 0;
     case ScriptCode::kReport: {
         XString error(kTextCapacity);
-        const int result = ScriptService::verifyReport(p.word(2), p.word(3), p.word(4), error);
+        XFilename report(p.word(2));
+        inWorkFolder(report);
+        const int result = ScriptService::verifyReport(report.c_str(), p.word(3), p.word(4), error);
         testResult(result != -1);
         if (result == -1) {
             XString line(kTextCapacity);
@@ -765,7 +776,9 @@ int ScriptRunner::runTest()
         }
         expected[n] = 0;
         XString error(kTextCapacity);
-        const int result = SearchResultsFile::compareListing(p.word(2), p.word(3), expected, error);
+        XFilename listing(p.word(2));
+        inWorkFolder(listing);
+        const int result = SearchResultsFile::compareListing(listing.c_str(), p.word(3), expected, error);
         testResult(result != -1);
         if (result == -1) {
             XString line(kTextCapacity);
@@ -795,12 +808,17 @@ int ScriptRunner::runReport()
     int32_t context = p.count() > 3 ? static_cast<int32_t>(std::strtol(p.word(3), nullptr, 10)) : 0;
     if (context <= 0)
         context = 30;
+    // Plain names in the work folder, as SET RESULTS takes them.
+    XFilename resultsName(p.word(1));
+    XFilename reportName(p.word(2));
+    inWorkFolder(resultsName);
+    inWorkFolder(reportName);
     SearchResultsFile results;
-    if (results.open(p.word(1), kModeRead) != 0) {
+    if (results.open(resultsName.c_str(), kModeRead) != 0) {
         messageHandler.showMsgf(139, p.word(1));
         return -1;
     }
-    const int result = ScriptService::makeReport(results, p.word(2), context);
+    const int result = ScriptService::makeReport(results, reportName.c_str(), context);
     results.close();
     return result == 0 ? 0 : -1;
 }

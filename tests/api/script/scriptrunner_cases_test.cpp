@@ -179,6 +179,19 @@ TEST_F(ScriptRunnerTest, WhereListOutputGoes)
     EXPECT_EQ(readFile(out), text + text);
 }
 
+TEST_F(ScriptRunnerTest, TheHeapReportJoinsTheLogInsteadOfReplacingIt)
+{
+    EXPECT_EQ(run("TEXTROVA SCRIPT\n* before\nLIST MEM\n* after\nLIST MEM > mem.txt\n", "mem.scr"), 0);
+    const std::string log = readFile(dir.file("mem.log"));
+    const size_t before = log.find(">> * before ");
+    const size_t report = log.find("Used entries");
+    ASSERT_NE(before, std::string::npos) << log;
+    ASSERT_NE(report, std::string::npos) << log;
+    EXPECT_LT(before, report);
+    EXPECT_LT(report, log.find(">> * after "));
+    EXPECT_NE(readFile(dir.file("work/mem.txt")).find("Used entries"), std::string::npos);
+}
+
 TEST_F(ScriptRunnerTest, PageBreaksAndAPlainNameInTheWorkFolder)
 {
     // A WordStar document with a page break (its dot command): a rule with
