@@ -353,7 +353,9 @@ void SearchReportMaker::writeLine(TextLine &line, bool current)
 
 void SearchReportMaker::writePositionHeading(const TextLine &line)
 {
-    const std::string visible = "[" + std::string(pageUnit_.c_str()) + " " + std::to_string(std::max(line.page, 1)) +
+    // A copy: the packed line's field may not be aligned for a reference.
+    const int32_t page = line.page;
+    const std::string visible = "[" + std::string(pageUnit_.c_str()) + " " + std::to_string(std::max(page, 1)) +
                                 " " + paragraphUnit_.c_str() + " " + std::to_string(line.lineInPage) + " ]";
     put('\n');
     writeLinkLine(visible, *link_, line.firstWord);
