@@ -257,6 +257,10 @@ void dllInterface::GetIndexList(int16_t &count, char *buffer, int32_t bufSize, i
         buffer = local;
         bufSize = sizeof local;
     }
+    // The list takes the buffer as it finds it: emptied first, it never
+    // reads what the caller left there.
+    if (bufSize > 0)
+        std::memset(buffer, 0, static_cast<std::size_t>(bufSize));
     StringSet list(buffer, bufSize);
     list.clear();
     int32_t size = 5;

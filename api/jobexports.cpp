@@ -6,6 +6,7 @@
 #include "api/convert/convertfile.h"
 #include "api/dllinterface.h"
 #include "api/exportframe.h"
+#include "index/indexmerger.h"
 #include "objects/memory/paramcheck.h"
 #include "objects/messages/debuglog.h"
 #include "trvdll.h"
@@ -145,7 +146,7 @@ TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job)
             job->mergeResult = -1;
             return;
         }
-        job->mergeResult = reportNotAvailable("trvsMergeIndexes");
+        mergeIndexes(*job);
         logEvent("trvsMergeIndexes...Done");
         checkAfter();
         logClosing();

@@ -84,14 +84,19 @@ void doSearchJob(trvSearchJob *job, int16_t *result)
 {
     logOpening();
     logEvent("trvsDoSearchJob...");
-    if (debugLogIsOn() && !isBadWritePtr(job, sizeof *job)) {
+    if (checkParamShortRef(result))
+        return;
+    // The dump reads what the record points to: only once it is checked.
+    if (!validateSearchJob(job)) {
+        *result = -1;
+        return;
+    }
+    if (debugLogIsOn()) {
         XString dump(8192);
         dumpSearchJob(dump, job);
         logEvent(dump.c_str());
     }
-    if (checkParamShortRef(result))
-        return;
-    if (!validateSearchJob(job) || !checkBefore()) {
+    if (!checkBefore()) {
         *result = -1;
         return;
     }

@@ -1,5 +1,7 @@
 #include "api/textrovainstance.h"
 
+#include "api/report/importsearchreport.h"
+#include "api/searchreportviewer.h"
 #include "api/textrovasetup.h"
 #include "api/useroptions.h"
 #include "import/textfieldtable.h"
@@ -105,7 +107,7 @@ TextFieldTable &TextrovaInstance::getTextFieldTable()
     return *fieldTable_;
 }
 
-void TextrovaInstance::registerSearchReportViewer() {}
+void TextrovaInstance::registerSearchReportViewer() { ::registerSearchReportViewer(makeSearchReportImport); }
 
 int16_t TextrovaInstance::hyphens() const { return userOptions().hyphens; }
 

@@ -12,6 +12,7 @@
 #include "objects/strings/casetable.h"
 #include "objects/strings/cstrings.h"
 #include "objects/strings/dstring.h"
+#include "platform/codepage.h"
 
 #include <cstring>
 #include <new>
@@ -77,6 +78,11 @@ enum Code : int32_t {
     kRightQuote = 48,
     kLeftDoubleQuote = 49,
     kRightDoubleQuote = 50,
+    // Unicode characters and the code pages of 8-bit text.
+    kUnicode = 51,
+    kUnicodeSkip = 52,
+    kAnsiCodePage = 53,
+    kFont = 54,
 };
 
 const INameIdPair kWords[] = {
@@ -139,6 +145,10 @@ const INameIdPair kWords[] = {
     {"RQUOTE", kRightQuote},
     {"LDBLQUOTE", kLeftDoubleQuote},
     {"RDBLQUOTE", kRightDoubleQuote},
+    {"U", kUnicode},
+    {"UC", kUnicodeSkip},
+    {"ANSICPG", kAnsiCodePage},
+    {"F", kFont},
     {"", 0},
 };
 
@@ -154,6 +164,48 @@ bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); 
 bool isWordEnd(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '}' || c == '{' || c == '\\' || c == 26 || c == '_' || c == 0;
+}
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+constexpr int32_t kDocumentPage = 0;   // a font whose bytes are in the document's code page
+constexpr int32_t kNoPage = -1;        // bytes no table maps (symbol, Mac, double-byte sets)
+constexpr size_t kMaxFonts = 4096;
+
+// The code page of a font's character set (\fcharset).
+int32_t charsetCodePage(int32_t charset)
+{
+    switch (charset) {
+    case 0:   // ANSI: the document's page
+    case 1:   // default
+        return kDocumentPage;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    default: return kNoPage;
+    }
+}
+
+enum FontWord : int32_t { kFontNumber = 1, kFontCharset = 2, kFontCodePage = 3 };
+
+const INameIdPair kFontWords[] = {
+    {"F", kFontNumber},
+    {"FCHARSET", kFontCharset},
+    {"CPG", kFontCodePage},
+    {"", 0},
+};
+
+const INameToIdMap &fontWords()
+{
+    static const INameToIdMap map(kFontWords);
+    return map;
 }
 
 int16_t columns(int32_t twips)
@@ -214,6 +266,11 @@ void ImportRTF::rewind()
     if (source_ != nullptr)
         source_->seek(0);
     tabsReplaceable_ = 1;
+    standInsLeft_ = 0;
+    unicodeSkip_ = 1;
+    fontPage_ = kDocumentPage;
+    documentPage_ = 1252;
+    fontPages_.clear();
 }
 
 int ImportRTF::getPosition(ImportPosition &position)
@@ -245,8 +302,10 @@ int ImportRTF::readLine()
     format_.startLine();
     while (!format_.lineDone()) {
         int b = getChar();
-        if (!ansi_ && b > 0x7F)
-            b = static_cast<uint8_t>(oemToAnsiChar(static_cast<char>(b)));
+        if (standInsLeft_ > 0 && skipStandIn(b))
+            continue;
+        if (b > 0x7F)
+            b = textByte(static_cast<uint8_t>(b));
         switch (b) {
         case '\r':
         case '\n':
@@ -282,6 +341,37 @@ int ImportRTF::readLine()
     return format_.endReached() ? -1 : 0;
 }
 
+// A control word ends after its letters and an optional signed number;
+// one blank or line end after it belongs to it, anything else is text.
+void ImportRTF::readControlWord(int first, char *word, bool fromSource)
+{
+    auto next = [&]() { return fromSource ? sourceByte() : getChar(); };
+    int32_t n = 0;
+    word[n++] = static_cast<char>(first >= 'a' && first <= 'z' ? first - 32 : first);
+    int c = next();
+    while (n < kMaxWord && (isLetter(c) || c == '\r')) {
+        if (c != '\r')
+            word[n++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        c = next();
+    }
+    if (c == '-' && n < kMaxWord) {
+        const int d = next();
+        if (isDigit(d)) {
+            word[n++] = '-';
+            c = d;
+        } else {
+            pushBack(static_cast<uint8_t>(d));
+        }
+    }
+    while (n < kMaxWord && isDigit(c)) {
+        word[n++] = static_cast<char>(c);
+        c = next();
+    }
+    word[n] = '\0';
+    if (!(c == ' ' || (c >= 9 && c <= 13)) && c != 0)
+        pushBack(static_cast<uint8_t>(c));
+}
+
 // The bytes of a control word come from the source itself: the pushback
 // holds only text that follows them.
 void ImportRTF::controlWord()
@@ -296,28 +386,106 @@ void ImportRTF::controlWord()
         return;
     }
     char word[kMaxWord + 1];
-    int32_t n = 0;
-    word[n++] = static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
     if (isLetter(b)) {
-        while (n < kMaxWord) {
-            const int c = sourceByte();
-            if (c == '\r')
-                continue;
-            if (isWordEnd(c)) {
-                // One blank or line end belongs to the word; anything else
-                // is text (or the next control word).
-                if (!(c == ' ' || (c >= 9 && c <= 13)))
-                    pushBack(static_cast<uint8_t>(c));
-                break;
-            }
-            word[n++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        }
+        readControlWord(b, word, true);
+    } else {
+        word[0] = static_cast<char>(b);
+        word[1] = '\0';
     }
-    word[n] = '\0';
     CmdParser parser(&controlWords());
     const int32_t code = parser.lookup(word);
     const bool zero = parser.number() == 0 && std::strchr(word, '0') != nullptr;
     apply(code, parser.number(), zero);
+}
+
+uint8_t ImportRTF::textByte(uint8_t c) const
+{
+    if (c < 0x80)
+        return c;
+    const int32_t page = fontPage_ == kDocumentPage ? documentPage_ : fontPage_;
+    if (page > 0 && page != 1252 && hasCodePage(page))
+        return codePageToAnsi(page, c);
+    return ansi_ ? c : static_cast<uint8_t>(oemToAnsiChar(static_cast<char>(c)));
+}
+
+// A character that \u gave is followed by its stand-ins for readers
+// without Unicode: that many characters (a byte, an escaped byte, a control
+// word) are passed over, up to the end of the group.
+bool ImportRTF::skipStandIn(int b)
+{
+    if (b == '{' || b == '}' || b == 0 || b == 26) {
+        standInsLeft_ = 0;
+        return false;
+    }
+    if (b == '\r' || b == '\n' || b == kNewlineMark)
+        return false;
+    --standInsLeft_;
+    if (b != '\\')
+        return true;
+    const int c = sourceByte();
+    if (c == '\'') {
+        for (int32_t digits = 0; digits < 2; ++digits) {
+            const int d = sourceByte();
+            if (hexDigitValue(d) < 0) {
+                pushBack(static_cast<uint8_t>(d));
+                break;
+            }
+        }
+    } else if (isLetter(c)) {
+        char word[kMaxWord + 1];
+        readControlWord(c, word, true);
+    }
+    return true;
+}
+
+void ImportRTF::unicodeCharacter(int32_t number)
+{
+    // Words are 16-bit signed: a negative N is the code point N + 65536.
+    const int32_t point = number < 0 ? number + 65536 : number;
+    const uint8_t c = point >= 0 && point <= 0xFFFF ? unicodeToAnsi(static_cast<uint32_t>(point)) : '?';
+    standInsLeft_ = 0;
+    if (c == '?' && point != '?' && unicodeSkip_ > 0)
+        return;   // no character of the page: the stand-ins that follow are the text
+    if (c != 0)
+        putOut(c);
+    standInsLeft_ = unicodeSkip_;
+}
+
+void ImportRTF::readFontTable()
+{
+    int32_t depth = 1;
+    int32_t font = -1;
+    while (depth >= 1) {
+        const int b = getChar();
+        if (b == 0) {
+            if (pushback_.count() == 0 && sourceExhausted())
+                break;
+            continue;
+        }
+        if (b == '{') {
+            ++depth;
+        } else if (b == '}') {
+            --depth;
+        } else if (b == '\\') {
+            const int c = getChar();
+            if (!isLetter(c))
+                continue;
+            char word[kMaxWord + 1];
+            readControlWord(c, word, false);
+            CmdParser parser(&fontWords());
+            const int32_t code = parser.lookup(word);
+            if (code == kFontNumber) {
+                font = parser.number();
+            } else if (font >= 0 && (code == kFontCharset || code == kFontCodePage)) {
+                const int32_t page = code == kFontCharset ? charsetCodePage(parser.number())
+                                     : hasCodePage(parser.number()) ? parser.number()
+                                                                    : kNoPage;
+                if (fontPages_.size() < kMaxFonts || fontPages_.count(font) != 0)
+                    fontPages_[font] = page;
+            }
+        }
+    }
+    closeGroup();
 }
 
 void ImportRTF::hexCharacter()
@@ -335,9 +503,7 @@ void ImportRTF::hexCharacter()
         }
         value = value * 16 + d;
     }
-    uint8_t c = static_cast<uint8_t>(value);
-    if (!ansi_)
-        c = static_cast<uint8_t>(oemToAnsiChar(static_cast<char>(c)));
+    const uint8_t c = textByte(static_cast<uint8_t>(value));
     if (c == 0)
         return; // a NUL is no character of the text
     putOut(c);
@@ -421,6 +587,8 @@ void ImportRTF::apply(int32_t code, int32_t number, bool zero)
         format_.putChar(ansi_ ? 0x95 : '*');
         break;
     case kFonttbl:
+        readFontTable();
+        break;
     case kColortbl:
     case kStylesheet:
     case kInfo:
@@ -433,6 +601,20 @@ void ImportRTF::apply(int32_t code, int32_t number, bool zero)
     case kAnsi:
         ansi_ = 1;
         break;
+    case kAnsiCodePage:
+        documentPage_ = hasCodePage(number) ? number : 1252;
+        break;
+    case kUnicode:
+        unicodeCharacter(number);
+        break;
+    case kUnicodeSkip:
+        unicodeSkip_ = number < 0 ? 0 : (number > kMaxUnicodeSkip ? kMaxUnicodeSkip : number);
+        break;
+    case kFont: {
+        const auto font = fontPages_.find(number);
+        fontPage_ = font != fontPages_.end() ? font->second : kDocumentPage;
+        break;
+    }
     case kItalic:
         setAttribute(TextFormatDef::kItalic, !zero);
         break;
@@ -536,6 +718,8 @@ void ImportRTF::openGroup()
     }
     RtfState state;
     state.format.copyFrom(format_);
+    state.unicodeSkip = unicodeSkip_;
+    state.fontPage = fontPage_;
     if (groups_.push(state) < 0)
         ++unstacked_;
 }
@@ -551,6 +735,8 @@ void ImportRTF::closeGroup()
         return;
     switchAttributes(state.format);
     format_.TextFormatDef::copyFrom(state.format);
+    unicodeSkip_ = state.unicodeSkip;
+    fontPage_ = state.fontPage;
     if (state.note) {
         const char close[] = {']', static_cast<char>(kNewlineMark), '\0'};
         pushback_.pushString(close);

@@ -8,7 +8,10 @@
 // \TextrovaField (field marks written by RtfMaker) and \TextrovaHyper (the
 // hypertext variant, in which struck text is a link and hidden text its
 // target). A field's result (a hyperlink's words, a title field's value)
-// is text and is read.
+// is text and is read. A \uN character becomes its Windows-1252 form and
+// its \ucN stand-ins are passed over; where the page lacks it the stand-ins
+// are the text. 8-bit text is read in the code page of the current font's
+// \fcharset, else of \ansicpg, through the engine's code-page tables.
 //
 // Lengths in twips become formatter columns by integer division by 144.
 // No position inside an RTF document can be restored (the group stack is
@@ -31,6 +34,7 @@
 #include "objects/strings/xstring.h"
 
 #include <cstdint>
+#include <map>
 
 class InputFromViewer;
 
@@ -38,6 +42,8 @@ class InputFromViewer;
 struct RtfState {
     TextFormatDef format;
     uint8_t note = 0;   // opened as a header, footer or footnote: closes with ']'
+    int32_t unicodeSkip = 1;
+    int32_t fontPage = 0;
 };
 
 class ImportRTF : public ImportText {
@@ -49,6 +55,7 @@ public:
     static constexpr int32_t kTwipsPerColumn = 144;
     static constexpr int32_t kPaperWidth = 85;
     static constexpr int32_t kTypeScan = 256;   // bytes searched for \TextrovaType
+    static constexpr int32_t kMaxUnicodeSkip = 255;
 
     // Takes ownership of the source (null reads as an empty document).
     // Reads the declared type from the first 256 bytes, then rewinds.
@@ -78,7 +85,18 @@ private:
     bool sourceExhausted() const;
     void readDeclaredType();
     void controlWord();
+    // The rest of a control word after its first letter: upper-cased
+    // letters and an optional signed number into word (kMaxWord + 1 bytes).
+    void readControlWord(int first, char *word, bool fromSource);
     void hexCharacter();
+    // A byte of 8-bit text as Windows-1252: through the table of the
+    // current font's code page (else the document's), else as the OEM page
+    // when the document is not ANSI.
+    uint8_t textByte(uint8_t c) const;
+    void unicodeCharacter(int32_t number);
+    bool skipStandIn(int b);
+    // The fonts' code pages; then closes the table's group.
+    void readFontTable();
     void apply(int32_t code, int32_t number, bool zero);
     void openGroup();
     void closeGroup();
@@ -100,6 +118,11 @@ private:
     uint8_t ansi_ = 0;
     uint8_t hypertext_ = 0;
     XString declaredType_;
+    int32_t unicodeSkip_ = 1;      // \uc: stand-ins after each \u
+    int32_t standInsLeft_ = 0;
+    int32_t documentPage_ = 1252;  // \ansicpg
+    int32_t fontPage_ = 0;         // the current font's, 0: the document's
+    std::map<int32_t, int32_t> fontPages_;
 };
 
 class ImportRTFFromViewer : public ImportRTF {

@@ -268,6 +268,29 @@ typedef struct trvIndexMergeJob {
 #endif
 } trvIndexMergeJob;
 
+/* What a merge's callback receives as the progress pointer of its report
+ * record (message code 0). The name stays valid during the call only. */
+typedef struct trvMergeProgressInfo {
+    uint32_t structSize;     /* sizeof the record */
+    const char *name;        /* the document's file name in the document
+                                stage, the word in the word stage, else "" */
+    int32_t docsDone;        /* source documents examined */
+    int32_t docsTotal;       /* the sources' document counts added up */
+    int32_t reserved0;
+    int32_t wordsTotal;      /* the sources' word counts added up */
+    int32_t wordsDone;       /* source words merged */
+    int32_t step;            /* 1 documents, 3 words */
+    unsigned char reserved[80];
+#ifdef __cplusplus
+    trvMergeProgressInfo() { clear(); }
+    void clear()
+    {
+        memset(static_cast<void *>(this), 0, sizeof(*this));
+        structSize = sizeof(*this);
+    }
+#endif
+} trvMergeProgressInfo;
+
 /* Receives converted output in pieces. */
 typedef int32_t (*trvOutputFn)(void *data, const char *text, int32_t count);
 
@@ -900,6 +923,13 @@ TRV_EXPORT void trvsDoIndexJob(trvIndexJob *job, int16_t *result);
  * (a document that does not open leaves "Unable to open file" there). */
 TRV_EXPORT void trvsDoGetFileText(const char *toExtractName, const char *toCreateName,
                                   int16_t *result);
+/* Merges the indexes of indexesToMerge other than the one at iTargetIndex
+ * into that one (cleared first when fClearTarget is set), reporting with
+ * message code 0 and a trvMergeProgressInfo; a non-zero answer stops it.
+ * mergeResult: 0 when the merge was committed, else -1 (a stopped or
+ * failed merge is undone at the target's next lock for writing). A target
+ * that is also a source, or a folder listed twice, is refused. */
+TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job);
 /* Converts the document inputFile to HTML (outputFormat trvFormatHTML):
  * an HTML document (a name matching "*.htm*") is copied with beforeHit and
  * afterHit around the words at the hit positions, any other is written as
@@ -915,10 +945,6 @@ TRV_EXPORT void trvsDoGetFileText(const char *toExtractName, const char *toCreat
  * readable (paths of 511 characters at most, the hit texts, header and
  * footer of 32000). */
 TRV_EXPORT void trvsConvertFile(trvFileConvertJob *job, int16_t *result);
-/* Not available yet: after the checks of its arguments it gives -1 in
- * mergeResult with "Not available: " and the function's name in the
- * last-error text. */
-TRV_EXPORT void trvsMergeIndexes(trvIndexMergeJob *job);
 /* Runs the script file: its first line must begin with the words TEXTROVA
  * SCRIPT. Every output line goes to the init record's pLogFn (kind 1) and to
  * the log beside the script (its extension replaced by "log"). 0 when the
@@ -1068,6 +1094,13 @@ static_assert(offsetof(trvIndexMergeJob, iTargetIndex) == 52, "trvIndexMergeJob.
 static_assert(offsetof(trvIndexMergeJob, fAllowConcurrentAccess) == 56, "trvIndexMergeJob.fAllowConcurrentAccess");
 static_assert(offsetof(trvIndexMergeJob, fClearTarget) == 60, "trvIndexMergeJob.fClearTarget");
 static_assert(offsetof(trvIndexMergeJob, mergeResult) == 64, "trvIndexMergeJob.mergeResult");
+static_assert(sizeof(trvMergeProgressInfo) == 116, "trvMergeProgressInfo size");
+static_assert(offsetof(trvMergeProgressInfo, name) == 4, "trvMergeProgressInfo.name");
+static_assert(offsetof(trvMergeProgressInfo, docsDone) == 12, "trvMergeProgressInfo.docsDone");
+static_assert(offsetof(trvMergeProgressInfo, docsTotal) == 16, "trvMergeProgressInfo.docsTotal");
+static_assert(offsetof(trvMergeProgressInfo, wordsTotal) == 24, "trvMergeProgressInfo.wordsTotal");
+static_assert(offsetof(trvMergeProgressInfo, wordsDone) == 28, "trvMergeProgressInfo.wordsDone");
+static_assert(offsetof(trvMergeProgressInfo, step) == 32, "trvMergeProgressInfo.step");
 static_assert(sizeof(trvFileConvertJob) == 96, "trvFileConvertJob size");
 static_assert(offsetof(trvFileConvertJob, structSize) == 0, "trvFileConvertJob.structSize");
 static_assert(offsetof(trvFileConvertJob, inputFile) == 4, "trvFileConvertJob.inputFile");

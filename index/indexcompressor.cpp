@@ -11,6 +11,7 @@
 #include "io/filefinder.h"
 #include "io/fileops.h"
 #include "io/openmode.h"
+#include "io/pathidentity.h"
 #include "objects/containers/hugebuffer.h"
 #include "objects/memory/safenew.h"
 #include "objects/messages/debuglog.h"
@@ -24,9 +25,7 @@
 #include "trie/triefile.h"
 
 #include <ctime>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -50,20 +49,6 @@ void replaceStep(int32_t step)
         gReplaceStep(step);
 }
 
-// The folder as one comparable path: absolute, links resolved as far as
-// the folder exists, without a trailing separator.
-std::string comparable(const char *folder)
-{
-    std::error_code error;
-    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
-    if (error)
-        p = std::filesystem::path(folder).lexically_normal();
-    std::string text = p.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
 // One file of an index, counted among its open files so that close()
 // closes it.
 bool openPart(TextDB &db, int32_t mode, uint32_t typeBit)
@@ -72,15 +57,6 @@ bool openPart(TextDB &db, int32_t mode, uint32_t typeBit)
         return false;
     db.openFiles |= typeBit;
     return true;
-}
-
-bool isSameOrAbove(const std::string &upper, const std::string &lower)
-{
-    if (upper == lower)
-        return true;
-    if (upper == "/")
-        return true;
-    return lower.size() > upper.size() && lower.compare(0, upper.size(), upper) == 0 && lower[upper.size()] == '/';
 }
 
 } // namespace
@@ -104,8 +80,8 @@ int compressIndex(IndexerJob &job)
 
 bool IndexCompressor::isTempFolderAllowed(const char *tempFolder, const char *indexFolder)
 {
-    const std::string temp = comparable(tempFolder);
-    const std::string index = comparable(indexFolder);
+    const std::string temp = comparablePath(tempFolder);
+    const std::string index = comparablePath(indexFolder);
     if (isSameOrAbove(temp, index))
         return false;
     XFilename info(temp.c_str());

@@ -21,6 +21,7 @@
 #include "objects/setup/filespec.h"
 #include "objects/status/abortcheck.h"
 #include "objects/strings/cstrings.h"
+#include "platform/win32error.h"
 
 #include <sys/stat.h>
 
@@ -259,6 +260,15 @@ int32_t Indexer::listFilesSelected()
     if (!list.is_open())
         return messageHandler.showMsg(msgUnableToOpenTempFile) != 0 ? -1 : -1;
     FileSpec spec(&job->abortCheck(), job->record().toAdd);
+    // A folder that is not there would add nothing and look like success.
+    XString missing;
+    if (spec.missingFolder(missing)) {
+        XString reason;
+        errorCodeText(reason, kWin32PathNotFound);
+        messageHandler.showMsgf(msgUnableToAccessDirectory, missing.c_str(), reason.c_str());
+        list.close();
+        return -1;
+    }
     if (spec.hasNoIncludeFilters())
         spec.setIncludeFilter("*");
     SRReceiver receiver(*this, *progress);

@@ -80,7 +80,8 @@ public:
     int setupForAdd();
     // The number of files to index, or -1.
     int32_t listFilesToIndex();
-    // Writes "FILELIST.TMP": the number of files listed, or -1.
+    // Writes "FILELIST.TMP": the number of files listed, or -1 (also, after
+    // message 7, when a folder the job names does not exist).
     int32_t listFilesSelected();
     // Compares each listed file with the document table and writes the new
     // and changed ones to `toIndex`.

@@ -415,8 +415,10 @@ void Indexer::indexDataSource()
     }
     debugLog(ranOut ? "Indexer::IndexDataSource: Done indexing input source"
                     : "Indexer::IndexDataSource: Done indexing input source -- cancel requested");
-    if (cancelFlag() != kCancelImmediate && sorter != nullptr)
-        sorter->merge();
+    // As after the listed files: a merge that fails leaves the key file
+    // half filled, and the update is rolled back.
+    if (cancelFlag() != kCancelImmediate && sorter != nullptr && sorter->merge() != 0)
+        job->setCancelFlag(kCancelImmediate);
     debugLog("Indexer::indexDataSource... Done");
 }
 

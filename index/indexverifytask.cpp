@@ -95,6 +95,16 @@ int IndexVerifyTask::open(const char *indexName, const char *indexPath)
     return 0;
 }
 
+int IndexVerifyTask::keyFileDamaged()
+{
+    if (index_.keyFile.getError() == kTrieErrorNone)
+        return 0;
+    if (failure_.isEmpty())
+        failure_ = "Key file";
+    failure_ << " Key file damaged";
+    return reportCorrupt();
+}
+
 void IndexVerifyTask::walkPaths()
 {
     KeyFile &keys = index_.keyFile;
@@ -106,6 +116,8 @@ void IndexVerifyTask::walkPaths()
             break;
         keys.getKey(key);
         setItem(key.c_str());
+        failure_ = "Path: \"";
+        failure_ << key << "\"";
     } while (!stopped() && keys.findNext(kFolderKeys) == 0);
 }
 
@@ -168,8 +180,12 @@ int IndexVerifyTask::checkWords()
             failure_ << " Word out of order";
             return reportCorrupt();
         }
-        if (values[0] > 0 && checkRefs(key, values[0]) != 0)
-            return reportCorrupt();
+        if (values[0] > 0) {
+            if (checkRefs(key, values[0]) != 0)
+                return reportCorrupt();
+            failure_ = "Word: \"";
+            failure_ << key << "\"";
+        }
         previous = key;
     } while (!stopped() && keys.findNext(kWordKeys) == 0);
     return 0;
@@ -234,18 +250,23 @@ int IndexVerifyTask::run(const char *indexName, const char *indexPath)
     debugLog("Verifying index (begin)");
     if (open(indexName, indexPath) != 0)
         return -1;
+    // A page the key file refuses ends a walk as if its keys were all
+    // seen: its sticky error tells the two apart.
+    failure_ = "";
     if (!stopped()) {
         debugLog("Verifying index (paths)");
         walkPaths();
+        if (keyFileDamaged() != 0)
+            return -1;
     }
     if (!stopped()) {
         debugLog("Verifying index (docs)");
-        if (checkDocs() != 0)
+        if (checkDocs() != 0 || keyFileDamaged() != 0)
             return -1;
     }
     if (!stopped()) {
         debugLog("Verifying index (words)");
-        if (checkWords() != 0)
+        if (checkWords() != 0 || keyFileDamaged() != 0)
             return -1;
     }
     debugLog("Verifying index (done)");

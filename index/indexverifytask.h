@@ -14,6 +14,8 @@
 //          with a list position above 0 names ids not above docCount in
 //          falling order (an id may repeat), each with hit positions that
 //          do not fall, and reads to its end undamaged.
+// A key file page that cannot be read ends a walk early; that is reported
+// as corruption too, the last item's text followed by " Key file damaged".
 // The first failure ends the run: its text goes to the debug log as an
 // event, message 162 "$E Index is corrupted." is shown, then the text
 // itself (an error on the user channel). A sound index shows 165 "$I Index
@@ -71,6 +73,9 @@ private:
     int checkDocKey(const char *key, int32_t id);
     int checkWords();
     int checkRefs(const XString &word, int32_t position);
+    // Reports the key file's sticky error after a walk: -1 when there was
+    // one (the last item's text and " Key file damaged").
+    int keyFileDamaged();
     int reportCorrupt();
     bool stopped() const { return aborted() != 0; }
 

@@ -159,7 +159,8 @@ XString &dumpSearchJob(XString &out, const trvSearchJob *job)
     out << "\n" << kIndent << "output.listingFlags:  " << job->output.listingFlags << "\n";
     if (job->resultsBuffer != nullptr) {
         out << kIndent << "job.resultsBuffer:    Present";
-        if (!checkResultsTable(job->resultsBuffer))
+        // Checked only when the listing goes to it: else it may dangle.
+        if (isBadReadPtr(job->resultsBuffer, sizeof *job->resultsBuffer) || !checkResultsTable(job->resultsBuffer))
             out << " but invalid\n";
         else
             out << ", size = " << job->resultsBuffer->maxCount << "\n";

@@ -196,6 +196,7 @@ int TextDB::open(int32_t mode, uint32_t mask)
         if (lockIndex(mode) != 0)
             return -1;
         openFiles |= kIndexFileI;
+        resumeSuspended();
     }
     if (mask & kIndexFileI)
         opened |= kIndexFileI;
@@ -306,6 +307,42 @@ int TextDB::openKeyFile(int32_t mode)
     return result;
 }
 
+void TextDB::suspend()
+{
+    if (hasWriteAccess() || !lock.isLocked()) {
+        close(kIndexWhole);
+        return;
+    }
+    suspended_ = true;
+    suspendedUpdateCount_ = info.updateCount;
+    suspendedKeyFileVersion_ = info.keyFileVersion;
+    suspendedDocCount_ = info.docCount;
+    if (openFiles & kIndexFileD)
+        docTable.suspend();
+    if (openFiles & kIndexFileK)
+        keyFile.suspend();
+    if ((openFiles & kIndexFileR) && refFile.file() != nullptr)
+        refFile.file()->suspend();
+    unlockIndex();
+    debugLog("TextDB::suspend -- index released until its next use");
+}
+
+void TextDB::resumeSuspended()
+{
+    if (!suspended_)
+        return;
+    suspended_ = false;
+    if (info.updateCount == suspendedUpdateCount_ && info.keyFileVersion == suspendedKeyFileVersion_ &&
+        info.docCount == suspendedDocCount_)
+        return;
+    debugLog("TextDB::open -- the index changed since its last use; its files are opened again");
+    // The counts just read stand: closing the key file must not put its
+    // older word count in their place.
+    const int32_t words = info.wordCount;
+    close(openFiles & (kIndexFileD | kIndexFileK | kIndexFileR | kIndexFileN));
+    info.wordCount = words;
+}
+
 int32_t TextDB::close(uint32_t mask)
 {
     if (openFiles != 0) {
@@ -329,6 +366,8 @@ int32_t TextDB::close(uint32_t mask)
     if (closing & kIndexFileN)
         noiseTable.release();
     openFiles &= ~closing;
+    if (openFiles == 0)
+        suspended_ = false;
     if (closing & kIndexFileI)
         saved = unlockIndex();
     return saved != 0 ? -1 : static_cast<int32_t>(closing);
@@ -408,6 +447,19 @@ void TextDB::setPathBase()
 
 int TextDB::GetIndexInfo(const char *path, int32_t /*mode*/)
 {
+    // A reader back after a suspension whose files are as it read them
+    // keeps what it read: the information is replaced whole, by a rename,
+    // whenever it changes.
+    XFilename optionsPath;
+    indexFileName(optionsPath, kIndexFileO);
+    const FileIdentity infoNow = fileIdentity(path);
+    const FileIdentity optionsNow = fileIdentity(optionsPath.c_str());
+    if (suspended_ && infoNow.size >= 0 && infoNow == infoRead_ && optionsNow == optionsRead_) {
+        debugLog("TextDB::GetIndexInfo -- unchanged since the last use");
+        return 0;
+    }
+    infoRead_ = FileIdentity();
+    optionsRead_ = FileIdentity();
     newKeyFileVersion = 0;
     dropDocStates();
     debugLog("TextDB::GetIndexInfo");
@@ -428,6 +480,8 @@ int TextDB::GetIndexInfo(const char *path, int32_t /*mode*/)
         if (libraryName != nullptr)
             strCopy(info.name, libraryName, kNameChars + 1);
     }
+    infoRead_ = infoNow;
+    optionsRead_ = optionsNow;
     return 0;
 }
 

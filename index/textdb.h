@@ -27,6 +27,7 @@
 #include "index/noisetable.h"
 #include "index/sortjob.h"
 #include "io/filelock.h"
+#include "io/fileops.h"
 #include "io/iofile.h"
 #include "io/vlrfile.h"
 #include "objects/memory/safenew.h"
@@ -106,6 +107,14 @@ public:
     // same).
     int32_t close(uint32_t mask);
     bool isLocked() const { return lock.isLocked(); }
+    // A reader between two uses (a searcher a host keeps between jobs):
+    // the lock is released and every file's descriptor given back, so that
+    // nothing stops a writer, while the files' state stays. The next open
+    // locks and reads the information again; when its update count,
+    // key-file version or document count moved, the files held are closed
+    // and opened afresh, else they take their descriptors again as they
+    // are used. A writer closes everything instead.
+    void suspend();
 
     // ---- locking -------------------------------------------------------------
     // "INDEX_I.IX" must exist; then lockIndex2, which a reader repeats up to
@@ -235,6 +244,17 @@ public:
 
 private:
     TextDBMergeTarget mergeTarget_{*this};
+    // The counts the files held were suspended under, and the versions of
+    // the information and options files that the information was read from.
+    bool suspended_ = false;
+    FileIdentity infoRead_;
+    FileIdentity optionsRead_;
+    int32_t suspendedUpdateCount_ = 0;
+    int32_t suspendedKeyFileVersion_ = 0;
+    int32_t suspendedDocCount_ = 0;
+    // After the lock of an open that follows suspend: the files held are
+    // dropped when the index changed meanwhile.
+    void resumeSuspended();
     // What docCancelled has learnt, by id: 0 not yet read, kDocLive,
     // kDocCancelled; valid for the update and document counts it was
     // learnt under.

@@ -45,16 +45,18 @@ void ViewIndexInfo::clear() { std::memset(static_cast<void *>(this), 0, sizeof(*
 int ViewIndexInfo::read(const char *indexName, const char *folder)
 {
     clear();
+    std::string where;
     if (indexName != nullptr) {
         if (indexLibrary().findName(indexName) < 0)
             return -1;
         copyText(name, indexName);
-        copyText(path, indexLibrary().pathForName(indexName));
+        const char *libraryPath = indexLibrary().pathForName(indexName);
+        where = libraryPath != nullptr ? libraryPath : "";
     }
     if (folder != nullptr)
-        copyText(path, folder);
+        where = folder;
+    copyText(path, where.c_str());
     TextDB index;
-    const std::string where = path;
     if (index.openIndex(where.c_str(), kIndexModeRead, kIndexFileI) != 0) {
         copyText(type, kUnable);
         return -1;
@@ -85,6 +87,7 @@ void ViewIndexInfo::fill(TextDB &index)
     timeText(created, index.info.created);
     timeText(updated, index.info.updated);
     timeText(compressed, index.info.compressed);
+    bytes = TextDB::indexSize(index.indexDir.c_str(), kIndexWhole);
     valid = 1;
 }
 
@@ -122,9 +125,8 @@ void ViewIndexInfo::getLine(int32_t n, XString &out) const
                       versionMajor, versionMinor, formatNumber(words, number, 0));
         break;
     case 7: {
-        const int64_t size = TextDB::indexSize(path, kIndexWhole);
         std::snprintf(line, sizeof line, " Size:       %s bytes",
-                      formatNumber(size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size), number, 0));
+                      formatNumber(bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes), number, 0));
         break;
     }
     default:

@@ -23,13 +23,16 @@ struct ViewIndexInfo {
     int32_t obsolete;
     int32_t total;
     int32_t words;
+    // The index's files in bytes when filled, measured at its whole folder
+    // (path keeps 79 characters for the summary's line only).
+    int64_t bytes;
 
     ViewIndexInfo() { clear(); }
     void clear();
     // The index of the library name (null: none) or of the folder (which
-    // replaces the library's path): 0, or -1 when the name is unknown or
-    // the index does not open (then only name, path and "[Unable to
-    // access index]").
+    // replaces the library's path; opened whole, however long): 0, or -1
+    // when the name is unknown or the index does not open (then only name,
+    // path and "[Unable to access index]").
     int read(const char *indexName, const char *folder);
     // The summary of an open index.
     void fill(TextDB &index);

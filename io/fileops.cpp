@@ -239,6 +239,19 @@ int64_t freeBytes(const char *path)
 
 }  // namespace
 
+FileIdentity fileIdentity(const char *path)
+{
+    FileIdentity out;
+    struct stat st;
+    if (path == nullptr || stat(path, &st) != 0)
+        return out;
+    out.device = static_cast<uint64_t>(st.st_dev);
+    out.inode = static_cast<uint64_t>(st.st_ino);
+    out.size = static_cast<int64_t>(st.st_size);
+    out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return out;
+}
+
 bool isSameFile(const char *a, const char *b)
 {
     struct stat sa, sb;

@@ -43,6 +43,22 @@ int touchFile(const char *path);
 // "Error Code [n]" beyond 21).
 void errorCodeText(XString &out, uint32_t code);
 
+// What tells one version of a file from another: device, inode, size and
+// modification time. A file replaced by a rename, or rewritten, shows
+// another identity; a missing file has the identity of none.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs;
+    }
+};
+FileIdentity fileIdentity(const char *path);
+
 // True when both names reach one existing file (same device and inode),
 // however they are spelled: a relative path, a symbolic link, a hard link.
 bool isSameFile(const char *a, const char *b);

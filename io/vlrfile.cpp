@@ -273,6 +273,12 @@ int vlrRecordIndex::put(int32_t r, uint32_t offset)
     return 0;
 }
 
+void vlrRecordIndex::suspend()
+{
+    if (mode_ != 0 && file_.file() != nullptr)
+        file_.file()->suspend();
+}
+
 void vlrRecordIndex::truncateAfter(int32_t n)
 {
     if (mode_ == 0 || !writes(mode_))
@@ -912,6 +918,16 @@ int vlrFile::gotoRecord(int32_t n)
         if (stepBackward() != 0)
             return -1;
     return 0;
+}
+
+void vlrFile::suspend()
+{
+    if (mode_ == 0)
+        return;
+    if (file_ != nullptr && file_->file() != nullptr)
+        file_->file()->suspend();
+    if (useIndex_)
+        index_->suspend();
 }
 
 int vlrFile::truncateAfter(int32_t n)

@@ -124,6 +124,8 @@ public:
     int put(int32_t r, uint32_t offset);
     // Drops the entries behind entry n.
     void truncateAfter(int32_t n);
+    // The descriptor given back; the next read takes it again.
+    void suspend();
 
 private:
     int32_t count_;
@@ -233,6 +235,10 @@ public:
     void endReadObject();
 
     IOFile *getDataFile() { return file_; }
+    // Gives the descriptors of the data file and the record index back to
+    // the system, keeping every figure; the next read takes them again
+    // (io/file.h). Nothing when closed.
+    void suspend();
     const XFilename &getFileName() const { return dataName_; }
     const XFilename &getIndexName() const { return indexName_; }
     // The index file's name for a data file's name.

@@ -93,6 +93,28 @@ uint32_t ansiToUnicode(unsigned char c)
     return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
 }
 
+namespace {
+
+const unsigned char *pageTable(int32_t codePage)
+{
+    if (codePage == 437)
+        return codepage::kOemToAnsi;
+    for (int i = 0; i < codepage::kOtherPageCount; ++i)
+        if (codepage::kOtherPageNumbers[i] == codePage)
+            return codepage::kOtherPagesToAnsi[i];
+    return nullptr;
+}
+
+}  // namespace
+
+bool hasCodePage(int32_t codePage) { return codePage == 1252 || pageTable(codePage) != nullptr; }
+
+unsigned char codePageToAnsi(int32_t codePage, unsigned char byte)
+{
+    const unsigned char *table = pageTable(codePage);
+    return table != nullptr ? table[byte] : byte;
+}
+
 size_t utf16ToAnsi(const unsigned char *bytes, size_t units, char *out, size_t capacity)
 {
     if (bytes == nullptr || out == nullptr)

@@ -34,6 +34,14 @@ unsigned char unicodeToAnsi(uint32_t codePoint);
 // The Unicode code point of a Windows-1252 byte (0xFFFD for the five bytes
 // the page leaves unassigned).
 uint32_t ansiToUnicode(unsigned char c);
+// Whether a byte of a Windows code page can be read as Windows-1252: for
+// 1252 itself, 437 (the OEM page) and the other ANSI pages 874, 1250, 1251
+// and 1253 to 1258.
+bool hasCodePage(int32_t codePage);
+// One byte of text in that code page as Windows-1252: its character, else
+// the best fit of unicodeToAnsi; a byte the page leaves undefined gives '?'.
+// A page without a table gives the byte unchanged.
+unsigned char codePageToAnsi(int32_t codePage, unsigned char byte);
 
 // UTF-16 text (little-endian code units, two bytes each) to Windows-1252:
 // converts `units` code units from `bytes` into `out` and returns the bytes

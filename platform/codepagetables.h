@@ -21,6 +21,11 @@ extern const unsigned char kAnsiClass[256];  // CharClassBit flags
 // point c is kUnicodePages[kUnicodePageIndex[c >> 8]][c & 0xFF].
 extern const unsigned char kUnicodePageIndex[256];
 extern const unsigned char kUnicodePages[][256];
+// The other Windows ANSI code pages to Windows-1252: page
+// kOtherPageNumbers[i], byte b gives kOtherPagesToAnsi[i][b].
+constexpr int kOtherPageCount = 9;
+extern const unsigned short kOtherPageNumbers[kOtherPageCount];
+extern const unsigned char kOtherPagesToAnsi[kOtherPageCount][256];
 
 }  // namespace codepage
 

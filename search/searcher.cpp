@@ -119,15 +119,18 @@ void Searcher::setJob(trvSearchJob *job)
     // Likewise its doubled search limit would put off this job's question.
     searchLimit_ = searchLimitOption_;
     job_ = job;
-    if (job->request2 == nullptr)
-        job->request2 = job->request;
+    // The request read once, within its field: a request without a NUL is
+    // cut there, and the host's record keeps the pointer it had.
+    request_ = job->request2 != nullptr
+                   ? std::string(job->request2, strnlen(job->request2, kRequestTextLimit))
+                   : std::string(job->request, strnlen(job->request, sizeof job->request));
 }
 
 int Searcher::doSearch(trvSearchJob *job)
 {
     debugLog("Searcher::doSearch...");
     setJob(job);
-    const DebugStateLabel state("Searcher::doSearch", job->request2);
+    const DebugStateLabel state("Searcher::doSearch", request_.c_str());
 
     if (beginSearch() != 0)
         return -1;
@@ -143,6 +146,10 @@ int Searcher::doSearch(trvSearchJob *job)
     if (job->fileCount == 0 && halted_ == 0)
         messageHandler.showMsg(msgNoFilesRetrieved);
     writer_->finish();
+    // Between jobs a kept searcher holds nothing that stops a writer; its
+    // next job sees what a writer did meanwhile.
+    if (db_ != nullptr)
+        db_->suspend();
     notifyCounts(searchDone, 0, 0);
     return job->fileCount != 0 ? 0 : -1;
 }
@@ -155,7 +162,7 @@ int Searcher::beginSearch()
     writer_ = new SearchResultsWriter(job_);
     job_->fileCount = 0;
     job_->hitCount = 0;
-    if (isBlank(job_->request2) && isBlank(job_->fileConditions, sizeof job_->fileConditions))
+    if (isBlank(request_.c_str()) && isBlank(job_->fileConditions, sizeof job_->fileConditions))
         return -1;
     trvMessage message;
     message.pointer = job_;
@@ -247,7 +254,7 @@ void Searcher::notify(trvMessage &message)
         return;
     switch (message.code) {
     case searchStarts:
-        debugLog("Starting search for ", job_->request2);
+        debugLog("Starting search for ", request_.c_str());
         break;
     case searchSourceStarts: {
         XString line(700);
@@ -303,9 +310,9 @@ int32_t Searcher::abortCallback(void *data)
 void Searcher::diagnosticRequest()
 {
     const char *text = nullptr;
-    if (isDiagnostic(job_->request2, "version"))
+    if (isDiagnostic(request_.c_str(), "version"))
         text = kVersionText;
-    else if (isDiagnostic(job_->request2, "notice"))
+    else if (isDiagnostic(request_.c_str(), "notice"))
         text = kNoticeText;
     if (text == nullptr)
         return;

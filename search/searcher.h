@@ -26,7 +26,9 @@
 #include "objects/memory/safenew.h"
 #include "objects/status/abortcheck.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class RetrDocInfo;
 class SearchResultsWriter;
@@ -70,7 +72,9 @@ public:
 
     // The job of the searches to come (not owned; it must outlive them):
     // not halted, the abort record's answer cleared, the search limit back
-    // at the option's, request2 pointed at request when it is null.
+    // at the option's, the request text taken (request2, or request when it
+    // is null, each read no further than its limit; the job is not
+    // written).
     // doSearch begins with it; a caller that drives beginSearch and
     // writeFound itself calls it first.
     void setJob(trvSearchJob *job);
@@ -148,7 +152,11 @@ private:
     // notice in its FileName and Title.
     void diagnosticRequest();
 
+    // The longest request2 read.
+    static constexpr size_t kRequestTextLimit = 8192;
+
     uint8_t halted_ = 0;
+    std::string request_;   // the job's request, as setJob read it
     int32_t tag_ = 0;
     trvSearchJob *job_ = nullptr;
     TextDB *db_ = nullptr;

@@ -156,7 +156,9 @@ int SearchResultsFile::createTemporary(XFilename &name)
 
 // ---------------------------------------------------------------- header
 
-int SearchResultsFile::readHeader()
+int SearchResultsFile::readHeader() { return readHeaderAs(kTypeName); }
+
+int SearchResultsFile::readHeaderAs(const char *typeName)
 {
     uint8_t area[SearchResultsHeader::kPropertySize];
     getUserArea(area, sizeof area);
@@ -164,7 +166,7 @@ int SearchResultsFile::readHeader()
     char type[vlrTypeNameSize + 1];
     std::memcpy(type, getHeader().typeName, vlrTypeNameSize);
     type[vlrTypeNameSize] = 0;
-    return std::strcmp(type, kTypeName) == 0 && header_.isValid() ? 0 : -1;
+    return std::strcmp(type, typeName) == 0 && header_.isValid() ? 0 : -1;
 }
 
 void SearchResultsFile::writeHeader()

@@ -107,6 +107,14 @@ public:
     static int compareListing(const char *listingName, const char *item, const int32_t *expected,
                               XString &error);
 
+protected:
+    // 0 when the record file's type name is typeName and both tags are
+    // right; the header is read either way.
+    int readHeaderAs(const char *typeName);
+    // The mode close() goes by (a writing mode writes the header first).
+    void setOpenMode(int32_t mode) { openMode_ = mode; }
+    int32_t openMode() const { return openMode_; }
+
 private:
     SearchResultsHeader header_;
     RetrDocInfo item_;

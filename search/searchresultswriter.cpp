@@ -98,7 +98,10 @@ void SearchResultsWriter::finish()
     if (job_ == nullptr)
         return;
     if (resultsFile_ != nullptr)
-        resultsFile_->setTotals(job_->request2 != nullptr ? job_->request2 : job_->request, job_->hitCount,
+        resultsFile_->setTotals(job_->request2 != nullptr
+                                    ? job_->request2
+                                    : std::string(job_->request, strnlen(job_->request, sizeof job_->request)).c_str(),
+                                job_->hitCount,
                                 job_->fileCount, maxScore_, minScore_);
     if (filter_ != nullptr)
         filter_->finish();

@@ -1,7 +1,8 @@
 /* textrova: a small host of the engine's C interface. It indexes a folder
  * (creating the index the first time, bringing it up to date afterwards),
- * runs one request over the index and prints what it found, best first.
- * `textrova --help` describes its options.
+ * runs one request over the index and prints what it found, best first;
+ * or it runs a script of the engine's (--script). `textrova --help`
+ * describes its options.
  *
  * Only the public header and the library are used, as any host would.
  *
@@ -48,11 +49,12 @@ enum {
 
 /* ------------------------------------------------------------ options --- */
 
-typedef enum Mode { kModeSearch, kModeHelp, kModeVersion } Mode;
+typedef enum Mode { kModeSearch, kModeScript, kModeHelp, kModeVersion } Mode;
 
 typedef struct Options {
     Mode mode;
     const char *folder;   /* the folder indexed and searched */
+    int folderGiven;      /* --folder was named */
     const char *indexArg; /* --index, or NULL for the folder's own index */
     long max;             /* entries of the results table */
     int noUpdate;         /* search the index as it stands */
@@ -60,6 +62,7 @@ typedef struct Options {
     int json;             /* results as one JSON object */
     int verbose;          /* name every file passed over */
     char *request;        /* the words after the options, joined by blanks */
+    const char *script;   /* --script: the script file to run */
 } Options;
 
 typedef int (*OptionFn)(Options *options, const char *value);
@@ -75,6 +78,7 @@ typedef struct OptionSpec {
 static int setFolder(Options *options, const char *value)
 {
     options->folder = value;
+    options->folderGiven = 1;
     return 0;
 }
 
@@ -132,6 +136,13 @@ static int setVerbose(Options *options, const char *value)
     return 0;
 }
 
+static int setScript(Options *options, const char *value)
+{
+    options->script = value;
+    options->mode = kModeScript;
+    return 0;
+}
+
 static int setHelp(Options *options, const char *value)
 {
     (void)value;
@@ -165,6 +176,10 @@ static const OptionSpec kOptions[] = {
     {"json", 0, NULL, setJson,
      "print the results as one JSON object (rank, score, hits, name, size,\n"
      "date of each document, and the totals) for scripts\n"},
+    {"script", 0, "FILE", setScript,
+     "run the engine's script FILE instead of a search (its first line is\n"
+     "TEXTROVA SCRIPT) and print its output lines; the whole output, with\n"
+     "the listings sent to it, goes to FILE's log beside it (FILE.log)\n"},
     {"verbose", 'v', NULL, setVerbose, "name every file that indexing left out or could not read\n"},
     {"help", 'h', NULL, setHelp, "print this help and exit\n"},
     {"version", 0, NULL, setVersion, "print the engine's version and exit\n"},
@@ -209,7 +224,9 @@ static void printHelp(void)
            "\n"
            "Exit status: 0 when documents were found, 1 when none were, 2 for a\n"
            "failure (a bad option or request, a missing folder, an index in use\n"
-           "or made for another folder...), 130 when Ctrl-C stopped indexing.\n");
+           "or made for another folder...), 130 when Ctrl-C stopped indexing.\n"
+           "With --script: 0 when every line of the script ran, 1 when a line\n"
+           "failed (its output says which), 2 when the script could not be run.\n");
 }
 
 static void printVersion(void)
@@ -404,12 +421,12 @@ static int isUtf8(const char *text)
 }
 
 /* Prints a text of the engine (a name, a message) in the locale's
- * encoding, or in UTF-8 for JSON. */
-static void printText(FILE *stream, const char *text, int json)
+ * encoding. */
+static void printText(FILE *stream, const char *text)
 {
     char *converted = NULL;
-    if (!isUtf8(text) || (!json && !encoding.localeIsUtf8))
-        converted = convertText(json ? encoding.toUtf8 : encoding.toLocale, text, 0);
+    if (!isUtf8(text) || !encoding.localeIsUtf8)
+        converted = convertText(encoding.toLocale, text, 0);
     fputs(converted != NULL ? converted : text, stream);
     free(converted);
 }
@@ -473,7 +490,7 @@ static void showError(void *userData, const char *textList)
         strspn(textList + 3, "0123456789") == 4 && textList[7] == ' ')
         textList += 8;
     fputs("textrova: ", stderr);
-    printText(stderr, textList, 0);
+    printText(stderr, textList);
     fputc('\n', stderr);
 }
 
@@ -507,7 +524,7 @@ static void namePassedOver(HostState *state, const char *why, const trvIndexProg
     fputs("textrova: ", stderr);
     fputs(why, stderr);
     fputs(": ", stderr);
-    printText(stderr, info->fileName, 0);
+    printText(stderr, info->fileName);
     fputc('\n', stderr);
 }
 
@@ -592,7 +609,9 @@ static void removeFolder(const char *path)
 }
 
 /* Each run holds a lock on its private folder while it lives; the folders
- * of runs that were killed hold none, and the next run removes them. The
+ * of runs that were killed hold none, and a later run removes them. A
+ * folder is left alone for a minute after its last change, so that a run
+ * that has just made its own and not locked it yet keeps it. The
  * descriptor of the run's own lock, or -1. */
 static int claimPrivateFolder(const char *work, const char *privateDir)
 {
@@ -607,10 +626,12 @@ static int claimPrivateFolder(const char *work, const char *privateDir)
     dir = opendir(work);
     while (dir != NULL && (entry = readdir(dir)) != NULL) {
         char path[PATH_MAX];
+        struct stat st;
         int other;
         if (strncmp(entry->d_name, "run-", 4) != 0 ||
             snprintf(path, sizeof path, "%s/%s", work, entry->d_name) >= (int)sizeof path ||
-            strcmp(path, privateDir) == 0)
+            strcmp(path, privateDir) == 0 || lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_mtime > time(NULL) - 60)
             continue;
         other = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (other < 0)
@@ -686,9 +707,9 @@ static int checkIndexFolder(const char *indexDir, const char *folder, int update
         if (strcmp(noted, folder) == 0)
             return 0;
         fputs("textrova: the index in ", stderr);
-        printText(stderr, indexDir, 0);
+        printText(stderr, indexDir);
         fputs(" belongs to the folder ", stderr);
-        printText(stderr, noted, 0);
+        printText(stderr, noted);
         fputc('\n', stderr);
         return -1;
     }
@@ -696,7 +717,7 @@ static int checkIndexFolder(const char *indexDir, const char *folder, int update
         if (!update)
             return 0; /* another host's index can be searched as it stands */
         fputs("textrova: the index in ", stderr);
-        printText(stderr, indexDir, 0);
+        printText(stderr, indexDir);
         fputs(" was not made by textrova; search it with --no-update\n", stderr);
         return -1;
     }
@@ -724,7 +745,7 @@ static int waitForIndex(const char *indexDir)
     if (flock(fd, LOCK_EX | LOCK_NB) == 0)
         return fd;
     fputs("textrova: another textrova run is updating the index in ", stderr);
-    printText(stderr, indexDir, 0);
+    printText(stderr, indexDir);
     fputs("; waiting for it\n", stderr);
     while (flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR || interrupted) {
@@ -737,7 +758,7 @@ static int waitForIndex(const char *indexDir)
 
 /* ------------------------------------------------------------- engine --- */
 
-static int startEngine(const char *privateDir, HostState *state, int binaryFiles)
+static int startEngine(const char *privateDir, HostState *state, int binaryFiles, trvLogFn log)
 {
     trvInitInfo init;
     trvOptions options;
@@ -754,6 +775,7 @@ static int startEngine(const char *privateDir, HostState *state, int binaryFiles
     init.pAskYesNoAllFn = askYesNoAll;
     init.pBeepFn = beep;
     init.userData = state;
+    init.pLogFn = log;
     trvsDoInit(&init, &result);
     if (result != 0) {
         fprintf(stderr, "textrova: the engine did not start: %s\n",
@@ -807,7 +829,7 @@ static int updateIndex(const char *folder, const char *indexDir, HostState *stat
     endProgress(state);
     if (undo && !hasUndoRecord(indexDir)) {
         fputs("textrova: an update of the index in ", stderr);
-        printText(stderr, indexDir, 0);
+        printText(stderr, indexDir);
         fputs(" had been interrupted; it was undone, and this run indexed its files again\n", stderr);
     }
     return result;
@@ -868,7 +890,7 @@ static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *t
             putchar('}');
         } else {
             printf("%4ld  %8lu  %6lu  ", (long)shown, (unsigned long)item->Score, (unsigned long)item->HitCount);
-            printText(stdout, item->FileName, 0);
+            printText(stdout, item->FileName);
             putchar('\n');
         }
     }
@@ -952,23 +974,15 @@ typedef struct RunFolders {
     int privateLock;           /* held while the run lives */
 } RunFolders;
 
-static int prepareFolders(const Options *options, RunFolders *run)
+/* This user's folder under TMPDIR into work, and the run's own private
+ * folder in it, made and locked. 0, or -1 after the message. */
+static int makePrivateFolder(RunFolders *run, char *work, size_t workSize)
 {
-    char work[PATH_MAX], indexDir[PATH_MAX];
     const char *tmp = getenv("TMPDIR");
-
-    if (!isFolder(options->folder) || realpath(options->folder, run->folder) == NULL) {
-        fprintf(stderr, "textrova: no folder %s\n", options->folder);
-        return -1;
-    }
-    /* The engine's own files and, by default, the index live in a folder
-     * of this user's, never in the folder searched. */
     if (tmp == NULL || *tmp == '\0')
         tmp = "/tmp";
-    if (snprintf(work, sizeof work, "%s/textrova-%ld", tmp, (long)getuid()) >= (int)sizeof work ||
-        snprintf(run->privateDir, sizeof run->privateDir, "%s/run-XXXXXX", work) >= (int)sizeof run->privateDir ||
-        snprintf(indexDir, sizeof indexDir, "%s/index-%08lx", work, folderKey(run->folder)) >=
-            (int)sizeof indexDir) {
+    if (snprintf(work, workSize, "%s/textrova-%ld", tmp, (long)getuid()) >= (int)workSize ||
+        snprintf(run->privateDir, sizeof run->privateDir, "%s/run-XXXXXX", work) >= (int)sizeof run->privateDir) {
         run->privateDir[0] = '\0';
         fprintf(stderr, "textrova: TMPDIR is too long\n");
         return -1;
@@ -979,6 +993,26 @@ static int prepareFolders(const Options *options, RunFolders *run)
         return -1;
     }
     run->privateLock = claimPrivateFolder(work, run->privateDir);
+    return 0;
+}
+
+static int prepareFolders(const Options *options, RunFolders *run)
+{
+    char work[PATH_MAX], indexDir[PATH_MAX];
+
+    if (!isFolder(options->folder) || realpath(options->folder, run->folder) == NULL) {
+        fprintf(stderr, "textrova: no folder %s\n", options->folder);
+        return -1;
+    }
+    /* The engine's own files and, by default, the index live in a folder
+     * of this user's, never in the folder searched. */
+    if (makePrivateFolder(run, work, sizeof work) != 0)
+        return -1;
+    if (snprintf(indexDir, sizeof indexDir, "%s/index-%08lx", work, folderKey(run->folder)) >=
+        (int)sizeof indexDir) {
+        fprintf(stderr, "textrova: TMPDIR is too long\n");
+        return -1;
+    }
     if (options->indexArg != NULL) {
         struct stat st;
         if (setField(indexDir, sizeof indexDir, options->indexArg) != 0) {
@@ -1036,14 +1070,17 @@ static int runSearch(const Options *options)
         status = interrupted ? kExitInterrupted : kExitFailure;
         goto done;
     }
-    if (checkIndexFolder(run.index, run.folder, !options->noUpdate) != 0)
+    /* --index with --no-update and no --folder searches that index, whoever
+     * it belongs to */
+    if ((options->folderGiven || options->indexArg == NULL || !options->noUpdate) &&
+        checkIndexFolder(run.index, run.folder, !options->noUpdate) != 0)
         goto done;
-    if (startEngine(run.privateDir, &state, options->binaryFiles) != 0)
+    if (startEngine(run.privateDir, &state, options->binaryFiles, NULL) != 0)
         goto done;
     if (!options->noUpdate && (updateIndex(run.folder, run.index, &state) != 0 || state.failed) &&
         !interrupted) {
         fputs("textrova: the index in ", stderr);
-        printText(stderr, run.index, 0);
+        printText(stderr, run.index);
         fputs(" could not be updated; if another program is not using it, it is damaged:\n"
               "delete the folder and run again to make it anew\n",
               stderr);
@@ -1065,6 +1102,88 @@ done:
     if (run.privateLock >= 0)
         close(run.privateLock);
     free(request);
+    closeEncoding();
+    return status;
+}
+
+/* ------------------------------------------------------------ scripts --- */
+
+/* What a script run showed: whether a line of it failed. The runner's
+ * result says only whether the script could be run; a failed line shows
+ * as one of these output lines. */
+static int scriptLineFailed = 0;
+
+static const char *const kScriptFailures[] = {
+    "*** Error executing command ***", "*** Unrecognized option: ", "]]]  Test >>> FAILED <<<: ",
+    "Execution error: ",
+};
+
+/* The engine's log callback: the script's output lines (kind 1) are
+ * printed as the runner hands them over; debug-log lines are not. */
+static void scriptOutput(void *userData, int32_t kind, const char *text)
+{
+    size_t i;
+    (void)userData;
+    if (kind != 1 || text == NULL)
+        return;
+    for (i = 0; i < sizeof kScriptFailures / sizeof kScriptFailures[0]; ++i)
+        if (strncmp(text, kScriptFailures[i], strlen(kScriptFailures[i])) == 0)
+            scriptLineFailed = 1;
+    printText(stdout, text);
+    fputc('\n', stdout);
+}
+
+/* Runs the script through trvsRunScript on a private folder of the run's
+ * own. Names in the script without a folder are the engine's (its private
+ * folder, removed at the end); other relative names are taken from the
+ * folder textrova was started in. */
+static int runScript(const Options *options)
+{
+    RunFolders run;
+    HostState state;
+    char work[PATH_MAX], cwd[PATH_MAX], script[PATH_MAX];
+    int16_t result = -1;
+    int status = kExitFailure;
+
+    if (options->request != NULL) {
+        fprintf(stderr, "textrova: --script takes no request\n");
+        return usageError();
+    }
+    if (getcwd(cwd, sizeof cwd) == NULL) {
+        fprintf(stderr, "textrova: the current folder cannot be named\n");
+        return kExitFailure;
+    }
+    /* The engine starts in its private folder, so the script is named in
+     * full. */
+    if (options->script[0] == '/' ? setField(script, sizeof script, options->script) != 0
+                                  : snprintf(script, sizeof script, "%s/%s", cwd, options->script) >=
+                                        (int)sizeof script) {
+        fprintf(stderr, "textrova: the script's name is too long\n");
+        return kExitFailure;
+    }
+    if (openEncoding() != 0)
+        return kExitFailure;
+    memset(&run, 0, sizeof run);
+    run.privateLock = -1;
+    memset(&state, 0, sizeof state);
+    if (makePrivateFolder(&run, work, sizeof work) != 0)
+        goto done;
+    if (startEngine(run.privateDir, &state, kBinarySkip, scriptOutput) != 0)
+        goto done;
+    if (chdir(cwd) != 0) {
+        fprintf(stderr, "textrova: cannot go back to %s\n", cwd);
+    } else {
+        fflush(stdout);
+        scriptLineFailed = 0;
+        trvsRunScript(script, &result);
+        fflush(stdout);
+        status = result != 0 ? kExitFailure : scriptLineFailed ? kExitNotFound : kExitFound;
+    }
+    trvsDoShutDown(&result);
+done:
+    removeFolder(run.privateDir);
+    if (run.privateLock >= 0)
+        close(run.privateLock);
     closeEncoding();
     return status;
 }
@@ -1094,6 +1213,9 @@ int main(int argc, char **argv)
         break;
     case kModeSearch:
         status = runSearch(&options);
+        break;
+    case kModeScript:
+        status = runScript(&options);
         break;
     }
     free(options.request);

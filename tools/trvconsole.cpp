@@ -1,7 +1,8 @@
 // trvconsole: the engine's debug console on the terminal. It starts the
-// engine with a private folder of its own ("$TMPDIR/trvconsole-UID/private")
-// and runs the debug menu over standard input and output; "I" enters the
-// index inspector and its ".Q" comes back to the menu.
+// engine with a private folder of its own for the run
+// ("$TMPDIR/trvconsole-UID/run-XXXXXX", removed at the end, so that two
+// consoles never share one) and runs the debug menu over standard input and
+// output; "I" enters the index inspector and its ".Q" comes back to the menu.
 //
 //   trvconsole                   the debug menu
 //   trvconsole --inspect DIR     the index inspector on the index in DIR
@@ -17,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,12 @@ bool ownFolder(const std::string &path)
     return lstat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode) && s.st_uid == getuid();
 }
 
+void removeFolder(const std::string &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 void setField(char *field, std::size_t size, const std::string &value)
 {
     std::snprintf(field, size, "%s", value.c_str());
@@ -72,14 +81,14 @@ int main(int argc, char **argv)
     const char *tmp = std::getenv("TMPDIR");
     const std::string work = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trvconsole-" +
                              std::to_string(static_cast<long>(getuid()));
-    const std::string privateDir = work + "/private";
+    std::string privateDir = work + "/run-XXXXXX";
     trvInitInfo init;
     if (privateDir.size() >= sizeof init.privateDir) {
         std::cerr << "trvconsole: TMPDIR is too long\n";
         return 2;
     }
-    if (!ownFolder(work) || !ownFolder(privateDir)) {
-        std::cerr << "trvconsole: cannot use " << privateDir << '\n';
+    if (!ownFolder(work) || mkdtemp(&privateDir[0]) == nullptr) {
+        std::cerr << "trvconsole: cannot make a private folder in " << work << '\n';
         return 2;
     }
 
@@ -98,6 +107,7 @@ int main(int argc, char **argv)
         std::cerr << "trvconsole: the engine did not start: "
                   << (init.lastErrorText != nullptr ? init.lastErrorText : "") << '\n';
         trvsDoShutDown(&result);
+        removeFolder(privateDir);
         return 2;
     }
 
@@ -114,5 +124,6 @@ int main(int argc, char **argv)
     }
     std::cout << std::endl;
     trvsDoShutDown(&result);
+    removeFolder(privateDir);
     return status;
 }

@@ -233,6 +233,12 @@ int TrieFile::close()
     return result;
 }
 
+void TrieFile::suspend()
+{
+    if (isOpen() && (mode_ & kOpenWrite) == 0 && pageFile_.file() != nullptr)
+        pageFile_.file()->suspend();
+}
+
 int TrieFile::reopen()
 {
     if (!isOpen())

@@ -83,6 +83,10 @@ public:
     int reopen();
     bool isOpen() const { return mode_ != 0; }
     int32_t getMode() const { return mode_; }
+    // Gives the descriptor back to the system, keeping the cached pages and
+    // every figure; the next page read takes it again (io/file.h). Only for
+    // a file opened for reading, which holds no page to write.
+    void suspend();
 
     // The first value of the key, or -1 when it is absent. The current leaf
     // becomes the leaf that would hold the key.

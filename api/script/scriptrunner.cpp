@@ -515,8 +515,10 @@ int ScriptRunner::runIndexJob(int32_t code)
     if (result != 0 && std::strncmp(lastErrorText().c_str(), "Not available: ", 15) == 0)
         output(lastErrorText().c_str());
     if (editor.cancelFlag != 0) {
+        // A cancel is the user's, not a failure of the command.
         output(kAborted);
         aborted_ = 1;
+        return 0;
     }
     return result == 0 ? 0 : -1;
 }

@@ -1,7 +1,14 @@
 #include "api/script/scriptservices.h"
 
+#include "index/indexverifytask.h"
+#include "io/iofile.h"
 #include "objects/containers/memblock.h"
+#include "objects/messages/messagehandler.h"
+#include "objects/strings/cbstreambuf.h"
 #include "objects/strings/xstring.h"
+#include "search/indexdumper.h"
+
+#include <ostream>
 
 namespace {
 
@@ -24,11 +31,35 @@ MemBlock &environmentStore()
 
 namespace ScriptService {
 
-int verifyIndex(const char *, XString &missing) { return notAvailable(missing, "verifyIndex"); }
+int verifyIndex(const char *indexFolder, XString &) { return ::verifyIndex(indexFolder) == 0 ? 0 : -1; }
 
-int listIndex(Listing, const char *, uint32_t, const char *, IOFile &, XString &missing)
+int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out, XString &)
 {
-    return notAvailable(missing, "IndexDumper");
+    IndexDumper dumper;
+    dumper.flags = flags;
+    if (dumper.open(indexFolder) != 0) {
+        messageHandler.showMsgf(1, indexFolder != nullptr ? indexFolder : "");
+        return -1;
+    }
+    cbstreambuf buffer(
+        [](void *file, const char *text, int32_t count) {
+            return static_cast<int32_t>(static_cast<IOFile *>(file)->write(text, count));
+        },
+        &out);
+    std::ostream stream(&buffer);
+    switch (kind) {
+    case Listing::kInfo:
+        dumper.showInfo(stream);
+        break;
+    case Listing::kFiles:
+        dumper.listFiles(pattern, stream);
+        break;
+    case Listing::kWords:
+        dumper.listWords(pattern != nullptr ? pattern : "", stream);
+        break;
+    }
+    stream.flush();
+    return 0;
 }
 
 int makeReport(SearchResultsFile &, const char *, int32_t, XString &missing)

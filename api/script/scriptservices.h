@@ -1,8 +1,10 @@
 // The operations of other parts of the engine that script commands run,
-// each behind one function, and the process-wide store of the environment
-// texts scripts set. An operation the engine does not have yet gives
-// kNotAvailable and names itself in `missing` ("Not available: ..."); the
-// runner prints that text and counts the command as failed.
+// each behind one function (verification, the inspector's listings, the
+// search report and its check), and the process-wide store of the
+// environment texts scripts set. An operation the engine does not have yet
+// (the search report and its check) gives kNotAvailable and names itself
+// in `missing` ("Not available: ..."); the runner prints that text and
+// counts the command as failed.
 #ifndef API_SCRIPT_SCRIPTSERVICES_H
 #define API_SCRIPT_SCRIPTSERVICES_H
 
@@ -22,9 +24,9 @@ enum class Listing { kInfo, kFiles, kWords };
 // Verification of the index in the folder: 0 sound, -1 damaged or not
 // readable.
 int verifyIndex(const char *indexFolder, XString &missing);
-// The listing of the index in the folder with the inspector's option bits
-// (pattern null or a name or word pattern) into out. 0, or -1 after
-// message 1 when the index does not open.
+// The listing of the index in the folder (search/indexdumper.h) with the
+// inspector's option bits (pattern null or a name or word pattern) into
+// out. 0, or -1 after message 1 when the index does not open.
 int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out,
               XString &missing);
 // The search report of every item of the open results file, with

@@ -1,6 +1,7 @@
 #include "import/html/htmlparser.h"
 
 #include "import/html/htmlentitytable.h"
+#include "import/textencoding.h"
 #include "objects/messages/debuglog.h"
 #include "objects/strings/cstrings.h"
 #include "platform/codepage.h"
@@ -125,15 +126,65 @@ void HtmlParser::detectEncoding()
     input_.rewind();
     const int32_t n = input_.read(sample, kSniffSize);
     std::string text(sample, static_cast<std::size_t>(n > 0 ? n : 0));
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const SniffedEncoding marked = sniffEncoding(bytes, text.size(), false);
+    bom_ = marked.markLength;
+    if (marked.encoding == TextEncoding::kUtf8) {
         utf8_ = 1;
-        bom_ = 3;
+        return;
+    }
+    if (marked.encoding == TextEncoding::kUtf16LE || marked.encoding == TextEncoding::kUtf16BE) {
+        utf16_ = marked.encoding == TextEncoding::kUtf16LE ? 1 : 2;
         return;
     }
     for (char &c : text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    utf8_ = namesUtf8After(text, "charset") || (text.find("<?xml") != std::string::npos && namesUtf8After(text, "encoding"));
+    const bool xml = text.find("<?xml") != std::string::npos;
+    utf8_ = namesUtf8After(text, "charset") || (xml && namesUtf8After(text, "encoding"));
+    // A document that declares no character set at all is UTF-8 when its
+    // bytes are.
+    const bool declared = text.find("charset") != std::string::npos || (xml && text.find("encoding") != std::string::npos);
+    if (!utf8_ && !declared)
+        utf8_ = isUtf8Text(bytes, text.size(), n == kSniffSize) ? 1 : 0;
+}
+
+int HtmlParser::nextUnit()
+{
+    const int a = rawByte();
+    if (a < 0)
+        return kEnd;
+    const int b = rawByte();
+    if (b < 0)
+        return kEnd;
+    return utf16_ == 1 ? (a & 0xFF) | ((b & 0xFF) << 8) : ((a & 0xFF) << 8) | (b & 0xFF);
+}
+
+int HtmlParser::nextUtf16()
+{
+    int u = nextUnit();
+    if (u < 0)
+        return kEnd;
+    uint32_t point = static_cast<uint32_t>(u);
+    if (u >= 0xD800 && u <= 0xDBFF) {
+        // A pair is one character beyond the page ('?'); a lone half too.
+        point = '?';
+        const int low = nextUnit();
+        if (low >= 0 && (low < 0xDC00 || low > 0xDFFF) && pushedCount_ + 2 <= 8) {
+            // The unit after a lone half is read again, as two bytes.
+            const int first = utf16_ == 1 ? low & 0xFF : low >> 8;
+            const int second = utf16_ == 1 ? low >> 8 : low & 0xFF;
+            pushed_[pushedCount_++] = second;
+            pushed_[pushedCount_++] = first;
+        }
+    }
+    if (point < 0x80)
+        return static_cast<int>(point);
+    const unsigned char mapped = unicodeToAnsi(point);
+    // A fallback letter is text; markup or a control code it is not.
+    if (mapped < 0x20 || std::strchr("<>&\"'=\\", mapped) != nullptr)
+        return '?';
+    return mapped;
 }
 
 int HtmlParser::rawByte()
@@ -156,6 +207,11 @@ void HtmlParser::putBack(int c)
 int HtmlParser::nextByte()
 {
     sequence_.clear();
+    if (utf16_ != 0) {
+        if (pushedCount_ > 0 && pushed_[pushedCount_ - 1] >= 0x100)
+            return pushed_[--pushedCount_] & 0xFF;
+        return nextUtf16();
+    }
     int c = rawByte();
     if (c >= 0x100)
         return c & 0xFF;

@@ -94,6 +94,8 @@ private:
     static constexpr int kEnd = -1;
 
     int rawByte();
+    int nextUnit();
+    int nextUtf16();
     void putBack(int c);
     int nextByte();
     int nextChar();
@@ -109,6 +111,7 @@ private:
     int32_t preformatted_ = 0;
     HtmlTag tag_;
     int32_t utf8_ = 0;
+    int32_t utf16_ = 0;     // 1 little-endian, 2 big-endian (told by its mark)
     int32_t bom_ = 0;       // bytes of a byte-order mark to skip
     int pushed_[8];         // bytes put back, last on top
     int32_t pushedCount_ = 0;

@@ -1,8 +1,11 @@
 #include "import/html/htmlreader.h"
 
+#include "import/textencoding.h"
+
 #include "import/builtinviewer.h"
 #include "import/engineservices.h"
 #include "import/html/htmltag.h"
+#include "import/textencoding.h"
 #include "import/textlink.h"
 #include "import/typecodes.h"
 #include "objects/messages/debuglog.h"
@@ -549,8 +552,22 @@ int32_t recognizeHtml(trvInputSource *source)
     const int32_t n = reader.read(bytes, 255);
     std::string text(bytes, static_cast<std::size_t>(n > 0 ? n : 0));
     reader.seek(0);
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text.erase(0, 3);
+    const SniffedEncoding marked =
+        sniffEncoding(reinterpret_cast<const unsigned char *>(text.data()), text.size(), false);
+    if (marked.encoding == TextEncoding::kUtf16LE || marked.encoding == TextEncoding::kUtf16BE) {
+        // The markup is ASCII: one byte a character is enough to judge it.
+        std::string narrow;
+        const bool little = marked.encoding == TextEncoding::kUtf16LE;
+        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+            const unsigned char a = static_cast<unsigned char>(text[i]);
+            const unsigned char b = static_cast<unsigned char>(text[i + 1]);
+            const unsigned u = little ? a | (b << 8) : (a << 8) | b;
+            narrow += u < 0x80 ? static_cast<char>(u) : '?';
+        }
+        text = narrow;
+    } else {
+        text.erase(0, static_cast<std::size_t>(marked.markLength));
+    }
     std::size_t first = 0;
     while (first < text.size() && isAsciiBlank(text[first]))
         ++first;

@@ -79,7 +79,7 @@ const char *recordName(int32_t type)
 
 } // namespace
 
-BiffRecord::BiffRecord(const StringSet *strings) : text(biff::kMaxData + 1), sharedStrings(strings)
+BiffRecord::BiffRecord(const StringSet *strings) : text(biff::kMaxCellText + 1), sharedStrings(strings)
 {
     std::memset(data, 0, sizeof data);
 }
@@ -91,7 +91,7 @@ uint16_t BiffRecord::u16(int32_t at) const
 
 void BiffRecord::appendText(const char *bytes, int32_t n)
 {
-    const int32_t room = biff::kMaxData - text.length();
+    const int32_t room = biff::kMaxCellText - text.length();
     if (n > room)
         n = room;
     if (n > 0)

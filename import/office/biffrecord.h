@@ -18,6 +18,7 @@
 namespace biff {
 
 constexpr int32_t kMaxData = 8228;      // the largest record Excel writes
+constexpr int32_t kMaxCellText = 65535; // the most characters a string's count can give
 constexpr uint16_t kNoCell = 0xFFFF;    // row or column of a record without one
 constexpr int32_t kBof = 0x0809;
 constexpr int32_t kFilePass = 0x002F;
@@ -55,7 +56,7 @@ public:
     int32_t type = 0;           // read as a signed 16-bit value
     uint16_t length = 0;
     uint8_t data[biff::kMaxData];
-    XString text;               // at most biff::kMaxData characters
+    XString text;               // at most biff::kMaxCellText characters
     uint16_t row = biff::kNoCell;
     uint16_t column = biff::kNoCell;
     const char *name = nullptr; // static; null for records without meaning here

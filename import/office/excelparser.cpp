@@ -47,7 +47,7 @@ int32_t ExcelParser::scanForSst()
         BiffRecordReader reader(input_, record_);
         reader.readLong();
         const uint32_t unique = static_cast<uint32_t>(reader.readLong());
-        XString text(biff::kMaxData + 1);
+        XString text(biff::kMaxCellText + 1);
         // The count is only believed as far as the data goes.
         for (uint32_t i = 0; i < unique && readSstString(reader, text) == 0; ++i)
             sharedStrings_.append(text.c_str());
@@ -85,8 +85,7 @@ int ExcelParser::readSstString(BiffRecordReader &reader, XString &out)
         if (reader.read(unit, width) != width)
             return -1;
         const char c = static_cast<char>(unicodeToAnsi(static_cast<uint32_t>(unit[0] | (unit[1] << 8))));
-        if (out.length() < biff::kMaxData)
-            out << (c == '\0' ? ' ' : c);
+        out << (c == '\0' ? ' ' : c);
     }
     while (trailing > 0) {
         const int32_t step = trailing > 0x40000000 ? 0x40000000 : static_cast<int32_t>(trailing);
@@ -107,6 +106,25 @@ void ExcelParser::readTextBlock(ViewerTextBlock &block)
     uint32_t used = 0;
     uint16_t lastRow = biff::kNoCell;
     bool haveRow = false;
+    // What fits of the record's text from `from` on; whether it all did.
+    auto deliver = [&](int32_t from) {
+        const uint32_t left = static_cast<uint32_t>(record_.text.length() - from);
+        const uint32_t n = left < size - used ? left : size - used;
+        std::memcpy(out + used, record_.text.c_str() + from, n);
+        used += n;
+        delivered_ = n < left ? from + static_cast<int32_t>(n) : 0;
+        return delivered_ == 0;
+    };
+    if (delivered_ > 0) {
+        if (!deliver(delivered_)) {
+            block.length = used;
+            return;
+        }
+        if (record_.row != biff::kNoCell) {
+            lastRow = record_.row;
+            haveRow = true;
+        }
+    }
     while (size - used > static_cast<uint32_t>(biff::kMaxData) + 2) {
         if (record_.read(input_) != 0) {
             ended_ = 1;
@@ -132,9 +150,8 @@ void ExcelParser::readTextBlock(ViewerTextBlock &block)
         } else {
             out[used++] = '\t';
         }
-        const uint32_t n = static_cast<uint32_t>(record_.text.length());
-        std::memcpy(out + used, record_.text.c_str(), n);
-        used += n;
+        if (!deliver(0))
+            break;
     }
     block.length = used;
 }
@@ -144,6 +161,7 @@ void ExcelParser::gotoBookMark(const ViewerBookMark &)
     input_.rewind();
     ended_ = 0;
     encrypted_ = 0;
+    delivered_ = 0;
 }
 
 trvViewerHandle makeExcelParser(trvInputSource *source)

@@ -24,8 +24,9 @@ public:
     explicit ExcelParser(const trvInputSource &source);
     ~ExcelParser() override;
 
-    // The next rows; length 0 at the end of the document. An encrypted
-    // workbook gives the one text "[spreadsheet is encrypted]".
+    // The next rows; length 0 at the end of the document. A cell's text
+    // longer than the room left goes on at the start of the next blocks. An
+    // encrypted workbook gives the one text "[spreadsheet is encrypted]".
     void readTextBlock(ViewerTextBlock &block) override;
     // Any bookmark: back to the start (the shared strings stay loaded).
     void gotoBookMark(const ViewerBookMark &mark) override;
@@ -33,9 +34,9 @@ public:
     // Loads the shared-string table of a BIFF8 stream; leaves the input at
     // the start. Returns the number of strings loaded.
     int32_t scanForSst();
-    // One string of the table at the reader's position into `out` (cut to
-    // biff::kMaxData characters). Returns 0, or -1 when the table's data
-    // ended before the string.
+    // One string of the table at the reader's position into `out` (whole
+    // when `out` holds biff::kMaxCellText characters). Returns 0, or -1 when
+    // the table's data ended before the string.
     static int readSstString(BiffRecordReader &reader, XString &out);
 
     const StringSet &sharedStrings() const { return sharedStrings_; }
@@ -46,6 +47,7 @@ private:
     BiffRecord record_;
     int32_t ended_ = 0;     // the input is exhausted
     int32_t encrypted_ = 0; // the encryption notice was delivered
+    int32_t delivered_ = 0; // of the record's text, when it did not fit a block
 };
 
 // The viewer over a workbook stream (a trvMakeViewerFn); null for a null

@@ -2,8 +2,104 @@
 
 #include "io/inputbuffer.h"
 #include "objects/strings/casetable.h"
+#include "platform/codepage.h"
 
-ImportAscii::ImportAscii(InputBuffer *source) : ImportText(source, kPushbackSize) {}
+namespace {
+
+constexpr int32_t kSniffSize = 4096;
+
+} // namespace
+
+ImportAscii::ImportAscii(InputBuffer *source, bool decode) : ImportText(source, kPushbackSize)
+{
+    if (decode)
+        sniff(false);
+}
+
+void ImportAscii::sniff(bool unmarkedUtf8)
+{
+    encoding_ = SniffedEncoding();
+    heldCount_ = 0;
+    heldUnit_ = -1;
+    if (source_ == nullptr)
+        return;
+    unsigned char sample[kSniffSize];
+    size_t n = 0;
+    source_->seek(0);
+    for (int b; n < sizeof sample && (b = source_->nextByte()) >= 0;)
+        sample[n++] = static_cast<unsigned char>(b);
+    // A sample that ends before the document does may cut a sequence.
+    const bool whole = source_->position() >= source_->getLength();
+    encoding_ = sniffEncoding(sample, n, unmarkedUtf8);
+    if (encoding_.encoding == TextEncoding::kUtf8 && encoding_.markLength == 0 && whole &&
+        !isUtf8Text(sample, n, false))
+        encoding_ = SniffedEncoding();
+    source_->seek(encoding_.markLength);
+}
+
+int ImportAscii::rawByte()
+{
+    if (heldCount_ > 0)
+        return held_[--heldCount_];
+    return source_ == nullptr ? -1 : source_->nextByte();
+}
+
+int ImportAscii::decodedByte()
+{
+    if (encoding_.encoding == TextEncoding::kUtf8) {
+        const int lead = rawByte();
+        if (lead < 0x80)
+            return lead;
+        unsigned char low;
+        unsigned char high;
+        const int trail = utf8Trail(static_cast<unsigned char>(lead), low, high);
+        char bytes[4] = {static_cast<char>(lead), 0, 0, 0};
+        for (int k = 1; k <= trail; ++k) {
+            const int b = rawByte();
+            if (b < low || b > high) {
+                // An ill-formed sequence: its lead is a byte of the 8-bit
+                // page, and what followed it is read again.
+                if (b >= 0)
+                    held_[heldCount_++] = b;
+                for (int j = k - 1; j >= 1; --j)
+                    held_[heldCount_++] = static_cast<unsigned char>(bytes[j]);
+                return lead;
+            }
+            bytes[k] = static_cast<char>(b);
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (trail < 0)
+            return lead;
+        char out = '?';
+        utf8ToAnsi(bytes, static_cast<size_t>(trail + 1), &out, 1);
+        return static_cast<unsigned char>(out);
+    }
+    auto unit = [this]() -> int32_t {
+        if (heldUnit_ >= 0) {
+            const int32_t u = heldUnit_;
+            heldUnit_ = -1;
+            return u;
+        }
+        const int a = rawByte();
+        const int b = a < 0 ? -1 : rawByte();
+        if (b < 0)
+            return -1;
+        return encoding_.encoding == TextEncoding::kUtf16LE ? a | (b << 8) : (a << 8) | b;
+    };
+    const int32_t u = unit();
+    if (u < 0)
+        return -1;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+        // A pair stands for a character beyond the page; a lone high half
+        // is '?' and the unit after it is a character of its own.
+        const int32_t next = unit();
+        if (next >= 0 && (next < 0xDC00 || next > 0xDFFF))
+            heldUnit_ = next;
+        return '?';
+    }
+    return unicodeToAnsi(static_cast<uint32_t>(u));
+}
 
 ImportAscii::~ImportAscii() = default;
 
@@ -17,7 +113,7 @@ int ImportAscii::nextByte()
 
 bool ImportAscii::bytesRemain()
 {
-    return source_ != nullptr && source_->position() < source_->getLength();
+    return heldCount_ > 0 || heldUnit_ >= 0 || (source_ != nullptr && source_->position() < source_->getLength());
 }
 
 void ImportAscii::putControl(uint8_t byte)
@@ -41,7 +137,7 @@ int ImportAscii::readLine()
     }
     format_.startLine();
     while (!format_.lineDone()) {
-        const int byte = nextByte();
+        const int byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
         if (byte < 0) {
             format_.putChar(0);
             break;
@@ -69,12 +165,14 @@ int ImportAscii::readLine()
 void ImportAscii::rewind()
 {
     pushback_.clear();
+    heldCount_ = 0;
+    heldUnit_ = -1;
     if (source_ != nullptr)
-        source_->seek(0);
+        source_->seek(encoding_.markLength);
     format_.reset();
 }
 
-ImportAnsi::ImportAnsi(InputBuffer *source) : ImportAscii(source) {}
+ImportAnsi::ImportAnsi(InputBuffer *source) : ImportAscii(source) { sniff(true); }
 
 ImportAnsi::~ImportAnsi() = default;
 

@@ -4,6 +4,7 @@
 #include "import/engineservices.h"
 #include "import/text/importascii.h"
 #include "import/text/importfiltered.h"
+#include "import/textencoding.h"
 #include "import/typecodes.h"
 #include "import/viewertable.h"
 #include "objects/memory/trvinputsourcereader.h"
@@ -37,6 +38,21 @@ bool isBinarySample(const trvInputSource &source)
         got += r;
     }
     int32_t controls = 0;
+    // UTF-16 text, told by its mark, is judged by its characters.
+    const SniffedEncoding marked = sniffEncoding(sample, static_cast<size_t>(got), false);
+    if (marked.encoding == TextEncoding::kUtf16LE || marked.encoding == TextEncoding::kUtf16BE) {
+        const bool little = marked.encoding == TextEncoding::kUtf16LE;
+        const int32_t units = (got - marked.markLength) / 2;
+        for (int32_t i = 0; i < units; ++i) {
+            const uint8_t *p = sample + marked.markLength + 2 * i;
+            const int32_t u = little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1];
+            if (u == 0)
+                return true;
+            if ((u >= 1 && u <= 8) || (u >= 14 && u <= 31))
+                ++controls;
+        }
+        return controls > units / 32;
+    }
     for (int32_t i = 0; i < got; ++i) {
         const uint8_t b = sample[i];
         if (b == 0)

@@ -33,7 +33,8 @@ int32_t recognizeBinarySkipped(trvInputSource *source);
 // filtering (trvSourceFilterBinary) or the binaryFiles option is 1, else 0.
 int32_t recognizeBinaryFiltered(trvInputSource *source);
 // The first min(size, 1024) bytes hold a NUL, or more than n / 32 control
-// characters other than white space (1..8, 14..31).
+// characters other than white space (1..8, 14..31); for text that begins
+// with a UTF-16 byte-order mark the same is asked of its 16-bit units.
 bool isBinarySample(const trvInputSource &source);
 
 #endif

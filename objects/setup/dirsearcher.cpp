@@ -109,6 +109,27 @@ void DirSearcher::advance()
         state_ = finder.findNext();
 }
 
+int DirSearcher::folderOf(const char *folder, XFilename &out, bool &recursive)
+{
+    recursive = false;
+    if (folder == nullptr)
+        return -1;
+    XString text(folder);
+    text.trimRight();
+    int32_t at = text.find("<+>");
+    if (at <= 0)
+        at = text.find("\"+\"");
+    if (at > 0) {
+        text.truncate(at);
+        text.trimRight();
+        recursive = true;
+    }
+    if (text.isBlank())
+        return -1;
+    out = text;
+    return out.makeFullPath();
+}
+
 int DirSearcher::start(const char *folder)
 {
     for (int32_t level = 0; level < kMaxLevels; ++level)
@@ -120,22 +141,12 @@ int DirSearcher::start(const char *folder)
     path_.clear();
     date_.clear();
     size_ = 0;
-    if (folder == nullptr)
+    XFilename top;
+    bool recursive = false;
+    if (folderOf(folder, top, recursive) != 0)
         return -1;
-    XString text(folder);
-    text.trimRight();
-    int32_t at = text.find("<+>");
-    if (at <= 0)
-        at = text.find("\"+\"");
-    if (at > 0) {
-        text.truncate(at);
-        text.trimRight();
-        recursive_ = 1;
-    }
-    if (text.isBlank())
-        return -1;
-    XFilename top(text);
-    if (top.makeFullPath() != 0 || !firstVisit(top.c_str()))
+    recursive_ = recursive ? 1 : 0;
+    if (!firstVisit(top.c_str()))
         return -1;
     if (openLevel(top.c_str()) != 0)
         return -1;

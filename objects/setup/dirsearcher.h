@@ -52,6 +52,10 @@ public:
     // 0 with the first file found, -1 when the folder holds none (or cannot
     // be searched).
     int start(const char *folder);
+    // The folder a folder text names, made a full path, without its
+    // sub-folder mark; recursive tells whether it had one. 0, or -1 for a
+    // blank text or a path that does not fit.
+    static int folderOf(const char *folder, XFilename &out, bool &recursive);
     // 0 with the next file, -1 when the tree is exhausted.
     int findNext();
     const XFilename &getPath() const { return path_; }

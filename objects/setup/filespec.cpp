@@ -1,5 +1,6 @@
 #include "objects/setup/filespec.h"
 
+#include "io/fileops.h"
 #include "objects/status/abortcheck.h"
 #include "objects/messages/debuglog.h"
 #include "objects/setup/dirsearcher.h"
@@ -94,6 +95,26 @@ void FileSpec::setIncludeFilter(const char *pattern)
 }
 
 bool FileSpec::aborted() const { return abortCheck_ != nullptr && abortCheck_->lastResult != 0; }
+
+bool FileSpec::missingFolder(XString &out) const
+{
+    const auto missing = [](const char *text) {
+        XFilename folder;
+        bool recursive = false;
+        return !isBlank(text) && DirSearcher::folderOf(text, folder, recursive) == 0 && !isDirectory(folder.c_str());
+    };
+    if (missing(dir)) {
+        out = dir;
+        return true;
+    }
+    for (int32_t i = 0; i < folders_.count(); ++i) {
+        if (missing(folders_.getString(i))) {
+            out = folders_.getString(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 void FileSpec::listFiles(std::ostream &out, bool withDate, bool withSize, int32_t &fileCount, int32_t &byteTotal)
 {

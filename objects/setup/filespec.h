@@ -49,6 +49,10 @@ public:
     // named in `fileListName` (which bypass the patterns and the callback).
     void listFiles(std::ostream &out, bool withDate, bool withSize, int32_t &fileCount, int32_t &byteTotal);
 
+    // The first folder of `dir` and `dirs` that does not exist, into out
+    // (the text as given): true when there is one.
+    bool missingFolder(XString &out) const;
+
     const StringSet &includes() const { return include_; }
     const StringSet &excludes() const { return exclude_; }
     const StringSet &folders() const { return folders_; }

@@ -208,4 +208,175 @@ TEST_F(ExportRepairsTest, EveryTextExportMeasuresOnlyWhatItChecked)
     EXPECT_EQ(written.find(std::string(8193, 'a')), std::string::npos);
 }
 
+constexpr const char *kIndexListChild = "TRV_INDEX_LIST_CHILD";
+
+// Run under valgrind by the test below: the index list into a buffer the
+// caller never wrote, and into none.
+TEST_F(ExportRepairsTest, IndexListChild)
+{
+    if (std::getenv(kIndexListChild) == nullptr)
+        GTEST_SKIP() << "run under valgrind by IndexListReadsNothingOfTheCallersBuffer";
+    ASSERT_EQ(start(), 0);
+    char *buffer = static_cast<char *>(std::malloc(256));
+    int16_t count = -1;
+    int32_t needed = 0;
+    trvsGetIndexList(&count, buffer, 256, &needed);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(needed, 5);
+    EXPECT_EQ(buffer[0], '\0');
+    trvsGetIndexList(&count, nullptr, 0, &needed);
+    EXPECT_EQ(needed, 5);
+    std::free(buffer);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TRV_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRV_UNDER_ASAN 1
+#endif
+#endif
+
+TEST_F(ExportRepairsTest, IndexListReadsNothingOfTheCallersBuffer)
+{
+#ifdef TRV_UNDER_ASAN
+    GTEST_SKIP() << "valgrind does not run beside the address sanitizer";
+#endif
+    if (std::system("valgrind --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "valgrind is not installed";
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    const std::string command = std::string(kIndexListChild) + "=1 valgrind -q --error-exitcode=99 '" + self +
+                                "' --gtest_filter=ExportRepairsTest.IndexListChild >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(ExportRepairsTest, ASearchJobIsCheckedBeforeTheLogDumpsIt)
+{
+    ASSERT_EQ(start(), 0);
+    const Unterminated pages;
+    // Past the readable pages: a pointer that dangles.
+    const char *dangling = pages.last(0);
+    trvsDebugLog((root_ + "/debug.log").c_str());
+    ASSERT_TRUE(debugLogIsOn());
+    const struct {
+        const char *what;
+        void (*spoil)(trvSearchJob &, const char *);
+    } cases[] = {
+        {"index list", [](trvSearchJob &j, const char *p) { j.indexesToSearch = p; }},
+        {"include list", [](trvSearchJob &j, const char *p) { j.filesToSearch.includeFilters = p; }},
+        {"exclude list", [](trvSearchJob &j, const char *p) { j.filesToSearch.excludeFilters = p; }},
+        {"further folders", [](trvSearchJob &j, const char *p) { j.filesToSearch.dirs = p; }},
+        {"results table",
+         [](trvSearchJob &j, const char *p) {
+             j.output.listingFlags = trvListingToResultsBuffer;
+             j.resultsBuffer = reinterpret_cast<trvRetrievedFileTable *>(const_cast<char *>(p));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        trvSearchJob job;
+        std::strcpy(job.request, "anything");
+        job.action.searchIndexes = 1;
+        job.action.searchFiles = 1;
+        c.spoil(job, dangling);
+        int16_t result = 7;
+        trvsDoSearchJob(&job, &result);
+        EXPECT_EQ(result, -1);
+    }
+    // A results table the listing does not use is not checked, and the
+    // dump does not read it either.
+    trvSearchJob job;
+    std::strcpy(job.request, "qmzversion");
+    job.resultsBuffer = reinterpret_cast<trvRetrievedFileTable *>(const_cast<char *>(dangling));
+    int16_t result = 7;
+    trvsDoSearchJob(&job, &result);
+    EXPECT_EQ(result, 0);
+    trvsDebugLogEx("", 0);
+}
+
+TEST_F(ExportRepairsTest, ARequestWithoutANulIsReadWithinItsFieldAndTheRecordKeepsItsPointer)
+{
+    ASSERT_EQ(start(), 0);
+    for (bool logOn : {false, true}) {
+        SCOPED_TRACE(logOn ? "log on" : "log off");
+        if (logOn)
+            trvsDebugLog((root_ + "/debug.log").c_str());
+        trvSearchJob job;
+        std::memset(job.request, ' ', sizeof job.request);
+        std::memcpy(job.request, "qmzversion", 10);
+        job.request2 = nullptr;
+        int16_t result = 7;
+        trvsDoSearchJob(&job, &result);
+        EXPECT_EQ(result, 0);
+        const char *second = job.request2;   // by value: the record is packed
+        EXPECT_EQ(second, nullptr);
+        // A copy of the used record searches its own text, which finds
+        // nothing here (no index, no files), not the first record's.
+        trvSearchJob copy = job;
+        std::memset(copy.request, 0, sizeof copy.request);
+        std::strcpy(copy.request, "plainword");
+        trvsDoSearchJob(&copy, &result);
+        EXPECT_EQ(result, -1);
+    }
+    trvsDebugLogEx("", 0);
+}
+
+// A host's searcher kept across index jobs: it never stops them, and each
+// of its jobs sees the index as the last finished update left it.
+TEST_F(ExportRepairsTest, AKeptSearcherSeesEveryUpdateAndStopsNone)
+{
+    ASSERT_EQ(start(), 0);
+    const std::string docs = root_ + "/docs";
+    const std::string index = root_ + "/ix";
+    std::filesystem::create_directories(docs);
+    std::ofstream(docs + "/a.txt") << "alpha first\n";
+    const auto indexJob = [&](bool create, bool removeDeleted, bool concurrent) {
+        trvIndexJob j;
+        std::snprintf(j.indexPath, sizeof j.indexPath, "%s", index.c_str());
+        std::strcpy(j.indexName, "Kept");
+        j.action.create = create ? 1 : 0;
+        j.action.add = removeDeleted ? 0 : 1;
+        j.action.removeDeleted = removeDeleted ? 1 : 0;
+        j.allowConcurrentAccess = concurrent ? 1 : 0;
+        std::snprintf(j.toAdd.dir, sizeof j.toAdd.dir, "%s<+>", docs.c_str());
+        int16_t result = 7;
+        trvsDoIndexJob(&j, &result);
+        return result;
+    };
+    ASSERT_EQ(indexJob(true, false, false), 0);
+    std::string list = index;
+    list.push_back('\0');
+    list.push_back('\0');
+    void *searcher = trvsCreateSearcher();
+    ASSERT_NE(searcher, nullptr);
+    const auto found = [&](const char *request) {
+        trvSearchJob job;
+        std::strcpy(job.request, request);
+        job.action.searchIndexes = 1;
+        job.indexesToSearch = list.c_str();
+        job.searchHandle = searcher;
+        int16_t result = 7;
+        trvsDoSearchJob(&job, &result);
+        return static_cast<int32_t>(job.fileCount);
+    };
+    EXPECT_EQ(found("alpha"), 1);
+    int round = 0;
+    for (bool concurrent : {false, true}) {
+        SCOPED_TRACE(concurrent ? "concurrent access" : "exclusive access");
+        const std::string name = "b" + std::to_string(round++) + ".txt";
+        std::ofstream(docs + "/" + name) << "alpha second\n";
+        EXPECT_EQ(indexJob(false, false, concurrent), 0);
+        EXPECT_EQ(found("second"), 1);
+        EXPECT_EQ(found("alpha"), 2);
+        std::filesystem::remove(docs + "/" + name);
+        EXPECT_EQ(indexJob(false, true, concurrent), 0);
+        EXPECT_EQ(found("second"), 0);
+        EXPECT_EQ(found("alpha"), 1);
+    }
+    trvsDeleteSearcher(searcher);
+}
+
 } // namespace

@@ -358,8 +358,6 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
          callback + " pReportCallBack ", callback + " pReportCallBack ", true},
         {"merge list unreadable", [&](int16_t *r) { runMerge(&mergeList, r); },
          stringSet + " trvIndexMergeJob.indexesToMerge ", stringSet + " trvIndexMergeJob.indexesToMerge ", true},
-        {"merge not available", [&](int16_t *r) { runMerge(&merge, r); }, "Not available: trvsMergeIndexes",
-         "Not available: trvsMergeIndexes", true},
 
         {"convert null", [](int16_t *r) { trvsConvertFile(nullptr, r); }, object + " trvFileConvertJob ",
          object + " trvFileConvertJob ", true},

@@ -71,7 +71,9 @@ TEST(LSSearchDialog, OkWritesTheRequestExactlyTheThreeFlagsAndTheFuzziness)
     EXPECT_STREQ(job.request, "apple and pear AND NOT plum w/5 fig");
     EXPECT_EQ(job.searchFlags, searchFuzzy | searchStemming);
     EXPECT_EQ(job.fuzziness, 10);
-    EXPECT_EQ(job.request2, nullptr);
+    // The record is packed: its pointer is copied, not bound.
+    const char *request2 = job.request2;
+    EXPECT_EQ(request2, nullptr);
     EXPECT_EQ(job.maxFilesToRetrieve, 7);
 }
 

@@ -372,10 +372,11 @@ TEST_F(SearchExportsTest, LogShowsTheFrameOfASearchJob)
     ASSERT_GE(logLines.size(), 12u);
     EXPECT_EQ(logLines[0], "\n\n" + bar);
     EXPECT_EQ(logLines[1], "trvsDoSearchJob...");
-    EXPECT_NE(logLines[2].find("qmzversion"), std::string::npos) << logLines[2];
-    EXPECT_EQ(logLines[3], "Validating callback...");
-    EXPECT_EQ(logLines[4], "   (no callback supplied)");
-    EXPECT_EQ(logLines[5], "Validating callback Done OK");
+    // The record is checked before its dump reads what it points to.
+    EXPECT_EQ(logLines[2], "Validating callback...");
+    EXPECT_EQ(logLines[3], "   (no callback supplied)");
+    EXPECT_EQ(logLines[4], "Validating callback Done OK");
+    EXPECT_NE(logLines[5].find("qmzversion"), std::string::npos) << logLines[5];
     const auto detailedReport = [&](std::size_t at) {
         ASSERT_LT(at + 2, logLines.size());
         EXPECT_EQ(logLines[at + 1].rfind("Open file handles: ", 0), 0u) << logLines[at + 1];

@@ -8,10 +8,13 @@
 #include "import/textformat.h"
 #include "objects/strings/casetable.h"
 #include "plaintextsetup.h"
+#include "platform/codepage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dirent.h>
+#include <iconv.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -132,6 +135,38 @@ std::string contents(const std::string &path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The text as the plain-text reader must see it: UTF-8 (after its mark, or
+// unmarked when iconv reads it all and it holds non-ASCII bytes) decoded by
+// iconv, each character through the engine's Unicode map (which its own
+// tests hold against iconv and Unicode's data); other text as it is.
+std::string asWindows1252(const std::string &bytes, bool dos)
+{
+    const bool marked = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    bool nonAscii = false;
+    for (unsigned char c : bytes)
+        nonAscii = nonAscii || c >= 0x80;
+    if (dos || (!marked && !nonAscii))
+        return bytes;
+    std::string in = marked ? bytes.substr(3) : bytes;
+    std::vector<char> units(in.size() * 4 + 4);
+    char *ip = in.empty() ? nullptr : &in[0];
+    char *op = units.data();
+    size_t il = in.size();
+    size_t ol = units.size();
+    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    const size_t rc = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || il != 0)
+        return marked ? bytes.substr(3) : bytes;
+    std::string out;
+    for (const char *p = units.data(); p + 4 <= op; p += 4) {
+        uint32_t cp = 0;
+        std::memcpy(&cp, p, 4);
+        out += static_cast<char>(unicodeToAnsi(cp));
+    }
+    return out;
+}
+
 class WordReaderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -179,7 +214,7 @@ TEST_F(WordReaderTest, CorpusAndLicenceTextsMatchAnIndependentTokenizer)
         ASSERT_EQ(file.openFile(path.c_str()), 0) << path;
         EXPECT_EQ(file.getTypeCode(), dos ? TypeCode::kAscii : TypeCode::kAnsi) << path;
         const Words got = readAll(file, nullptr, alphabet);
-        const Words expected = tokenize(contents(path), alphabet, dos);
+        const Words expected = tokenize(asWindows1252(contents(path), dos), alphabet, dos);
         EXPECT_EQ(got.size(), expected.size()) << path;
         for (size_t i = 0; i < got.size() && i < expected.size(); ++i) {
             if (got[i] != expected[i]) {

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -74,8 +75,9 @@ struct IndexDump {
     std::map<std::string, int32_t> folders;      // folder key -> id
     std::map<std::string, Word> words;
 
-    // Everything but the counters a compression resets, as text, so that a
-    // failed comparison shows where two indexes part.
+    // The whole dump as text (the information's counters only when asked),
+    // so that a failed comparison shows where two indexes part. Cancelled
+    // records show as such, whatever update cancelled them.
     std::string text(bool withCounters = true) const
     {
         std::string out;
@@ -86,7 +88,7 @@ struct IndexDump {
             const Record &r = records[i];
             out += "doc " + std::to_string(i + 1) + " " + r.fileName + " |" + r.title + "| " +
                    std::to_string(r.wordCount) + " " + std::to_string(r.fileSize) + " " + std::to_string(r.pathId) +
-                   " " + std::to_string(r.subDocs) + " " + std::to_string(r.cancelVer) + " " +
+                   " " + std::to_string(r.subDocs) + (r.cancelVer != 0 ? " cancelled " : " live ") +
                    std::to_string(r.docId) + " " + r.modDate + "\n";
         }
         for (const auto &[k, v] : names)
@@ -176,6 +178,20 @@ inline IndexDump dumpIndex(const std::string &folder)
     }
     refs.attach(nullptr);
     return out;
+}
+
+// "" for equal texts, else the first line where they part, with its
+// neighbours: a failed comparison of two dumps stays readable.
+inline std::string firstDifference(const std::string &a, const std::string &b)
+{
+    if (a == b)
+        return "";
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const std::size_t start = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+    return "at line " + std::to_string(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1) +
+           ":\n< " + a.substr(start, 300) + "\n> " + b.substr(start, 300);
 }
 
 // What compression must make of an index whose records `gone` count as

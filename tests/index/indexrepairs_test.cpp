@@ -286,4 +286,35 @@ TEST_F(IndexRepairsTest, ARenameOntoANameAnotherDocumentHoldsIsRefused)
     EXPECT_TRUE(findsByName(docs + "/b.txt"));
 }
 
+TEST_F(IndexRepairsTest, AnAddFromAFolderThatIsNotThereFails)
+{
+    write(docs + "/a.txt", "alpha\n");
+    ASSERT_EQ(run(job(docs, true)), 0);
+    const std::string gone = dir.file("no/such/folder");
+    std::string folders = gone + "<+>";
+    folders.push_back('\0');
+    folders.push_back('\0');
+    const struct {
+        const char *what;
+        std::function<void(trvIndexJob &)> name;
+    } cases[] = {
+        {"the job's folder", [&](trvIndexJob &j) {
+             std::snprintf(j.toAdd.dir, sizeof j.toAdd.dir, "%s<+>", gone.c_str());
+         }},
+        {"a further folder", [&](trvIndexJob &j) { j.toAdd.dirs = folders.c_str(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(docs + "/b.txt", "beta\n");
+        trvIndexJob j = job(docs, false);
+        c.name(j);
+        const size_t before = host.messages().size();
+        EXPECT_EQ(run(j), -1);
+        ASSERT_GT(host.messages().size(), before);
+        EXPECT_NE(host.messages().back().text().find(gone), std::string::npos) << host.messages().back().text();
+        EXPECT_EQ(live(), (std::vector<std::string>{"a.txt"}));
+        std::filesystem::remove(docs + "/b.txt");
+    }
+}
+
 } // namespace

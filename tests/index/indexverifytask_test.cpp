@@ -178,6 +178,30 @@ TEST_F(DamagedIndex, EachDamageGivesItsFailureText)
              ADD_FAILURE() << "no leaf to edit";
              return std::string();
          }},
+        {"a word leaf the key file cannot read",
+         [](DamagedIndex &d) {
+             const std::string name = d.indexFolder() + "/INDEX_K.IX";
+             std::string bytes = d.readFile(name);
+             auto u16 = [&](std::size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+             auto u32 = [&](std::size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
+             auto slotKey = [&](std::size_t page, int slot) {
+                 const std::size_t entry = page + 23 + u16(page + 23 + 2 * slot);
+                 return bytes.substr(entry + 14, u16(entry));
+             };
+             for (std::size_t page = 4096; page + 4096 <= bytes.size(); page += 4096) {
+                 if (bytes[page] != 'L' || u32(page + 19) == 0 || u16(page + 7) < 1)
+                     continue;
+                 const std::size_t before = (u32(page + 19) - 4096) * 4096;
+                 if (slotKey(page, 0)[0] != '3' || slotKey(before, 0)[0] != '3')
+                     continue;
+                 const std::string last = slotKey(before, u16(before + 7) - 1);
+                 bytes[page] = 'X';
+                 d.writeFile(name, bytes);
+                 return "Word: \"" + last.substr(1) + "\" Key file damaged";
+             }
+             ADD_FAILURE() << "no leaf to damage";
+             return std::string();
+         }},
         {"a list whose ids rise",
          [](DamagedIndex &d) {
              const int32_t at = d.appendList("software", {{{2, {7}}, {1, {3}}}, {{3, {9}}}});
@@ -216,7 +240,12 @@ TEST_F(DamagedIndex, EachDamageGivesItsFailureText)
         const std::string expected = c.apply(*this);
         host.clear();
         EXPECT_EQ(verifyIndex(folder.c_str()), -1);
-        EXPECT_EQ(shown(), (std::vector<std::string>{kCorrupt, expected}));
+        // The key file names a page it cannot read on the error channel first.
+        std::vector<std::string> texts = shown();
+        const bool pageReported = expected.find(" Key file damaged") != std::string::npos;
+        if (pageReported && texts.size() > 2)
+            texts.erase(texts.begin(), texts.end() - 2);
+        EXPECT_EQ(texts, (std::vector<std::string>{kCorrupt, expected}));
         EXPECT_TRUE(hasLine(host, expected));
         // The first failure ends the run: nothing behind it is examined.
         EXPECT_EQ(stages().back() == "Verifying index (done)", false);

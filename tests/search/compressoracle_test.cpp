@@ -3,7 +3,7 @@
 // versions cancelled) answers every request of the oracle's table with the
 // same documents, hits and hit positions before and after compression, and
 // those are the oracle's.
-#include "commandoutput.h"
+#include "oracletable.h"
 #include "api/useroptions.h"
 #include "import/builtin/builtinviewers.h"
 #include "include/trvdll.h"
@@ -25,85 +25,9 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+using namespace oracletable;
 
 namespace {
-
-const std::string kDataDir = TRV_TEST_DATA_DIR;
-const std::string kSourceDir = TRV_SOURCE_DIR;
-
-struct Expected {
-    bool compareHits = true;
-    std::string request;
-    std::map<std::string, int32_t> docs;
-};
-
-std::vector<Expected> parseTable(const std::string &text)
-{
-    std::vector<Expected> out;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> cells;
-        std::size_t start = 0;
-        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            cells.push_back(line.substr(start, tab - start));
-        cells.push_back(line.substr(start));
-        if (cells.size() < 3 || cells[0] == "scan")
-            continue;
-        Expected e;
-        e.compareHits = cells[1] == "1";
-        e.request = cells[2];
-        for (std::size_t i = 3; i < cells.size(); ++i) {
-            const std::size_t colon = cells[i].rfind(':');
-            e.docs[cells[i].substr(0, colon)] = std::stoi(cells[i].substr(colon + 1));
-        }
-        out.push_back(e);
-    }
-    return out;
-}
-
-// A search's answer: each document with its hit count and positions.
-std::string answer(Searcher &searcher, const std::string &index, const std::string &request,
-                   std::map<std::string, int32_t> *hits = nullptr)
-{
-    trvSearchJob job;
-    std::snprintf(job.request, sizeof job.request, "%s", request.c_str());
-    job.sortFlags = 1;
-    const std::string list = index + std::string(2, '\0');
-    job.action.searchIndexes = 1;
-    job.indexesToSearch = list.c_str();
-    trvRetrievedFileTable table(400);
-    job.resultsBuffer = &table;
-    job.maxFilesToRetrieve = 400;
-    job.output.listingFlags = trvListingToResultsBuffer;
-    job.searchHandle = &searcher;
-    Searcher::doSearchJob(&job);
-    std::map<std::string, std::string> lines;
-    for (int32_t i = 0; i < table.count; ++i) {
-        const trvRetrievedFileItem *item = table.getItem(i);
-        if (item == nullptr)
-            continue;
-        std::string line = std::to_string(item->HitCount) + " @";
-        for (int32_t p = 0; p < item->HitPosCount && p < trvMaxHitPositions; ++p)
-            line += " " + std::to_string(item->HitPos[p]);
-        lines[item->FileName] = line;
-        if (hits != nullptr)
-            (*hits)[item->FileName] = static_cast<int32_t>(item->HitCount);
-    }
-    std::string out;
-    for (const auto &[name, line] : lines)
-        out += fs::path(name).filename().string() + " " + line + "\n";
-    return out;
-}
-
-std::string names(const std::map<std::string, int32_t> &docs, bool withHits)
-{
-    std::string out;
-    for (const auto &[path, hits] : docs)
-        out += fs::path(path).filename().string() + (withHits ? ":" + std::to_string(hits) : "") + "\n";
-    return out;
-}
 
 TEST(CompressOracleTest, ACompressedIndexAnswersAsBefore)
 {
@@ -147,8 +71,7 @@ TEST(CompressOracleTest, ACompressedIndexAnswersAsBefore)
     EXPECT_GT(info.obsoleteCount, 15);
     EXPECT_EQ(info.docCount, n + info.obsoleteCount);
 
-    const std::vector<Expected> table =
-        parseTable(commandOutput("python3 '" + kSourceDir + "/tests/search/oracle.py' table '" + docs + "'"));
+    const std::vector<Expected> table = oracleTable(docs);
     ASSERT_GE(table.size(), 20u);
     std::vector<std::string> before;
     {

@@ -8,6 +8,7 @@
 #include "commandoutput.h"
 #include "index/verifyfixture.h"
 #include "index/viewindexinfo.h"
+#include "objects/strings/cstrings.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,27 @@ TEST_F(InspectorTest, OpeningByFolderByLibraryNumberAndFailing)
     std::ostringstream none;
     EXPECT_EQ(dumper.openAndShow(missing.c_str(), none), -1);
     EXPECT_EQ(lines(none.str()).at(0), "Unable to open index \"" + missing + "\"");
+}
+
+TEST_F(InspectorTest, TheSummaryOfAnIndexInADeepFolderGivesItsSize)
+{
+    std::string deep = dir.file("d");
+    while (deep.size() < 200)
+        deep += "/a-folder-name-of-some-length";
+    std::filesystem::create_directories(std::filesystem::path(deep).parent_path());
+    std::filesystem::copy(folder, deep);
+    IndexDumper dumper;
+    std::ostringstream out;
+    ASSERT_EQ(dumper.openAndShow(deep.c_str(), out), 0);
+    const std::vector<std::string> got = lines(out.str());
+    ASSERT_EQ(got.size(), 7u);
+    char size[32];
+    formatNumber(static_cast<int32_t>(TextDB::indexSize(deep.c_str(), kIndexWhole)), size, 0);
+    EXPECT_EQ(got[6], std::string(" Size:       ") + size + " bytes");
+    EXPECT_EQ(got[1].substr(0, 13 + 79), " Directory:  " + deep.substr(0, 79));
+    ViewIndexInfo view;
+    EXPECT_EQ(view.read(nullptr, deep.c_str()), 0);
+    EXPECT_EQ(view.docs, docCount());
 }
 
 TEST_F(InspectorTest, FolderKeysAndVerification)

@@ -16,7 +16,8 @@ end a word. A hyphen ends a word like a blank (--hyphens=space, what the
 default options make of it); with --hyphens=keep (the alphabet as it stands
 before any options are applied) a single '-' after a word stays at its
 end. Keys are folded to lower case and cut at 32 characters; positions are
-word numbers from 1. Every document also holds "xfirstword" at 1 and
+word numbers from 1. A document in UTF-8 (marked, or unmarked and valid) is
+first decoded to Windows-1252 as the engine decodes it. Every document also holds "xfirstword" at 1 and
 "xlastword" at its last word (1 when it has none).
 
 table: picks words of document frequency 1, 2, 10, 100 (the nearest there
@@ -43,10 +44,18 @@ the query line, then, in the documents only the peers' rule finds, the
 engine's commonest words (as the text has them) that the peers' rule
 splits into the query's first word and more.
 """
+import codecs
+import importlib.util
 import os
 import re
 import sys
 import unicodedata
+
+_spec = importlib.util.spec_from_file_location(
+    'gen_codepages', os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'platform',
+                                  'gen_codepages.py'))
+_pages = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_pages)
 
 MAXLEN = 32
 CONNECTORS = {'xfilter', 'nlq', 'word', 'phrase', 'contains', 'and', 'or', 'not', 'to', 'notwithin',
@@ -99,6 +108,39 @@ def engine_tables(hyphens):
     table = bytes(key[b] if key.get(b) is not None else 0 for b in range(256))
     drop = bytes(b for b in range(256) if key.get(b) is None)
     return word, table, drop
+
+
+SNIFF = 4096
+
+
+def is_utf8(data, cut):
+    """Well-formed UTF-8 with a non-ASCII character (a sequence the end
+    cuts short allowed with cut)."""
+    try:
+        codecs.getincrementaldecoder('utf-8')().decode(data, final=not cut)
+    except UnicodeDecodeError:
+        return False
+    return any(b >= 0x80 for b in data)
+
+
+def engine_bytes(data):
+    """A plain-text document as the engine reads it: UTF-8 after its mark,
+    or unmarked when its first 4096 bytes are UTF-8 (all of them when that is
+    the whole document), decoded to Windows-1252 by the engine's best fit;
+    bytes of ill-formed sequences stay. Other documents are their bytes."""
+    marked = data.startswith(b'\xef\xbb\xbf')
+    if marked:
+        data = data[3:]
+    elif not (is_utf8(data[:SNIFF], True) and (len(data) > SNIFF or is_utf8(data, False))):
+        return data
+    out = bytearray()
+    for ch in data.decode('utf-8', errors='surrogateescape'):
+        cp = ord(ch)
+        if 0xDC80 <= cp <= 0xDCFF:
+            out.append(cp - 0xDC00)
+        else:
+            out.append(_pages.best_fit(ch, 'cp1252') if cp <= 0xFFFF else ord('?'))
+    return bytes(out)
 
 
 def engine_words(data, rule):
@@ -168,7 +210,7 @@ def read_folder(folder, rule):
         for name in sorted(files):
             path = os.path.join(root, name)
             with open(path, 'rb') as f:
-                docs.append(Doc(os.path.abspath(path), engine_words(f.read(), rule)))
+                docs.append(Doc(os.path.abspath(path), engine_words(engine_bytes(f.read()), rule)))
     docs.sort(key=lambda d: d.path)
     return docs
 
@@ -309,7 +351,7 @@ def table(folder, rule):
     full = b''
     for d in docs:
         with open(d.path, 'rb') as f:
-            for m in rule[0].finditer(f.read()):
+            for m in rule[0].finditer(engine_bytes(f.read())):
                 w = m.group().translate(rule[1], rule[2])
                 if len(w) > len(full) and re.fullmatch(rb'[a-z0-9_]+', w):
                     full = w
@@ -370,7 +412,8 @@ def peers(corpus, query_file, rule):
         for name in sorted(files):
             with open(os.path.join(root, name), 'rb') as f:
                 data = f.read()
-            mine = engine_words(data, rule)
+            text = engine_bytes(data)
+            mine = engine_words(text, rule)
             theirs = [w.encode('cp1252', errors='replace') for w in peer_words(data)]
             found = {}
             for side, counts, words in ((0, engine, mine), (1, peer, theirs)):
@@ -384,7 +427,7 @@ def peers(corpus, query_file, rule):
             for i, (line, kind, terms) in enumerate(queries):
                 if found.get((1, i)) and not found.get((0, i)):
                     if spans is None:
-                        spans = [m.group() for m in rule[0].finditer(data)]
+                        spans = [m.group() for m in rule[0].finditer(text)]
                     head = terms[0].decode()
                     for w in {w for w in spans if terms[0] in w.lower()}:
                         parts = peer_words(w)

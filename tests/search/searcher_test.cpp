@@ -396,7 +396,9 @@ TEST_F(SearcherTest, ANullSecondRequestMeansTheRequest)
     prepare(job, "qmzversion");
     job.request2 = nullptr;
     EXPECT_EQ(searcher.doSearch(&job), 0);
-    EXPECT_EQ(+job.request2, job.request);
+    // The host's record keeps its pointer: a copy of it would otherwise
+    // search the old text.
+    EXPECT_EQ(+job.request2, nullptr);
     ASSERT_EQ(+table.count, 1);
     EXPECT_STREQ(table.getItem(0)->FileName, Searcher::kVersionText);
 

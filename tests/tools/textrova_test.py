@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """The host program: it indexes a folder, answers a request over it and
-says by its exit status whether anything was found (0), nothing was (1)
-or something failed (2, with the engine's message)."""
+says by its exit status whether anything was found (0), nothing was (1),
+something failed (2, with the engine's message) or Ctrl-C stopped it (130).
 
+Usage: textrova_test.py HOST [Host|Runs]"""
+
+import fcntl
 import json
 import os
 import re
@@ -24,7 +27,7 @@ LINE = re.compile(r"^\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S.*)$")
 TOTALS = re.compile(r"^(\d+) documents, (\d+) hits$")
 
 
-class Host(unittest.TestCase):
+class HostCase(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="textrova-host-")
 
@@ -44,7 +47,7 @@ class Host(unittest.TestCase):
         """A folder of `count` text files, each with one word of its own."""
         files = {}
         for i in range(count):
-            files["f%05d.txt" % i] = "common uniq%dword " % i + " ".join("w%dx%d" % (i, j) for j in range(300))
+            files["f%05d.txt" % i] = "common uniq%dword " % i + " ".join("w%dx%d" % (i, j) for j in range(100))
         return self.folder(name, files)
 
     def assert_each_file_once(self, folder, index, count):
@@ -87,6 +90,10 @@ class Host(unittest.TestCase):
             if m:
                 totals = (int(m.group(1)), int(m.group(2)))
         return rows, totals
+
+
+class Host(HostCase):
+    """What one run answers and prints."""
 
     def test_sample_listing_is_ranked_best_first(self):
         result = self.run_host("license")
@@ -233,7 +240,14 @@ class Host(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn("belongs to the folder " + a, result.stderr)
         self.assertEqual(self.run_host("--index", index, "--folder", a, "pear").returncode, 1)
+        # Named alone, with --no-update, the index is searched whoever's it is.
+        result = self.run_host("--index", index, "--no-update", "apple")
+        self.assertEqual(result.returncode, 0, result.stderr)
 
+
+
+class Runs(HostCase):
+    """Runs stopped, killed, side by side, and the index between runs."""
 
     def test_ctrl_c_stops_indexing_with_the_index_consistent(self):
         folder, index = self.many_files("many", 3000), os.path.join(self.tmp, "ix")
@@ -262,13 +276,17 @@ class Host(unittest.TestCase):
         host.kill()
         host.communicate(timeout=60)
         self.assertEqual(host.returncode, -signal.SIGKILL, "the run ended before it could be killed")
+        work = os.path.join(self.tmp, "textrova-%d" % os.getuid())
+        (left,) = [n for n in os.listdir(work) if n.startswith("run-")]
+        # A private folder is taken for a killed run's a minute after its
+        # last change.
+        os.utime(os.path.join(work, left), (time.time() - 120, time.time() - 120))
         result = self.run_host("--folder", folder, "--index", index, "common")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("had been interrupted; it was undone", result.stderr)
         self.assert_each_file_once(folder, index, 3000)
         # The killed run's private folder went with the next run.
-        self.assertEqual([n for n in os.listdir(os.path.join(self.tmp, "textrova-%d" % os.getuid()))
-                          if n.startswith("run-")], [])
+        self.assertEqual([n for n in os.listdir(work) if n.startswith("run-")], [])
 
     def test_two_runs_at_once(self):
         a, b = self.many_files("a", 1000), self.many_files("b", 1000)
@@ -286,6 +304,19 @@ class Host(unittest.TestCase):
                 self.assertEqual(host.returncode, 0, err)
                 self.assertTrue(out.endswith("1000 documents, 1000 hits\n"), out)
             self.assert_each_file_once(a, index, 1000)
+        with self.subTest("one index, held by another run"):
+            # What a run holds while it updates: the lock of the index folder.
+            held = os.open(index, os.O_RDONLY)
+            fcntl.flock(held, fcntl.LOCK_EX)
+            host = self.start_host("--folder", a, "--index", index, "common")
+            try:
+                line = host.stderr.readline()
+                self.assertIn("another textrova run is updating the index in " + index + "; waiting", line)
+                self.assertIsNone(host.poll())
+            finally:
+                os.close(held)
+            out, err = host.communicate(timeout=120)
+            self.assertEqual(host.returncode, 0, err)
 
     def test_no_update_answers_from_the_index_as_it_stands(self):
         folder = self.folder("f", {"old.txt": "apple pear", "gone.txt": "apple plum"})
@@ -366,6 +397,90 @@ class Host(unittest.TestCase):
         self.assertEqual([os.path.basename(r["name"]) for r in data["results"]], ["open.txt"])
         self.assertEqual(data["unreadable"], 1)
         self.assertIn("could not be read: " + os.path.join(folder, "locked.txt"), result.stderr)
+
+
+# The README's example script, run from a folder that holds sample/.
+EXAMPLE_SCRIPT = """TEXTROVA SCRIPT
+* an index of the licence texts in sample/, made in licences.ix
+SET INDEXNAME licences
+SET INDEXPATH licences.ix
+SET DOCPATH %PWD%/sample
+CREATE
+ADD
+SET INDEXES licences
+SET REQUEST license AND software
+SEARCH COUNT
+LIST WORDS COUNT MATCH software
+VERIFY
+"""
+
+
+class Script(unittest.TestCase):
+    """textrova --script: the script's output lines on stdout, the whole
+    run in its log; 0 when every line ran, 1 when one failed, 2 when the
+    script could not be run."""
+
+    def setUp(self):
+        self.tmp = os.path.realpath(tempfile.mkdtemp(prefix="textrova-script-"))
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run_script(self, name, text=None, *extra):
+        path = os.path.join(self.tmp, name)
+        if text is not None:
+            with open(path, "w") as f:
+                f.write(text)
+        env = dict(os.environ, TMPDIR=self.tmp, PWD=self.tmp)
+        return subprocess.run([HOST, "--script", name, *extra], capture_output=True, text=True, env=env,
+                              cwd=self.tmp, timeout=300)
+
+    def test_the_readme_example_runs_and_exits_0(self):
+        shutil.copytree(SAMPLE, os.path.join(self.tmp, "sample"))
+        result = self.run_script("example.scr", EXAMPLE_SCRIPT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[1], "Executing script file %s/example.scr  " % self.tmp)
+        self.assertIn(">> CREATE ", lines)
+        self.assertIn("Creating index:    licences", lines)
+        self.assertIn("                   %s/licences.ix" % self.tmp, lines)
+        self.assertIn("]]]  Test PASSED: VERIFY ", lines)
+        self.assertTrue(lines[-1].startswith("Execution ended at: "))
+        # The six documents that hold both words, stemmed or not: of the eight
+        # BSD has no "license" and CC0-1.0 no "software".
+        words = {}
+        for line in subprocess.run([sys.executable, ORACLE, "words", os.path.join(self.tmp, "sample")],
+                                   capture_output=True, text=True, check=True).stdout.splitlines():
+            word, docs, cites = line.split("\t")
+            words[word] = (int(docs), int(cites))
+        retrieved = [l for l in lines if l.startswith("Retrieved: ")]
+        self.assertEqual(len(retrieved), 1)
+        self.assertTrue(retrieved[0].endswith(" in 6 files"), retrieved[0])
+        # The word listing went to the log beside the script, with the
+        # oracle's count of the word's positions.
+        with open(os.path.join(self.tmp, "example.log"), encoding="cp1252") as f:
+            log = f.read().splitlines()
+        self.assertIn("software %d" % words["software"][1], log)
+        self.assertTrue(os.path.isfile(os.path.join(self.tmp, "licences.ix", "INDEX_I.IX")))
+
+    def test_a_failing_line_exits_1(self):
+        result = self.run_script("fails.scr", "textrova script\nSET ARCHIVE on\n* still run\n")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn('*** Unrecognized option: "SET ARCHIVE on "', result.stdout.splitlines())
+        self.assertIn(">> * still run ", result.stdout.splitlines())
+        result = self.run_script("test.scr", "textrova script\nTEST NOTHING\n")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+
+    def test_a_script_that_cannot_run_exits_2(self):
+        result = self.run_script("missing.scr")
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn('File "%s/missing.scr" not found.' % self.tmp, result.stdout.splitlines())
+        result = self.run_script("plain.scr", "Just a text.\n")
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn('File "%s/plain.scr" is not a script file.' % self.tmp, result.stdout.splitlines())
+        result = self.run_script("plain.scr", None, "request words")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--script takes no request", result.stderr)
 
 
 if __name__ == "__main__":

@@ -76,6 +76,12 @@ class Console(unittest.TestCase):
         self.assertIn("Enter choice: Not supported\n", after)
         self.assertEqual(out.count("Enter choice: "), 4)
 
+    def test_the_run_leaves_no_private_folder(self):
+        result = self.run_console("x\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        work = os.path.join(self.tmp, "trvconsole-%d" % os.getuid())
+        self.assertEqual(os.listdir(work), [])
+
     def test_bad_arguments_are_refused(self):
         result = self.run_console("", "--bogus")
         self.assertEqual(result.returncode, 2)

@@ -6,6 +6,7 @@
 
 #include "api/convert/convertfile.h"
 #include "import/html/htmlentitytable.h"
+#include "platform/codepage.h"
 #include "trvdll.h"
 
 #include <cstdlib>
@@ -70,11 +71,14 @@ inline std::string htmlText(const std::string &html)
                 const std::string name = html.substr(i + 1, end - i - 1);
                 char decoded[8] = {};
                 if (!name.empty() && name[0] == '#') {
-                    // The replacement character of a control byte (and
-                    // any character beyond the code page) is left out.
-                    const long value = std::strtol(name.c_str() + 1, nullptr, 10);
+                    // The replacement character of a control byte is left
+                    // out; others beyond a byte are the code page's.
+                    const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+                    const long value = std::strtol(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
                     if (value > 0 && value < 256)
                         out += static_cast<char>(value);
+                    else if (value >= 256 && value != 0xFFFD)
+                        out += static_cast<char>(unicodeToAnsi(static_cast<uint32_t>(value)));
                     i = end + 1;
                     continue;
                 }

@@ -59,7 +59,7 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
                                "SET EXCLUDE *.bak \"a b\"\n"
                                "CREATE\n"
                                "ADD\n"
-                               "OPTION searchOptions.autoStemming = No\n"
+                               "OPTION SearchOptions.AutoStemming = No\n"
                                "SET INDEXES Licences\n"
                                "SET RESULTS results.srs\n"
                                "SET REQUEST \"redistribution\"\n"
@@ -70,11 +70,14 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
                                "TEST RESULTS listing.txt ~CC0-1.0\n"
                                "UNINDEXEDSEARCH COUNT >> unindexed.txt\n"
                                "LIST FILES > files.txt\n"
+                               "LIST INFO > info.txt\n"
+                               "LIST WORDS DETAIL MATCH redistribution > words.txt\n"
                                "LIST TEXT " + docs + "/BSD > bsd.txt\n"
                                "LIST MEM > mem.txt\n"
                                "LIST NOTHING\n"
                                "VERIFY\n"
                                "TEST VERIFY " + ix + "\n"
+                               "TEST VERIFY " + dir.file("nowhere") + "\n"
                                "TEST REPORT report.srp BSD text\n"
                                "TEST NOTHING\n"
                                "REPORT results.srs report.srp\n"
@@ -83,6 +86,8 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
                                "SET TIME ON\n"
                                "COMPRESS\n"
                                "REMOVEDELETED\n"
+                               "VERIFY\n"
+                               "LIST FILES > after.txt\n"
                                "SYSTEM echo done > " + dir.file("echo.txt") + "\n"
                                "WINDOW MAX\n"
                                "NONSENSE words\n"
@@ -109,7 +114,7 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
         "Adding documents to index",
         "  Index:           Licences",
         pad + ix,
-        ">> OPTION searchOptions.autoStemming = No ",
+        ">> OPTION SearchOptions.AutoStemming = No ",
         ">> SET INDEXES Licences ",
         ">> SET RESULTS results.srs ",
         ">> SET REQUEST \"redistribution\" ",
@@ -128,8 +133,8 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
         "Searching for: redistribution",
         "Retrieved: 5 hits in 4 files",
         ">> LIST FILES > files.txt ",
-        "Not available: IndexDumper",
-        "*** Error executing command ***",
+        ">> LIST INFO > info.txt ",
+        ">> LIST WORDS DETAIL MATCH redistribution > words.txt ",
         ">> LIST TEXT " + docs + "/BSD > bsd.txt ",
         ">> LIST MEM > mem.txt ",
         ">> LIST NOTHING ",
@@ -138,11 +143,14 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
         ">> VERIFY ",
         "Verifying index:   Licences",
         pad + ix,
-        "Not available: verifyIndex",
-        "*** Error executing command ***",
+        "Index is OK!",
+        "]]]  Test PASSED: VERIFY ",
         ">> TEST VERIFY " + ix + " ",
-        "Not available: verifyIndex",
-        "*** Error executing command ***",
+        "Index is OK!",
+        "]]]  Test PASSED: TEST VERIFY " + ix + " ",
+        ">> TEST VERIFY " + dir.file("nowhere") + " ",
+        "Unable to access index in directory " + dir.file("nowhere") + ".",
+        "]]]  Test >>> FAILED <<<: TEST VERIFY " + dir.file("nowhere") + " ",
         ">> TEST REPORT report.srp BSD text ",
         "Not available: verifyReport",
         "*** Error executing command ***",
@@ -170,6 +178,14 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
         "                           " + ix,
         "  ::::  T:  Begin removing deleted files",
         "  ::::  T:  Done removing deleted files",
+        ">> VERIFY ",
+        "Verifying index:   Licences",
+        pad + ix,
+        "  ::::  T:  Begin verifying index",
+        "Index is OK!",
+        "]]]  Test PASSED: VERIFY ",
+        "  ::::  T:  Done verifying index",
+        ">> LIST FILES > after.txt ",
         ">> SYSTEM echo done > " + dir.file("echo.txt") + " ",
         "Executing command: \"echo done > " + dir.file("echo.txt") + "\"",
         ">> WINDOW MAX ",
@@ -200,6 +216,22 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
     EXPECT_NE(unindexed.find(docs + "/LGPL-2.1"), std::string::npos) << unindexed;
     EXPECT_NE(unindexed.find("    2 "), std::string::npos) << unindexed;
     EXPECT_TRUE(fs::exists(work + "/results.srs"));
+    // The inspector's listings: every document, the summary, the word with
+    // the documents and positions the oracle gives it; after REMOVELISTED
+    // and COMPRESS the listed document is gone.
+    std::string names;
+    for (const char *name : {"Apache-2.0", "Artistic", "BSD", "CC0-1.0", "GFDL-1.3", "GPL-2", "LGPL-2.1", "MPL-2.0"})
+        names += docs + "/" + name + "\n";
+    EXPECT_EQ(readFile(work + "/files.txt"), names);
+    std::string after = names;
+    after.erase(after.find(docs + "/CC0-1.0\n"), docs.size() + 9);
+    EXPECT_EQ(readFile(work + "/after.txt"), after);
+    const std::string info = readFile(work + "/info.txt");
+    EXPECT_NE(info.find(" Directory:  " + ix), std::string::npos) << info;
+    EXPECT_NE(info.find("Documents:               8"), std::string::npos) << info;
+    const std::string words = readFile(work + "/words.txt");
+    EXPECT_NE(words.find("  3 = " + docs + "/BSD: \n      CiteTable count=1 {13 }\n"), std::string::npos) << words;
+    EXPECT_NE(words.find(docs + "/LGPL-2.1: \n      CiteTable count=2 {3391 4121 }\n"), std::string::npos) << words;
     // The document's text, line by line.
     const std::string bsd = readFile(work + "/bsd.txt");
     EXPECT_EQ(bsd.substr(0, 10), "Copyright ");
