@@ -358,6 +358,7 @@ void SearchReportMaker::writeLine(TextLine &line, bool current)
 
 void SearchReportMaker::writePositionHeading(const TextLine &line)
 {
+    // A copy: the packed line's field may not be aligned for a reference.
     const int32_t page = line.page;
     const std::string visible = "[" + std::string(pageUnit_.c_str()) + " " + std::to_string(std::max(page, 1)) +
                                 " " + paragraphUnit_.c_str() + " " + std::to_string(line.lineInPage) + " ]";

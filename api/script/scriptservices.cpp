@@ -15,13 +15,6 @@ namespace {
 
 constexpr int32_t kEnvironmentStoreSize = 4096;
 
-int notAvailable(XString &missing, const char *name)
-{
-    missing.clear();
-    missing << "Not available: " << name;
-    return ScriptService::kNotAvailable;
-}
-
 MemBlock &environmentStore()
 {
     static MemBlock store(kEnvironmentStoreSize);
@@ -32,9 +25,9 @@ MemBlock &environmentStore()
 
 namespace ScriptService {
 
-int verifyIndex(const char *indexFolder, XString &) { return ::verifyIndex(indexFolder) == 0 ? 0 : -1; }
+int verifyIndex(const char *indexFolder) { return ::verifyIndex(indexFolder) == 0 ? 0 : -1; }
 
-int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out, XString &)
+int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out)
 {
     IndexDumper dumper;
     dumper.flags = flags;
@@ -63,14 +56,14 @@ int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char 
     return 0;
 }
 
-int makeReport(SearchResultsFile &results, const char *reportName, int32_t context, XString &)
+int makeReport(SearchResultsFile &results, const char *reportName, int32_t context)
 {
-    return makeSearchReport(results, reportName, context, nullptr, 0);
+    return makeSearchReport(results, reportName, context, nullptr, 0) == 0 ? 0 : -1;
 }
 
-int verifyReport(const char *reportName, const char *document, const char *text, XString &error, XString &)
+int verifyReport(const char *reportName, const char *document, const char *text, XString &error)
 {
-    return ::verifyReport(reportName, document, text, error);
+    return ::verifyReport(reportName, document, text, error) == 0 ? 0 : -1;
 }
 
 }  // namespace ScriptService
