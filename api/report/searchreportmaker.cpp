@@ -158,9 +158,12 @@ int SearchReportMaker::reportDocument(int32_t offset)
 
 void SearchReportMaker::writeLinkLine(const std::string &visible, const TextLink &link, int32_t word)
 {
+    // The target: the document at the word (setting a position clears a
+    // link, so the names come after it).
     TextLink target;
-    target = link;
     target.setPosition(word);
+    target.fileName() = link.fileName().c_str();
+    target.altName() = link.altName().c_str();
     XString encoded(4 * XFilename::kCapacity);
     target.format(encoded);
     put(kLinkCode);
