@@ -264,6 +264,22 @@ TEST_F(IndexMergerTest, ListsThatNameAFolderTwiceAreRefused)
     }
 }
 
+TEST_F(IndexMergerTest, ASourceThatDoesNotOpenLeavesTheTargetAsItWas)
+{
+    const std::string t = dir.file("t"), a = dir.file("a");
+    ASSERT_EQ(indexFiles(t, range(0, 10)), 0);
+    ASSERT_EQ(indexFiles(a, range(10, 20)), 0);
+    TextDB::CKF(t.c_str());
+    const auto bytes = indexBytes(t);
+    EXPECT_EQ(merge({t, a, dir.file("nothing here")}, 0), -1);
+    const auto now = indexBytes(t);
+    for (const auto &[name, content] : now)
+        if (bytes.count(name) == 0 || bytes.at(name) != content)
+            ADD_FAILURE() << name << (bytes.count(name) == 0 ? " is new" : " changed");
+    EXPECT_TRUE(indexBytes(t) == bytes);
+    EXPECT_FALSE(fs::exists(t + "/INDEX_X.IX"));
+}
+
 struct Stopper {
     int32_t reports = 0;
     int32_t stopAt = 1;
