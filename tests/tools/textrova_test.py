@@ -130,6 +130,12 @@ class Host(HostCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("Error(s) in search request", result.stderr)
 
+    def test_a_request_past_8192_bytes_exits_2_with_message_135(self):
+        result = self.run_host(("word " * 1800)[:9000])
+        self.assertEqual(result.returncode, 2, result.stdout)
+        self.assertIn("Search request is too long.", result.stderr)
+        self.assertEqual(self.listing(result), ([], None))
+
     def test_a_damaged_index_exits_2(self):
         index = os.path.join(self.tmp, "ix")
         self.assertEqual(self.run_host("--index", index, "license").returncode, 0)
