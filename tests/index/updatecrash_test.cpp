@@ -96,6 +96,18 @@ bool haveStrace()
     return std::system("strace -V >/dev/null 2>&1") == 0;
 }
 
+// With a seccomp filter strace stops the child only at the calls it traces,
+// not at every call, which makes each of the many runs several times
+// cheaper; an strace without it runs the child as before.
+const char *straceFilterOption()
+{
+    static const char *const option =
+        std::system("strace --seccomp-bpf -f -qq -o /dev/null -e trace=none true >/dev/null 2>&1") == 0
+            ? "--seccomp-bpf "
+            : "";
+    return option;
+}
+
 // How often each killed call was made in a log of strace -f.
 std::map<std::string, int> countCalls(const std::string &log)
 {
@@ -124,8 +136,8 @@ protected:
         const char *asan = std::getenv("ASAN_OPTIONS");
         const std::string sanitizer =
             std::string("ASAN_OPTIONS='") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0' ";
-        const std::string command = sanitizer + "strace -f -qq " + straceOptions + " '" + selfPath() +
-                                    "' --gtest_filter=UpdateCrashChild.RunsOneUpdate >/dev/null 2>&1";
+        const std::string command = sanitizer + "strace -f -qq " + straceFilterOption() + straceOptions +
+                                    " '" + selfPath() + "' --gtest_filter=UpdateCrashChild.RunsOneUpdate >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         unsetenv(kRootVariable);
         unsetenv(kSharedVariable);
