@@ -215,35 +215,24 @@ int HtmlParser::nextByte()
     int c = rawByte();
     if (c >= 0x100)
         return c & 0xFF;
-    if (!utf8_ || c < 0xC2 || c > 0xF4)
+    if (!utf8_ || c < 0x80)
         return c;
-    int need = c <= 0xDF ? 1 : (c <= 0xEF ? 2 : 3);
-    int low = c == 0xE0 ? 0xA0 : (c == 0xF0 ? 0x90 : 0x80);
-    int high = c == 0xED ? 0x9F : (c == 0xF4 ? 0x8F : 0xBF);
-    char bytes[4];
-    bytes[0] = static_cast<char>(c);
-    int got = 1;
-    for (int i = 0; i < need; ++i) {
-        const int b = rawByte();
-        if (b < 0 || b >= 0x100 || b < low || b > high) {
-            // An ill-formed lead byte stays as it is; what followed is read again.
-            if (b >= 0 && pushedCount_ < 8)
-                pushed_[pushedCount_++] = b;
-            for (int j = got - 1; j >= 1; --j)
-                pushed_[pushedCount_++] = static_cast<unsigned char>(bytes[j]);
-            return c;
-        }
-        bytes[got++] = static_cast<char>(b);
-        low = 0x80;
-        high = 0xBF;
+    int bytes[4];
+    int count = 0;
+    const int length = readUtf8Sequence(c, [this]() { return rawByte(); }, bytes, count);
+    if (length == 0) {
+        // An ill-formed lead byte stays as it is; what followed is read again.
+        for (int j = count; j >= 1 && pushedCount_ < 8; --j)
+            pushed_[pushedCount_++] = bytes[j];
+        return c;
     }
-    char out = '?';
-    utf8ToAnsi(bytes, static_cast<size_t>(got), &out, 1);
+    char text[4];
+    char out = static_cast<char>(utf8SequenceToAnsi(bytes, length, text));
     const unsigned char mapped = static_cast<unsigned char>(out);
     // A fallback letter is text; markup or a control code it is not.
     if (mapped < 0x20 || std::strchr("<>&\"'=\\", mapped) != nullptr)
         out = '?';
-    sequence_.assign(bytes, static_cast<std::size_t>(got));
+    sequence_.assign(text, static_cast<std::size_t>(length));
     return static_cast<unsigned char>(out);
 }
 
