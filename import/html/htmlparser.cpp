@@ -157,26 +157,21 @@ int HtmlParser::nextUnit()
     const int b = rawByte();
     if (b < 0)
         return kEnd;
-    return utf16_ == 1 ? (a & 0xFF) | ((b & 0xFF) << 8) : ((a & 0xFF) << 8) | (b & 0xFF);
+    return utf16Unit(a & 0xFF, b & 0xFF, utf16_ == 1);
 }
 
 int HtmlParser::nextUtf16()
 {
-    int u = nextUnit();
+    const int u = nextUnit();
     if (u < 0)
         return kEnd;
-    uint32_t point = static_cast<uint32_t>(u);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-        // A pair is one character beyond the page ('?'); a lone half too.
-        point = '?';
-        const int low = nextUnit();
-        if (low >= 0 && (low < 0xDC00 || low > 0xDFFF) && pushedCount_ + 2 <= 8) {
-            // The unit after a lone half is read again, as two bytes.
-            const int first = utf16_ == 1 ? low & 0xFF : low >> 8;
-            const int second = utf16_ == 1 ? low >> 8 : low & 0xFF;
-            pushed_[pushedCount_++] = second;
-            pushed_[pushedCount_++] = first;
-        }
+    int32_t again = -1;
+    const uint32_t point = readUtf16Character(u, [this]() { return nextUnit(); }, again);
+    if (again >= 0 && pushedCount_ + 2 <= 8) {
+        // The unit after a lone half is read again, as two bytes.
+        const bool little = utf16_ == 1;
+        pushed_[pushedCount_++] = little ? again >> 8 : again & 0xFF;
+        pushed_[pushedCount_++] = little ? again & 0xFF : again >> 8;
     }
     if (point < 0x80)
         return static_cast<int>(point);

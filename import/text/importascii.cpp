@@ -63,30 +63,19 @@ int ImportAscii::decodedByte()
         char text[4];
         return utf8SequenceToAnsi(bytes, length, text);
     }
-    auto unit = [this]() -> int32_t {
-        if (heldUnit_ >= 0) {
-            const int32_t u = heldUnit_;
-            heldUnit_ = -1;
-            return u;
-        }
+    const bool little = encoding_.encoding == TextEncoding::kUtf16LE;
+    auto unit = [this, little]() -> int32_t {
         const int a = rawByte();
         const int b = a < 0 ? -1 : rawByte();
-        if (b < 0)
-            return -1;
-        return encoding_.encoding == TextEncoding::kUtf16LE ? a | (b << 8) : (a << 8) | b;
+        return b < 0 ? -1 : utf16Unit(a, b, little);
     };
-    const int32_t u = unit();
+    int32_t u = heldUnit_;
+    heldUnit_ = -1;
+    if (u < 0)
+        u = unit();
     if (u < 0)
         return -1;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-        // A pair stands for a character beyond the page; a lone high half
-        // is '?' and the unit after it is a character of its own.
-        const int32_t next = unit();
-        if (next >= 0 && (next < 0xDC00 || next > 0xDFFF))
-            heldUnit_ = next;
-        return '?';
-    }
-    return unicodeToAnsi(static_cast<uint32_t>(u));
+    return unicodeToAnsi(readUtf16Character(u, unit, heldUnit_));
 }
 
 ImportAscii::~ImportAscii() = default;

@@ -45,7 +45,7 @@ bool isBinarySample(const trvInputSource &source)
         const int32_t units = (got - marked.markLength) / 2;
         for (int32_t i = 0; i < units; ++i) {
             const uint8_t *p = sample + marked.markLength + 2 * i;
-            const int32_t u = little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1];
+            const int32_t u = utf16Unit(p[0], p[1], little);
             if (u == 0)
                 return true;
             if ((u >= 1 && u <= 8) || (u >= 14 && u <= 31))
