@@ -191,13 +191,13 @@ int IndexCompressor::makeTempIndex()
 
 int IndexCompressor::buildIdTable()
 {
+    if (!openPart(source_, kSourceRead, kIndexFileD) || !source_.docCountFitsTable()) {
+        messageHandler.showMsgf(msgUnableToAccessIndex, indexDir_.c_str());
+        return -1;
+    }
     cancelled_.resize(oldDocCount_ + 1);
     if (cancelled_.isGood() == 0) {
         messageHandler.showMsg(msgNotEnoughMemory);
-        return -1;
-    }
-    if (!openPart(source_, kSourceRead, kIndexFileD)) {
-        messageHandler.showMsgf(msgUnableToAccessIndex, indexDir_.c_str());
         return -1;
     }
     DocInfo d;

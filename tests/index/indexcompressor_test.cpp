@@ -215,6 +215,22 @@ TEST_F(IndexCompressorTest, AHostCancelInEachStageLeavesTheIndexAsItWas)
     }
 }
 
+TEST_F(IndexCompressorTest, AnIndexClaimingMoreDocumentsThanItsTableHoldsIsLeftAsItWas)
+{
+    {
+        TextDB db;
+        ASSERT_EQ(db.openIndex(folder.c_str(), kIndexModeReadWrite, kIndexFileI), 0);
+        db.info.docCount = INT32_MAX - 1;
+        ASSERT_EQ(db.putIndexInfo(), 0);
+    }
+    TextDB::CKF(folder.c_str());
+    const auto bytes = indexBytes(folder);
+    FakeHost host;
+    EXPECT_EQ(compress(folder), -1);
+    EXPECT_TRUE(indexBytes(folder) == bytes);
+    EXPECT_FALSE(fs::exists(folder + "/TMP"));
+}
+
 TEST_F(IndexCompressorTest, AContainerCountsTheMembersThatStay)
 {
     // An archive's records as the indexer stores them, behind the texts:
