@@ -249,8 +249,9 @@ TEST_F(IndexCompressorTest, AContainerCountsTheMembersThatStay)
             d.SubDocCt = i < 3 ? 0 : 3;
             container = ++db.info.docCount;
             ASSERT_EQ(db.putDocInfo(container, d, true), 0);
-            if (i == 3)
+            if (i == 3) {
                 ASSERT_EQ(db.putNameKey(d), 0);
+            }
         }
         db.close(kIndexWhole);
     }

@@ -327,8 +327,9 @@ TEST_F(IndexMergerTest, AHostStopLeavesTheTargetToBeRepairedAtItsNextLock)
         EXPECT_EQ(stopper.reports, stopAt);
         EXPECT_TRUE(fs::exists(t + "/INDEX_X.IX"));
         // Readers refuse the target until a writer repaired it.
-        if (stopAt == 1)
+        if (stopAt == 1) {
             EXPECT_EQ(dumpIndex(t).docCount, -1);
+        }
         {
             TextDB writer;
             ASSERT_EQ(writer.openIndex(t.c_str(), kIndexModeUpdate, kIndexFileI), 0);
@@ -442,8 +443,9 @@ TEST_F(IndexMergerTest, NestedContainersKeepTheirMemberCounts)
             d.ModDate.setNow();
             const int32_t id = ++db.info.docCount;
             ASSERT_EQ(db.putDocInfo(id, d, true), 0);
-            if (!r.member)
+            if (!r.member) {
                 ASSERT_EQ(db.putNameKey(d), 0);
+            }
         }
         db.close(kIndexWhole);
     }
