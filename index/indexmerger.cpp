@@ -299,10 +299,7 @@ int IndexMerger::mergeWords()
 int IndexMerger::applyCancels()
 {
     cancelList_.close();
-    std::ifstream in(cancelPath_.c_str(), std::ios::in | std::ios::binary);
-    CancelDocInfo entry;
-    while (in.is_open() && entry.read(in) == 0)
-        cancelDoc(target_, entry);
+    applyCancelList(target_, cancelPath_.c_str());
     return 0;
 }
 
