@@ -214,6 +214,10 @@ public:
     // count or document count moves, and a record is written through this
     // TextDB.
     int docCancelled(int32_t id);
+    // Whether the information claims no more documents than the open table
+    // holds records: a damaged record may claim any number, and nothing may
+    // be sized by such a claim.
+    bool docCountFitsTable() const;
 
     // ---- merging ---------------------------------------------------------
     // What the word sorter's merge fills (key file, reference file).

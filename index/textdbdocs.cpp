@@ -310,6 +310,12 @@ int64_t TextDB::totalDocSize()
     return total;
 }
 
+bool TextDB::docCountFitsTable() const
+{
+    // Record 0 is the table's own; documents are 1 .. count - 1.
+    return info.docCount == 0 || (docTable.isOpen() && info.docCount <= docTable.getRecordCount() - 1);
+}
+
 int TextDB::cancelRecord(int32_t id, int32_t version)
 {
     if (!docTable.isOpen() || !hasWriteAccess() || id < 1 || id > info.docCount)
