@@ -193,7 +193,8 @@ int32_t IndexDumper::listFiles(const char *pattern, std::ostream &out)
     DocInfo d;
     XString shortName;
     XString fileName(XFilename::kCapacity);
-    for (int32_t id = 1; id <= index_->info.docCount; ++id) {
+    const int32_t last = index_->lastDocId();
+    for (int32_t id = 1; id <= last; ++id) {
         if (index_->getDocInfo(id, d, true) != 0 || d.FileName.isBlank())
             continue;
         shortName = d.ShortName;
