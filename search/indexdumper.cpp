@@ -371,7 +371,6 @@ void IndexDumper::writeOpenFailure(const char *folder, std::ostream &out)
 
 int IndexDumper::openAndShow(const char *folder, std::ostream &out)
 {
-    open_ = false;
     if (open(folder) != 0) {
         writeOpenFailure(folder, out);
         return -1;
