@@ -263,7 +263,7 @@ void IndexDumper::showSizes(std::ostream &out)
 {
     if (!isOpen(out))
         return;
-    int64_t s = TextDB::indexSize(index_->indexDir.c_str(), kIndexWhole);
+    int64_t s = index_->indexSize();
     int64_t d = index_->totalDocSize();
     out << "Index size:  " << s << '\n';
     out << "Documents:   " << d << '\n';
