@@ -196,6 +196,10 @@ public:
     int renameFile(const char *oldName, const char *newName);
     void makeRelative(XFilename &path) const;
     void makeAbsolute(XFilename &path) const;
+    // The highest id a walk over the documents reads: docCount, or less
+    // when a damaged information record claims more records than the
+    // table holds (0 when the table is not open).
+    int32_t lastDocId() const;
     int64_t totalDocSize();
     // Record id gets CancelVer = version in place: the record keeps its
     // place, its position map and every other field (the undo repair cuts
