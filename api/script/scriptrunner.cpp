@@ -39,7 +39,6 @@ namespace {
 
 // The mark of a live runner, checked before output reaches it.
 constexpr uint32_t kRunnerMark = 0x52554e53;
-constexpr int32_t kSetSize = 512;
 constexpr int32_t kInfoTextLimit = 2047;
 constexpr const char *kAborted = "Script aborted by user request";
 constexpr const char *kRule = "-----------------------------------------------------------";
@@ -232,10 +231,9 @@ int ScriptRunner::open(const char *scriptName)
     }
     if (fileExists(logName_.c_str()))
         deleteFile(logName_.c_str());
-    XString variable(kSetSize + 8);
-    variable << "LOG=" << logName_;
-    if (keepScriptEnvironmentText(variable.c_str()))
-        setenv("LOG", logName_.c_str(), 1);
+    // The environment keeps its own copy: LOG takes no room of the store
+    // that bounds SYSTEM SET, so every run of a process names its own log.
+    setenv("LOG", logName_.c_str(), 1);
 
     XString heading(kTextCapacity);
     heading << kRule << "\r\nExecuting script file " << scriptName_ << "  \r\n" << kRule;

@@ -35,7 +35,7 @@ int verifyReport(const char *reportName, const char *document, const char *text,
 }  // namespace ScriptService
 
 // The process-wide store (4096 bytes) of the environment texts scripts set
-// ("LOG=...", the texts of SYSTEM SET), built when the library is loaded.
+// with SYSTEM SET, built when the library is loaded.
 // Keeps a copy of the text; false, nothing kept, when the store is full.
 // (The process environment keeps its own copy; the store bounds what
 // scripts may set.)
