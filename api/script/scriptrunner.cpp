@@ -33,7 +33,6 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -196,12 +195,8 @@ int32_t ScriptRunner::askAll(void *data, const char *textList)
 
 bool ScriptRunner::logIsScript() const
 {
-    if (logName_ == scriptName_)
-        return true;
-    // Another name of the same file (a link).
-    struct stat script, log;
-    return stat(scriptName_.c_str(), &script) == 0 && stat(logName_.c_str(), &log) == 0 &&
-           script.st_dev == log.st_dev && script.st_ino == log.st_ino;
+    // The same name, or another name of the same file (a link).
+    return logName_ == scriptName_ || isSameFile(scriptName_.c_str(), logName_.c_str());
 }
 
 int ScriptRunner::open(const char *scriptName)
