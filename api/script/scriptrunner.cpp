@@ -70,7 +70,7 @@ void copyLimited(char *field, std::size_t size, const char *text)
 
 }  // namespace
 
-ScriptRunner::ScriptRunner() : mark_(kRunnerMark), text_(kTextCapacity)
+ScriptRunner::ScriptRunner() : mark_(kRunnerMark)
 {
     searchJob_.reset(new (std::nothrow) SearchJob(SearchJob::kSearchIndexes));
     jobEditor_.reset(new (std::nothrow) IndexJobEditor);
@@ -123,6 +123,16 @@ void ScriptRunner::printf1(const char *format, const char *value)
     line.reserve(kTextCapacity);
     line.setFormat(format);
     line << value;
+    output(line.c_str());
+}
+
+void ScriptRunner::printIndex(const char *heading)
+{
+    XString line(kTextCapacity);
+    line << heading << jobEditor_->indexName;
+    output(line.c_str());
+    line.clear();
+    line.appendFill(' ', static_cast<int32_t>(std::strlen(heading))) << jobEditor_->indexPath;
     output(line.c_str());
 }
 
@@ -453,8 +463,7 @@ int ScriptRunner::runIndexJob(int32_t code)
         editor.relativePaths = userOptions().relativePaths != 0 ? 1 : 0;
         editor.addToLibrary = 1;
         editor.action.create = 1;
-        printf1("Creating index:    %s", editor.indexName);
-        printf1("                   %s", editor.indexPath);
+        printIndex("Creating index:    ");
         label = "creating index";
         break;
     case ScriptCode::kAdd: {
@@ -476,20 +485,17 @@ int ScriptRunner::runIndexJob(int32_t code)
         break;
     }
     case ScriptCode::kCompress:
-        printf1("Compressing index: %s", editor.indexName);
-        printf1("                   %s", editor.indexPath);
+        printIndex("Compressing index: ");
         editor.action.compress = 1;
         label = "compressing index";
         break;
     case ScriptCode::kRemoveDeleted:
-        printf1("Removing deleted files in: %s", editor.indexName);
-        printf1("                           %s", editor.indexPath);
+        printIndex("Removing deleted files in: ");
         editor.action.removeDeleted = 1;
         label = "removing deleted files";
         break;
     default:
-        printf1("Remove listed:     %s", editor.indexName);
-        printf1("                   %s", editor.indexPath);
+        printIndex("Remove listed:     ");
         editor.action.remove = 1;
         copyLimited(editor.toRemoveListName, sizeof editor.toRemoveListName, parser_->word(1));
         printf1("  Files to remove: %s", editor.toRemoveListName);
@@ -515,8 +521,7 @@ int ScriptRunner::runVerify()
 {
     IndexJobEditor &editor = *jobEditor_;
     editor.setIndex(params_->indexName.c_str(), params_->indexPath.c_str());
-    printf1("Verifying index:   %s", editor.indexName);
-    printf1("                   %s", editor.indexPath);
+    printIndex("Verifying index:   ");
     timeStamp("Begin verifying index");
     testResult(ScriptService::verifyIndex(editor.indexPath) == 0);
     timeStamp("Done verifying index");
