@@ -1,5 +1,6 @@
 #include "api/script/scriptrunner.h"
 
+#include "api/report/searchreport.h"
 #include "api/script/indexjobeditor.h"
 #include "api/script/scriptparams.h"
 #include "api/script/scriptparser.h"
@@ -9,6 +10,7 @@
 #include "import/textformatdef.h"
 #include "import/textline.h"
 #include "index/indexlibrary.h"
+#include "index/indexverifytask.h"
 #include "io/filefinder.h"
 #include "io/fileops.h"
 #include "io/iofile.h"
@@ -523,7 +525,7 @@ int ScriptRunner::runVerify()
     editor.setIndex(params_->indexName.c_str(), params_->indexPath.c_str());
     printIndex("Verifying index:   ");
     timeStamp("Begin verifying index");
-    testResult(ScriptService::verifyIndex(editor.indexPath) == 0);
+    testResult(verifyIndex(editor.indexPath) == 0);
     timeStamp("Done verifying index");
     return 0;
 }
@@ -747,13 +749,13 @@ int ScriptRunner::runTest()
     const ScriptParser &p = *parser_;
     switch (p.subcommand()) {
     case ScriptCode::kVerify:
-        testResult(ScriptService::verifyIndex(p.word(2)) != -1);
+        testResult(verifyIndex(p.word(2)) != -1);
         return 0;
     case ScriptCode::kReport: {
         XString error(kTextCapacity);
         XFilename report(p.word(2));
         inWorkFolder(report);
-        const int result = ScriptService::verifyReport(report.c_str(), p.word(3), p.word(4), error);
+        const int result = verifyReport(report.c_str(), p.word(3), p.word(4), error);
         testResult(result != -1);
         if (result == -1) {
             XString line(kTextCapacity);
@@ -816,7 +818,7 @@ int ScriptRunner::runReport()
         messageHandler.showMsgf(139, p.word(1));
         return -1;
     }
-    const int result = ScriptService::makeReport(results, reportName.c_str(), context);
+    const int result = makeSearchReport(results, reportName.c_str(), context, nullptr, 0);
     results.close();
     return result == 0 ? 0 : -1;
 }
