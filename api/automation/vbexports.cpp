@@ -151,11 +151,6 @@ void copyText(char *target, std::size_t size, const char *text)
         std::memcpy(target, text, strnlen(text, size - 1));
 }
 
-std::string boundedText(const char *text, int32_t bound)
-{
-    return text != nullptr ? std::string(text, strnlen(text, static_cast<std::size_t>(bound))) : std::string();
-}
-
 std::string trimmed(const char *text, int32_t bound)
 {
     std::string value = boundedText(text, bound);
