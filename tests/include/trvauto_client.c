@@ -1207,6 +1207,28 @@ static void whatIsThis(void)
     value.u.parray = NULL;
     WhatIsThis(&value, text, sizeof text);
     CHECK_TEXT(text, "Array  ???");
+    {
+        /* A text without its terminator and an array whose second bound
+         * lie against an unreadable page: read up to the page, no further. */
+        unsigned char *pair = (unsigned char *)mmap(NULL, 2 * (size_t)pageSize, PROT_READ | PROT_WRITE,
+                                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        static const trvOLECHAR abc[3] = {'a', 'b', 'c'};
+        CHECK(pair != MAP_FAILED);
+        mprotect(pair + pageSize, (size_t)pageSize, PROT_NONE);
+        memcpy(pair + pageSize - sizeof abc, abc, sizeof abc);
+        value.vt = trvVT_BSTR;
+        value.u.bstrVal = (trvBSTR)(void *)(pair + pageSize - sizeof abc);
+        WhatIsThis(&value, text, sizeof text);
+        CHECK_TEXT(text, "Stringabc");
+        memcpy(pair + pageSize - offsetof(trvSAFEARRAY, rgsabound) - sizeof(trvSAFEARRAYBOUND), array,
+               offsetof(trvSAFEARRAY, rgsabound) + sizeof(trvSAFEARRAYBOUND));
+        value.vt = trvVT_ARRAY | trvVT_I4;
+        value.u.parray =
+            (trvSAFEARRAY *)(void *)(pair + pageSize - offsetof(trvSAFEARRAY, rgsabound) - sizeof(trvSAFEARRAYBOUND));
+        WhatIsThis(&value, text, sizeof text);
+        CHECK_TEXT(text, "Array  ???");
+        munmap(pair, 2 * (size_t)pageSize);
+    }
     value.vt = trvVT_DISPATCH;
     value.u.pdispVal = NULL;
     WhatIsThis(&value, text, sizeof text);
