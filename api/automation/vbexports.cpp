@@ -12,12 +12,13 @@
 #include "objects/memory/paramcheck.h"
 #include "objects/messages/debuglog.h"
 #include "objects/messages/messagehandler.h"
+#include "objects/strings/cstrings.h"
 #include "objects/strings/dstring.h"
+#include "objects/strings/xstring.h"
 #include "trvauto.h"
 #include "trvdll.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -153,14 +154,9 @@ void copyText(char *target, std::size_t size, const char *text)
 
 std::string trimmed(const char *text, int32_t bound)
 {
-    std::string value = boundedText(text, bound);
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!value.empty() && blank(static_cast<unsigned char>(value.back())))
-        value.pop_back();
-    std::size_t start = 0;
-    while (start < value.size() && blank(static_cast<unsigned char>(value[start])))
-        ++start;
-    return value.substr(start);
+    XString value(boundedText(text, bound).c_str());
+    value.trim();
+    return value.c_str();
 }
 
 const char *listBuffer(const std::unique_ptr<StringSet> &list)
@@ -494,10 +490,7 @@ TRV_EXPORT void trvvbDebugLog(const char *logName)
         if (logName != nullptr && !isGoodText(logName, kPathBound))
             return;
         logText("trvvbDebugLog: ", logName);
-        std::string lower = boundedText(logName, kPathBound);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find("time") != std::string::npos)
+        if (strFindNoCase(logName, "time") != nullptr)
             trvsDebugLogEx(logName, kLogTimePrefix);
         else
             trvsDebugLog(logName);
