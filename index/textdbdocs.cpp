@@ -163,8 +163,9 @@ void TextDB::noteDocState(int32_t id, bool cancelled)
     if (id < 1 || id > info.docCount)
         return;
     if (docStates_.size() <= static_cast<size_t>(id)) {
-        // One byte a document of the table, taken once.
-        docStates_.resize(static_cast<size_t>(info.docCount) + 1, 0);
+        // One byte a document of the table, taken once; as many as the table
+        // holds, whatever count a damaged information record gives.
+        docStates_.resize(static_cast<size_t>(std::max(lastDocId(), id)) + 1, 0);
     }
     docStates_[static_cast<size_t>(id)] = cancelled ? kDocCancelled : kDocLive;
 }

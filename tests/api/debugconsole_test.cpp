@@ -19,7 +19,8 @@
 
 namespace {
 
-const std::string kCorpus = "/work/shared/corpus";
+// Real documents of the shared corpus that the import tests keep a copy of.
+const std::string kCorpus = TRV_TEST_DATA_DIR "/import";
 
 std::string readAll(const std::string &path)
 {
@@ -109,7 +110,7 @@ TEST_F(ConsoleTest, WordDumpOfAPlainTextDocument)
     }
     EXPECT_EQ(count, static_cast<int32_t>(dumped.size()));
     // The words of plain ASCII are those of the extracted text, in order.
-    const std::vector<std::string> expected = asciiWords(readAll(kCorpus + "/text-cp1252-crlf.expected.txt"));
+    const std::vector<std::string> expected = asciiWords(readAll(kCorpus + "/text-cp1252-crlf.source.txt"));
     ASSERT_GE(dumped.size(), 20u);
     std::vector<std::string> asciiDumped;
     for (const std::string &w : dumped)
