@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -209,6 +210,24 @@ TEST(UnicodeString, ConvertsWindows1252ByTheEnginesTable)
     EXPECT_EQ(ansiFromBSTR(mixed, 100), "a??b");
     trvFreeBSTR(mixed);
     EXPECT_EQ(ansiFromBSTR(nullptr, 100), "");
+}
+
+TEST(UnicodeString, AClientTextIsReadNoFurtherThanReadableMemory)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    unsigned char *pair = static_cast<unsigned char *>(
+        mmap(nullptr, 2 * static_cast<size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pair, MAP_FAILED);
+    ASSERT_EQ(mprotect(pair + page, static_cast<size_t>(page), PROT_NONE), 0);
+    const trvOLECHAR units[] = {'x', 'y', 'z', 0};
+    // Terminated just before the page ends, and cut off by it.
+    std::memcpy(pair + page - sizeof units, units, sizeof units);
+    EXPECT_EQ(ansiFromBSTR(reinterpret_cast<trvOLECHAR *>(pair + page - sizeof units), 255), "xyz");
+    std::memcpy(pair + page - 6, units, 6);
+    EXPECT_EQ(ansiFromBSTR(reinterpret_cast<trvOLECHAR *>(pair + page - 6), 255), "xyz");
+    EXPECT_EQ(ansiFromBSTR(reinterpret_cast<trvOLECHAR *>(pair + page - 6), 2), "xy");
+    EXPECT_EQ(ansiFromBSTR(reinterpret_cast<trvOLECHAR *>(pair + page), 255), "");
+    munmap(pair, 2 * static_cast<size_t>(page));
 }
 
 trvSearchNotificationItem foundItem(const char *fields)
