@@ -8,6 +8,7 @@
 #include "objects/strings/dstring.h"
 #include "objects/strings/xstring.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -92,6 +93,11 @@ void IndexJobEditor::setExcludeFilters(const char *text, bool save)
 void IndexJobEditor::joinFilters(const StringSet &filters, XString &out)
 {
     out.clear();
+    int64_t needed = 1;
+    for (int32_t i = 0; i < filters.count(); ++i)
+        needed += static_cast<int64_t>(std::strlen(filters.getString(i))) + 3;
+    if (needed > out.capacity() && needed <= INT32_MAX)
+        out.reserve(static_cast<int32_t>(needed));
     for (int32_t i = 0; i < filters.count(); ++i) {
         const char *filter = filters.getString(i);
         if (i > 0)
@@ -117,7 +123,7 @@ void IndexJobEditor::loadFilters()
     IOFile in;
     if (settingsName_.isEmpty() || in.open(settingsName_.c_str(), kModeReadShared) != 0)
         return;
-    XString line(8192);
+    XString line(kFilterTextSize);
     while (in.readLine(line) >= 0) {
         line.trim();
         if (line.isEmpty())
@@ -138,8 +144,9 @@ void IndexJobEditor::saveFilters() const
     IOFile out;
     if (settingsName_.isEmpty() || out.open(settingsName_.c_str(), kModeCreateTruncate) != 0)
         return;
-    XString include(8192), exclude(8192), line(8200);
+    XString include, exclude;
     filtersText(include, exclude);
+    XString line((include.length() > exclude.length() ? include.length() : exclude.length()) + 8);
     line << "I " << include;
     out.writeLine(line.c_str());
     line.clear();

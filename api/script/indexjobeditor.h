@@ -22,6 +22,9 @@ class XString;
 class IndexJobEditor : public trvIndexJob {
 public:
     static constexpr const char *kFilterSeparators = " ,;";
+    // The longest settings line read (longer ones are cut): room for the
+    // filters of a whole script line with their quotes.
+    static constexpr int32_t kFilterTextSize = 32768;
 
     IndexJobEditor();
     IndexJobEditor(const IndexJobEditor &) = delete;
@@ -42,7 +45,8 @@ public:
     void setExcludeFilters(const char *text, bool save);
     // The two sets as filter texts.
     void filtersText(XString &include, XString &exclude) const;
-    // A set as a filter text: entries joined by blanks, quoted when needed.
+    // A set as a filter text: entries joined by blanks, quoted when needed
+    // (out grows to hold them all).
     static void joinFilters(const StringSet &filters, XString &out);
 
     const XFilename &settingsName() const { return settingsName_; }

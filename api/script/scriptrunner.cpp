@@ -478,7 +478,7 @@ int ScriptRunner::runIndexJob(int32_t code)
             messageHandler.showMsgf(1, editor.indexPath);
             return -1;
         }
-        XString include(8192);
+        XString include;
         IndexJobEditor::joinFilters(params_->includeFilters, include);
         editor.setIncludeFilters(include.c_str(), true);
         IndexJobEditor::joinFilters(params_->excludeFilters, include);

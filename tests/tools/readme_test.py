@@ -148,11 +148,12 @@ class Readme(unittest.TestCase):
         script = os.path.join(self.tmp, "example.scr")
         with open(script, "w", encoding="utf-8") as f:
             f.write(example[0])
-        # The script names the sample folder from the folder it runs in, and
-        # makes its index there: a scratch folder with the sample beside it.
+        # The script names the sample folder from the folder it runs in (%PWD%
+        # as a shell there sets it), and makes its index there: a scratch
+        # folder with the sample beside it.
         os.symlink(os.path.join(SOURCE, "sample"), os.path.join(self.tmp, "sample"))
         result = subprocess.run([HOST, "--script", script], cwd=self.tmp, capture_output=True, text=True,
-                                timeout=300, env=dict(os.environ, TMPDIR=self.tmp))
+                                timeout=300, env=dict(os.environ, TMPDIR=self.tmp, PWD=self.tmp))
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("Index is OK", result.stdout)
 

@@ -81,6 +81,37 @@ TEST_F(IndexJobEditorTest, FilterTextsAreStoredAndReadBackAsTheSameLists)
     }
 }
 
+TEST_F(IndexJobEditorTest, AsManyFiltersAsAScriptLineHoldsAreKeptWhole)
+{
+    // A script line holds 29,999 characters: its filters, some of them
+    // quoted, are stored and read back without losing the last ones.
+    std::vector<std::string> filters;
+    std::string text;
+    for (int i = 0; i < 2400; ++i) {
+        filters.push_back(i % 10 == 0 ? "a,b" + std::to_string(i) : "*.x" + std::to_string(i));
+        text += (i % 10 == 0 ? "\"" + filters.back() + "\"" : filters.back()) + " ";
+    }
+    ASSERT_LT(text.size(), 30000u);
+    ASSERT_GT(text.size(), 16000u);
+    IndexJobEditor editor;
+    editor.setIndex("", dir.path().c_str());
+    editor.setIncludeFilters(text.c_str(), true);
+    editor.setExcludeFilters(text.c_str(), true);
+    EXPECT_EQ(listOf(editor.includeFilterSet()), filters);
+
+    IndexJobEditor reader;
+    reader.setIndex("", dir.path().c_str());
+    EXPECT_EQ(listOf(reader.includeFilterSet()), filters);
+    EXPECT_EQ(listOf(reader.excludeFilterSet()), filters);
+    StringSet set;
+    for (const std::string &filter : filters)
+        set.append(filter.c_str());
+    XString joined(8);
+    IndexJobEditor::joinFilters(set, joined);
+    text.pop_back();
+    EXPECT_EQ(std::string(joined.c_str()), text);
+}
+
 TEST_F(IndexJobEditorTest, SettingsLinesInEitherCase)
 {
     dir.write("INDEX_S.IX", "  i  *.txt *.htm  \nnonsense\n\ne ~*.bak\n");

@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int32_t i = 0; i < words.count(); ++i)
         if (words.word(i) == nullptr || words.code(i) < 0)
             std::abort();
-    words.restOfLine(words.count());
 
     const std::string script = folder + "/input.scr";
     if (!writeFuzzScratch(script, data, size))
@@ -60,9 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ImportFile reader;
         if (reader.openFile(script.c_str()) == 0) {
             ScriptParser parser(&reader);
-            while (parser.readLine() == 0)
+            while (parser.readLine() == 0) {
                 if (parser.count() > ScriptParser::kMaxWords || parser.line().length() >= ScriptParser::kLineCapacity)
                     std::abort();
+                // The rest of the line stays inside it, past every word too.
+                const char *start = parser.line().c_str();
+                for (int32_t n : {0, 1, 2, parser.count(), parser.count() + 1}) {
+                    const char *rest = parser.restOfLine(n);
+                    if (rest < start || rest > start + parser.line().length())
+                        std::abort();
+                }
+            }
         }
     }
     if (staysInTheFolder(text) && chdir(folder.c_str()) == 0) {
