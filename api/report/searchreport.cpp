@@ -16,19 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
-
-// True when both names reach the same file.
-bool sameFile(const char *a, const char *b)
-{
-    struct stat first;
-    struct stat second;
-    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
 
 int writeRefused(const char *path) { return messageHandler.showMsgf(msgUnableToWriteFile, path); }
 
@@ -37,7 +27,7 @@ int makeReportFromItems(SearchResultsFile &results, const char *reportPath, int3
 {
     const char *source = results.getFileName().c_str();
     // A report over its own results file would copy the file onto itself.
-    if (sameFile(source, reportPath) || std::string(source) == reportPath)
+    if (isSameFile(source, reportPath) || std::string(source) == reportPath)
         return writeRefused(reportPath);
     // Only what the caller wrote and did not flush yet: a results file open
     // for reading has nothing to write, and writing it would fail.
