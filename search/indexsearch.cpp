@@ -11,6 +11,7 @@
 #include "search/indexsearchoptions.h"
 #include "search/searcher.h"
 #include "search/searchnode.h"
+#include "search/searchresultswriter.h"
 #include "search/searchtree.h"
 #include "trie/keysearch.h"
 #include "trie/refreader.h"
@@ -95,6 +96,10 @@ void IndexSearch::report(const CiteTable *hits, int32_t hitCount, int32_t score)
 void IndexSearch::reportFound(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score)
 {
     if (searcher->needsRecord(score)) {
+        if (searcher->recordCanWait()) {
+            reportWaiting(d, hits, hitCount, score);
+            return;
+        }
         if (readLiveDoc(d))
             report(hits, hitCount, score);
         return;
@@ -113,6 +118,35 @@ void IndexSearch::reportUnread(int32_t d, int32_t hitCount, int32_t score)
     found.HitCount = hitCount;
     found.Score = score;
     searcher->writeFound(found);
+}
+
+void IndexSearch::reportWaiting(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score)
+{
+    // The same test of liveness as reportUnread's; the record itself is
+    // read by fillWaitingRecords if the document is still kept then.
+    if (db->docCancelled(d) != 0)
+        return;
+    found.DocInfo::clear();
+    found.DocId = d;
+    found.hits().clear();
+    if (hits != nullptr)
+        found.hits().copyFrom(*hits);
+    found.HitCount = hitCount;
+    found.Score = score;
+    searcher->writeFound(found, true);
+}
+
+void IndexSearch::fillWaitingRecords()
+{
+    SearchResultsWriter *writer = searcher->writer();
+    if (writer == nullptr)
+        return;
+    writer->fillRecords([this](RetrDocInfo &doc) {
+        if (db->getDocInfo(doc.DocId, docInfo, true) != 0)
+            return false;
+        doc.DocInfo::copyFrom(docInfo);
+        return true;
+    });
 }
 
 int IndexSearch::doSearch()
@@ -239,6 +273,7 @@ int IndexSearch::doSearch()
     debugLogValue("IndexSearch::doSearch() 5, ec = ", taken);
     if (useCandidates != 0 && !broken)
         reportCandidates();
+    fillWaitingRecords();
     debugLog("IndexSearch::doSearch() 6");
     return broken ? -1 : 0;
 }

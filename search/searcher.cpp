@@ -197,7 +197,7 @@ void Searcher::searchIndexes(const char *indexList)
     }
 }
 
-int Searcher::writeFound(RetrDocInfo &doc)
+int Searcher::writeFound(RetrDocInfo &doc, bool recordLater)
 {
     // Once a document: the line is only put together when someone hears it
     // (the search has logged before, so the log's set-up has been looked at).
@@ -206,7 +206,7 @@ int Searcher::writeFound(RetrDocInfo &doc)
     // Outside a search there is nowhere to put the document.
     if (job_ == nullptr || writer_ == nullptr)
         return -1;
-    writer_->add(doc);
+    writer_->add(doc, recordLater && recordCanWait());
     job_->hitCount += doc.HitCount;
     job_->fileCount += 1;
 
@@ -246,6 +246,12 @@ bool Searcher::needsRecord(int32_t score) const
     if (job_ == nullptr || writer_ == nullptr)
         return false;
     return job_->pReportCallBack != nullptr || debugLogIsHeard() || writer_->storesScore(score);
+}
+
+bool Searcher::recordCanWait() const
+{
+    return job_ != nullptr && writer_ != nullptr && job_->pReportCallBack == nullptr && !debugLogIsHeard() &&
+           writer_->keepsBest();
 }
 
 void Searcher::notify(trvMessage &message)

@@ -71,12 +71,12 @@ SearchResultsWriter::~SearchResultsWriter()
     delete resultsFile_;
 }
 
-void SearchResultsWriter::add(RetrDocInfo &doc)
+void SearchResultsWriter::add(RetrDocInfo &doc, bool recordLater)
 {
     if (ok_ == 0)
         return;
     if (filter_ != nullptr)
-        filter_->add(doc);
+        filter_->add(doc, recordLater);
     else
         doc.write(*resultsFile_);
     if (count_ == 0 || doc.Score > maxScore_)
@@ -84,6 +84,12 @@ void SearchResultsWriter::add(RetrDocInfo &doc)
     if (count_ == 0 || doc.Score < minScore_)
         minScore_ = doc.Score;
     ++count_;
+}
+
+void SearchResultsWriter::fillRecords(const std::function<bool(RetrDocInfo &)> &readRecord)
+{
+    if (ok_ != 0 && filter_ != nullptr)
+        filter_->fillRecords(readRecord);
 }
 
 bool SearchResultsWriter::storesScore(int32_t score) const
