@@ -36,6 +36,24 @@ SearchNode *const *termArray(const SearchTree *tree)
 
 int32_t termCountOf(const SearchTree *tree) { return tree != nullptr ? tree->termCount() : 0; }
 
+// A tree of ANDs and ORs over words of the index's text (no field, no
+// phrase, none ignored), each collecting its hits: a document's hits are
+// the union of those of the words on it.
+bool plainWordsOnly(const SearchNode *node)
+{
+    if (node == nullptr)
+        return false;
+    switch (node->type) {
+    case connWord:
+        return node->ignored == 0 && node->hasField == 0 && node->hits != nullptr;
+    case connAnd:
+    case connOr:
+        return plainWordsOnly(node->left) && plainWordsOnly(node->right);
+    default:
+        return false;
+    }
+}
+
 // The highest document id that can be read. Record 0 of the table is no
 // document; an information record that claims more documents than the table
 // holds is not believed.
@@ -218,6 +236,12 @@ int IndexSearch::doSearch()
                                tree->hasFilter == 0 && useCandidates == 0 && tree->termCount() == 1 &&
                                root == tree->term(0) && root->type == connWord && root->ignored == 0 &&
                                root->hits != nullptr;
+    // Distinct words, each of one key: no position of a document holds two
+    // of them, so the count of the union of their hits is the sum of their
+    // counts, which the lists give without the positions.
+    const bool countsAdd = !countsSuffice && tree->needsPositions == 0 && tree->hasRanked == 0 &&
+                           tree->hasUserWeights == 0 && tree->hasFilter == 0 && useCandidates == 0 &&
+                           plainWordsOnly(root) && refs.distinctKeys();
     int32_t taken = 0;
     bool broken = false;
     for (;;) {
@@ -243,7 +267,8 @@ int IndexSearch::doSearch()
             continue;
         }
         int32_t counted = 0;
-        if (countsSuffice && refs.peekHitCount(counted) && counted > 0 && !searcher->needsRecord(counted)) {
+        const bool peeked = countsSuffice ? refs.peekHitCount(counted) : countsAdd && refs.peekHitSum(counted);
+        if (peeked && counted > 0 && !searcher->needsRecord(counted)) {
             refs.advance(true);
             reportUnread(d, counted, counted);
             continue;

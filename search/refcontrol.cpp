@@ -17,6 +17,7 @@
 #include "trie/citetable.h"
 #include "trie/keysearch.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -300,6 +301,34 @@ bool RefControl::peekHitCount(int32_t &count)
     if (pendingCount_ != 1)
         return false;
     return table[pending_[0]]->reader.peekCiteCount(count);
+}
+
+bool RefControl::peekHitSum(int32_t &count)
+{
+    int64_t sum = 0;
+    for (int32_t k = 0; k < pendingCount_; ++k) {
+        int32_t one = 0;
+        if (!table[pending_[k]]->reader.peekCiteCount(one))
+            return false;
+        sum += one;
+    }
+    if (pendingCount_ == 0 || sum > INT32_MAX)
+        return false;
+    count = static_cast<int32_t>(sum);
+    return true;
+}
+
+bool RefControl::distinctKeys() const
+{
+    if (count <= 0)
+        return false;
+    for (int32_t a = 0; a < count; ++a) {
+        const RefTableEntry &one = *table[a];
+        for (int32_t b = 0; b < a; ++b)
+            if (table[b]->termIndex == one.termIndex || table[b]->refOffset == one.refOffset)
+                return false;
+    }
+    return true;
 }
 
 void RefControl::advance(bool skip)

@@ -79,6 +79,15 @@ public:
     // stands on it and can tell the count without reading the positions
     // (RefReader::peekCiteCount); false otherwise. Nothing moves.
     bool peekHitCount(int32_t &count);
+    // The sum of the hit counts of every reader on the current id, when
+    // each of them can tell its count without reading positions; false
+    // otherwise. Nothing moves. The sum is the count of the union only when
+    // no two readers' lists hold the same position (distinctKeys).
+    bool peekHitSum(int32_t &count);
+    // Whether no term has more than one reader and no two readers read
+    // the same list: terms of distinct words, each of a single key (or of
+    // none).
+    bool distinctKeys() const;
 
     int32_t count = 0;        // readers in use; -1 once the limit was hit
     int32_t currentId = 0;    // the document id being delivered

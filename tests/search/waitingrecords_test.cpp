@@ -160,6 +160,10 @@ TEST_F(WaitingRecordsTest, TheTableAndTheResultsFileEqualThoseOfAHeardSearch)
     const char *const requests[] = {
         "license", "the", "software and copyright", "gnu or license", "free software",
         "copy*", "not gnu", "general w/3 license", "the of", "zebra",
+        // Distinct words add their counts; one word twice, or a wildcard of
+        // several keys, unites its positions.
+        "gnu or license or software", "(free or copy*) and the", "license or license",
+        "license and the and License", "zebra or license",
     };
     for (const char *request : requests) {
         for (const int32_t n : {1, 3, 10}) {
