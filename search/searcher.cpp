@@ -170,12 +170,14 @@ int Searcher::beginSearch()
     notify(message);
     if (buildTree() != 0)
         return -1;
+    treeUnused_ = true;
     debugLog("Searcher::beginSearch Done");
     return 0;
 }
 
 int Searcher::buildTree()
 {
+    treeUnused_ = false;
     delete tree_;
     tree_ = nullptr;
     tree_ = new SearchTree(job_, this);
@@ -191,7 +193,13 @@ void Searcher::searchIndexes(const char *indexList)
         if (checkAbort() != 0)
             break;
         indexNumber_ = number;
-        if (buildTree() != 0)
+        // The first index takes the tree beginSearch parsed from the same
+        // job, which nothing has used yet: no callback could have changed
+        // the job since, and a log that is heard keeps its lines of each
+        // parse.
+        const bool reuse = treeUnused_ && job_->pReportCallBack == nullptr && !debugLogIsHeard();
+        treeUnused_ = false;
+        if (!reuse && buildTree() != 0)
             continue;
         searchIndex(folder);
     }

@@ -169,6 +169,8 @@ private:
     trvSearchJob *job_ = nullptr;
     TextDB *db_ = nullptr;
     SearchTree *tree_ = nullptr;
+    // The tree is as its parse left it: no index has searched with it.
+    bool treeUnused_ = false;
     int32_t searchLimit_ = 0;
     int32_t searchLimitOption_ = 0;  // searchLimit_ at the start of a search
     int32_t indexNumber_ = 0;
