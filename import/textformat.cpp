@@ -296,6 +296,24 @@ void TextFormat::putChar(uint8_t ch)
     checkOverflow();
 }
 
+int32_t TextFormat::putText(const uint8_t *bytes, int32_t n)
+{
+    int32_t i = 0;
+    while (i < n && lineDone_ == 0 && bytes[i] >= TextCode::kFirstText) {
+        const uint8_t ch = bytes[i++];
+        if (literalNext_ != 0 || (style & kHiddenStyle) != 0) {
+            putChar(ch);
+            continue;
+        }
+        // putChar's steps for a visible character, without its tests.
+        append(ch);
+        widths_.usedWidth += widthMode_ ? widths_.current[ch] : 1;
+        widths_.column += 1;
+        checkOverflow();
+    }
+    return i;
+}
+
 void TextFormat::putLiteral(uint8_t ch)
 {
     literalNext_ = 0;

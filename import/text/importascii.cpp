@@ -136,7 +136,14 @@ int ImportAscii::readLine()
         return format_.endReached() ? -1 : 0;
     }
     format_.startLine();
+    const bool runs = encoding_.encoding == TextEncoding::kBytes && bytesAreText() && source_ != nullptr;
     while (!format_.lineDone()) {
+        if (runs) {
+            const int32_t taken = format_.putText(source_->unreadBytes(), source_->unreadCount());
+            source_->consumeUnread(taken);
+            if (taken > 0)
+                continue;
+        }
         const int byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
         if (byte < 0) {
             format_.putChar(0);

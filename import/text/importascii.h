@@ -47,6 +47,10 @@ protected:
     // How a control byte (1..27 other than 9, 10, 12, 13) goes to the
     // formatter.
     virtual void putControl(uint8_t byte);
+    // Whether nextByte gives the source's bytes as they are, so that a run
+    // of text bytes may go to the formatter straight from the source's
+    // block.
+    virtual bool bytesAreText() const { return false; }
 
 private:
     // The next character of a UTF-8 or UTF-16 document as Windows-1252, -1
@@ -68,6 +72,7 @@ public:
 protected:
     int nextByte() override;
     void putControl(uint8_t byte) override;
+    bool bytesAreText() const override { return true; }
 };
 
 #endif
