@@ -300,16 +300,41 @@ int32_t TextFormat::putText(const uint8_t *bytes, int32_t n)
 {
     int32_t i = 0;
     while (i < n && lineDone_ == 0 && bytes[i] >= TextCode::kFirstText) {
-        const uint8_t ch = bytes[i++];
-        if (literalNext_ != 0 || (style & kHiddenStyle) != 0) {
-            putChar(ch);
+        if (literalNext_ != 0 || (style & kHiddenStyle) != 0 || inStart_ != 0 || line_.length >= kFullText) {
+            putChar(bytes[i++]);
             continue;
         }
-        // putChar's steps for a visible character, without its tests.
-        append(ch);
-        widths_.usedWidth += widthMode_ ? widths_.current[ch] : 1;
-        widths_.column += 1;
-        checkOverflow();
+        // putChar's steps for visible characters (append, widths,
+        // checkOverflow), with the line's state held in locals until the
+        // line is full or the run ends.
+        int32_t length = line_.length;
+        int32_t used = widths_.usedWidth;
+        int32_t column = widths_.column;
+        const int32_t lineWidth = widths_.lineWidth;
+        const int32_t indent = line_.indent;
+        const bool measured = widthMode_ != 0;
+        bool full = false;
+        while (i < n) {
+            const uint8_t ch = bytes[i];
+            if (ch < TextCode::kFirstText)
+                break;
+            ++i;
+            line_.text[length++] = ch;
+            used += measured ? widths_.current[ch] : 1;
+            column += 1;
+            // The line is not empty now: it overflows by its length or by
+            // its width once it has some and passes its indent.
+            if (length >= kFullText || (used >= lineWidth && used != 0 && column > indent)) {
+                full = true;
+                break;
+            }
+        }
+        line_.text[length] = 0;
+        line_.length = static_cast<int16_t>(length);
+        widths_.usedWidth = used;
+        widths_.column = column;
+        if (full)
+            breakFullLine();
     }
     return i;
 }
