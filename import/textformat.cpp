@@ -721,7 +721,9 @@ void TextFormat::endLine(int32_t kind)
         messageHandler.show("endLine called twice");
         return;
     }
-    if (kind == LineEnd::kWrapped || kind == LineEnd::kParagraph) {
+    // Each word takes a byte at least: a line of up to 128 bytes cannot
+    // hold more words than a line numbers.
+    if ((kind == LineEnd::kWrapped || kind == LineEnd::kParagraph) && line_.length > TextLine::kMaxWords) {
         // A line holds the numbers of 128 words: more go on to the next
         // line, so that every word is numbered in every width mode.
         int32_t over = -1;
