@@ -100,8 +100,7 @@ bool validateConvertJob(trvFileConvertJob *job)
                  {job->header, "trvFileConvertJob.header"},
                  {job->footer, "trvFileConvertJob.footer"}};
     for (const auto &field : texts) {
-        if (field.text != nullptr && (isBadStringPtr(field.text, static_cast<int32_t>(kMaxConvertText) + 1) ||
-                                      strnlen(field.text, kMaxConvertText + 1) > kMaxConvertText)) {
+        if (field.text != nullptr && !isGoodText(field.text, static_cast<int32_t>(kMaxConvertText) + 1)) {
             debugLog(kBadObject, field.name);
             return false;
         }

@@ -65,8 +65,7 @@ bool validateSearchJob(trvSearchJob *job)
     }
     // A request the host can give but that is too long is the user's
     // mistake, told as the search tells an overlong request.
-    if (job->request2 != nullptr && !isBadStringPtr(job->request2, kRequestLimit + 1) &&
-        strnlen(job->request2, static_cast<std::size_t>(kRequestLimit) + 1) > static_cast<std::size_t>(kRequestLimit)) {
+    if (job->request2 != nullptr && checkedTextLength(job->request2, kRequestLimit + 1) > kRequestLimit) {
         messageHandler.showMsg(msgSearchRequestTooLong);
         return false;
     }

@@ -1,6 +1,8 @@
 // The engine as one more peer of the bench-peers harness: "index CORPUSDIR
 // INDEXDIR" creates an index with one default index job that adds every
-// file of the corpus, and prints the harness's lines; "query INDEXDIR
+// file of the corpus, and prints the harness's lines ("index CORPUSDIR
+// INDEXDIR --compress" then compresses it with a second job and prints the
+// size before and after and the compression's time); "query INDEXDIR
 // QUERYFILE [RUNS]" runs each query of the harness's neutral form as a
 // search job on one searcher kept for all runs, and prints its median time
 // and the number of documents found; "query INDEXDIR QUERYFILE RUNS export"
@@ -71,7 +73,7 @@ uint64_t folderBytes(const std::string &folder, std::size_t *files)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: peerindex index CORPUSDIR INDEXDIR\n"
+    std::fprintf(stderr, "usage: peerindex index CORPUSDIR INDEXDIR [--compress]\n"
                          "       peerindex query INDEXDIR QUERYFILE [RUNS [export]]\n");
     return 2;
 }
@@ -96,7 +98,7 @@ int useFolders(const std::string &indexDir)
     return 0;
 }
 
-int indexCorpus(const std::string &corpus, const std::string &indexDir)
+int indexCorpus(const std::string &corpus, const std::string &indexDir, bool compress)
 {
     const uint64_t rssStart = residentBytes();
     std::error_code error;
@@ -127,7 +129,26 @@ int indexCorpus(const std::string &corpus, const std::string &indexDir)
         std::fprintf(stderr, "peerindex: the index job failed (%d)\n", result);
         return 1;
     }
-    const uint64_t indexBytes = folderBytes(indexDir, nullptr);
+    uint64_t indexBytes = folderBytes(indexDir, nullptr);
+    const uint64_t uncompressedBytes = indexBytes;
+    double compressSeconds = 0;
+    if (compress) {
+        trvIndexJob again;
+        std::snprintf(again.indexName, sizeof again.indexName, "%s", "peer");
+        std::snprintf(again.indexPath, sizeof again.indexPath, "%s", indexDir.c_str());
+        again.action.compress = 1;
+        const auto compressStart = std::chrono::steady_clock::now();
+        {
+            IndexJob job(again);
+            result = job.execute();
+        }
+        compressSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - compressStart).count();
+        if (result != 0) {
+            std::fprintf(stderr, "peerindex: the compression failed (%d)\n", result);
+            return 1;
+        }
+        indexBytes = folderBytes(indexDir, nullptr);
+    }
     std::printf("peer textrova\n");
     std::printf("docs %zu\n", docs);
     std::printf("bytes %llu\n", static_cast<unsigned long long>(bytes));
@@ -135,6 +156,10 @@ int indexCorpus(const std::string &corpus, const std::string &indexDir)
     std::printf("mb_per_s %.3f\n", seconds > 0 ? bytes / 1e6 / seconds : 0.0);
     std::printf("docs_per_s %.1f\n", seconds > 0 ? docs / seconds : 0.0);
     std::printf("index_bytes %llu\n", static_cast<unsigned long long>(indexBytes));
+    if (compress) {
+        std::printf("uncompressed_index_bytes %llu\n", static_cast<unsigned long long>(uncompressedBytes));
+        std::printf("compress_seconds %.3f\n", compressSeconds);
+    }
     std::printf("peak_rss_bytes %llu\n", static_cast<unsigned long long>(peakResidentBytes()));
     std::printf("rss_start_bytes %llu\n", static_cast<unsigned long long>(rssStart));
     std::printf("sorter_budget_bytes %d\n", sorterBudget);
@@ -387,7 +412,8 @@ int queryIndex(const std::string &indexDir, const std::string &queryFile, int ru
 int main(int argc, char **argv)
 {
     if (argc >= 4 && std::strcmp(argv[1], "index") == 0)
-        return indexCorpus(fs::absolute(argv[2]).string(), fs::absolute(argv[3]).string());
+        return indexCorpus(fs::absolute(argv[2]).string(), fs::absolute(argv[3]).string(),
+                           argc >= 5 && std::strcmp(argv[4], "--compress") == 0);
     if (argc >= 4 && std::strcmp(argv[1], "query") == 0)
         return queryIndex(fs::absolute(argv[2]).string(), argv[3], argc >= 5 ? std::atoi(argv[4]) : 5,
                           argc >= 6 && std::strcmp(argv[5], "export") == 0);

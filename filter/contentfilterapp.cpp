@@ -1,6 +1,7 @@
 #include "filter/contentfilterapp.h"
 
 #include "filter/hostcall.h"
+#include "filter/privatecopies.h"
 #include "filter/shelllauncher.h"
 #include "filter/viewersupport.h"
 #include "filter/windownotifier.h"
@@ -14,7 +15,7 @@ int32_t FilterRegistration::GetViewerMode() const
 }
 
 CContentFilterApp::CContentFilterApp()
-    : launcher_(&ShellLauncher::system()), notifier_(&WindowNotifier::system())
+    : launcher_(&ShellLauncher::system()), notifier_(&WindowNotifier::system()), copies_(&PrivateCopies::system())
 {
 }
 
@@ -119,4 +120,16 @@ void CContentFilterApp::SetNotifier(WindowNotifier *notifier)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     notifier_ = notifier != nullptr ? notifier : &WindowNotifier::system();
+}
+
+PrivateCopies &CContentFilterApp::GetCopies() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return *copies_;
+}
+
+void CContentFilterApp::SetCopies(PrivateCopies *copies)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    copies_ = copies != nullptr ? copies : &PrivateCopies::system();
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+class PrivateCopies;
 class ShellLauncher;
 class ViewerCatalog;
 class ViewerSupport;
@@ -62,6 +63,9 @@ public:
     void SetLauncher(ShellLauncher *launcher);
     WindowNotifier &GetNotifier() const;
     void SetNotifier(WindowNotifier *notifier);
+    // Where documents are copied before the desktop opens them.
+    PrivateCopies &GetCopies() const;
+    void SetCopies(PrivateCopies *copies);
 
 private:
     mutable std::mutex mutex_;
@@ -71,6 +75,7 @@ private:
     FilterSettings settings_;
     ShellLauncher *launcher_;
     WindowNotifier *notifier_;
+    PrivateCopies *copies_;
 };
 
 extern CContentFilterApp theApp;

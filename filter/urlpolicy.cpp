@@ -10,6 +10,7 @@
 #include "filter/headertext.h"
 #include "filter/httpdate.h"
 #include "filter/mimetype.h"
+#include "filter/privatecopies.h"
 #include "filter/shelllauncher.h"
 #include "filter/urltext.h"
 
@@ -209,14 +210,18 @@ uint32_t PolicyRun::directHost()
     else
         part = address;
 
-    // The desktop gets the resolved path of the very file that was opened
-    // beneath the root and checked; the launcher checks it once more just
-    // before it starts.
+    // The desktop gets a private copy of the very file that was opened
+    // beneath the root and checked: the application opens its path later,
+    // when a folder inside the root may have been swapped for a link. The
+    // launcher checks the copy's path once more just before it starts.
     ContentFile file;
     if (referredByViewer() && file.Open(registration_.contentRoot, part)) {
         const std::string path = OpenableDocumentPath(file);
-        if (!path.empty())
-            theApp.GetLauncher().OpenFile(path, file.Identity());
+        std::string copy;
+        FileIdentity identity;
+        if (!path.empty() &&
+            theApp.GetCopies().Make(file, path.substr(path.rfind('/') + 1), registration_.contentRoot, copy, identity))
+            theApp.GetLauncher().OpenFile(copy, identity);
     }
     CContentFilter::SendEmptyAnswer(context_, userAgent_);
     return answered();

@@ -648,6 +648,18 @@ void TextFormat::setIndent(int32_t n)
 
 // ------------------------------------------------------------- lines ---
 
+int TextFormat::finishInput()
+{
+    // A document that ended exactly at a line end still needs its
+    // end-of-document line, else the line before would be handed out twice.
+    if (endReached())
+        return -1;
+    startLine();
+    if (!lineDone())
+        putChar(0);
+    return endReached() ? -1 : 0;
+}
+
 void TextFormat::startLine()
 {
     splitContinues_ = splitPending_;

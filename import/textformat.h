@@ -80,6 +80,11 @@ public:
     // its own.
     void putImageLink(const char *name);
     void startLine();
+    // For an importer whose input has run out: makes the line of what the
+    // formatter still holds (input carried over from a broken line), else
+    // the end-of-document line once; 0 when a line is ready, -1 when the
+    // document has ended.
+    int finishInput();
     void endLine(int32_t kind);
     void tab();
     void moveToColumn(int32_t column);

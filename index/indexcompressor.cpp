@@ -303,7 +303,20 @@ int IndexCompressor::copyDocs()
     for (int32_t id = 1; id <= oldDocCount_ && !cancelled(); ++id) {
         const int32_t n = newId(id);
         if (n != 0) {
-            if (source_.getDocInfo(id, d, false) != 0 || temp_.putDocInfo(n, d, false) != 0) {
+            if (source_.getDocInfo(id, d, false) != 0) {
+                messageHandler.showMsgf(msgUnableToAccessIndex, indexDir_.c_str());
+                stop();
+                return -1;
+            }
+            // A container counts the members that stay: its range must not
+            // reach over the documents before them.
+            if (d.SubDocCt > 0) {
+                int32_t members = 0;
+                for (int32_t m = d.SubDocCt < id ? id - d.SubDocCt : 1; m < id; ++m)
+                    members += cancelled_.test(m) == 0 ? 1 : 0;
+                d.SubDocCt = members;
+            }
+            if (temp_.putDocInfo(n, d, false) != 0) {
                 messageHandler.showMsgf(msgUnableToAccessIndex, indexDir_.c_str());
                 stop();
                 return -1;

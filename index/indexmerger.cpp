@@ -14,6 +14,7 @@
 #include "trie/citetable.h"
 #include "trie/refwriter.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -132,19 +133,20 @@ int IndexMerger::openIndexes()
         debugLog("Merge: the target does not open: ", targetPath_.c_str(), target_.lastError.c_str());
         return -1;
     }
-    if (target_.indexFileName(cancelPath_, kIndexFileCancel) != 0)
-        return -1;
-    cancelList_.open(cancelPath_.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!cancelList_.is_open()) {
-        debugLog("Merge: the cancel list cannot be created: ", cancelPath_.c_str());
-        return -1;
-    }
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         IndexToMerge &source = *sources_[i];
         if (source.open(sourcePaths_[i].c_str(), target_) != 0)
             return -1;
         progress.docsTotal = clamp32(static_cast<int64_t>(progress.docsTotal) + source.index.info.docCount);
         progress.wordsTotal = clamp32(static_cast<int64_t>(progress.wordsTotal) + source.index.info.wordCount);
+    }
+    // Last, so that a source that does not open leaves no list behind.
+    if (target_.indexFileName(cancelPath_, kIndexFileCancel) != 0)
+        return -1;
+    cancelList_.open(cancelPath_.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!cancelList_.is_open()) {
+        debugLog("Merge: the cancel list cannot be created: ", cancelPath_.c_str());
+        return -1;
     }
     opened_ = true;
     return 0;
@@ -161,7 +163,14 @@ int IndexMerger::execute()
         return -1;
     }
     if (openIndexes() != 0) {
+        // Nothing was written yet but the target's new key-file copy, which
+        // no undo record names: it goes with the failed open.
+        const int32_t copy = target_.newKeyFileVersion;
+        target_.accessMode &= ~kIndexAccessWrite;
         close();
+        XFilename copyName;
+        if (copy > 0 && keyFileName(copyName, targetPath_.c_str(), copy) == 0)
+            std::remove(copyName.c_str());
         return -1;
     }
     const int32_t flags =

@@ -95,8 +95,11 @@ int IndexToMerge::mergeDocs(TextDB &target, std::ostream &cancelList, IndexMerge
         }
         dead[static_cast<std::size_t>(id)] = d.CancelVer != 0 || d.FileName.isBlank() ? 1 : 0;
         const int32_t members = d.SubDocCt > 0 && d.SubDocCt < id ? d.SubDocCt : 0;
+        // Inner containers come first and keep their members; the outer one
+        // takes the inner container itself.
         for (int32_t m = id - members; m < id; ++m)
-            containerOf[static_cast<std::size_t>(m)] = id;
+            if (containerOf[static_cast<std::size_t>(m)] == 0)
+                containerOf[static_cast<std::size_t>(m)] = id;
     }
     DocInfo held;
     for (int32_t id = 1; id <= count; ++id) {
@@ -148,10 +151,10 @@ int IndexToMerge::mergeDocs(TextDB &target, std::ostream &cancelList, IndexMerge
             if (target.putDocInfo(targetId, d, true) != 0)
                 return -1;
             target.info.docCount = targetId;
-            if (containerOf[i] != 0)
-                ++membersAdded[static_cast<std::size_t>(containerOf[i])];
-            else if (target.putNameKey(d) != 0)
+            if (containerOf[i] == 0 && target.putNameKey(d) != 0)
                 return -1;
+            for (int32_t c = containerOf[i]; c != 0; c = containerOf[static_cast<std::size_t>(c)])
+                ++membersAdded[static_cast<std::size_t>(c)];
             logDoc("Added", id, d);
         }
         merger.reportDocument(d.FileName.c_str());

@@ -14,6 +14,7 @@
 #include "objects/messages/debuglog.h"
 #include "objects/strings/dstring.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -296,7 +297,10 @@ int64_t TextDB::totalDocSize()
     }
     int64_t total = 0;
     DocInfo d;
-    for (int32_t id = 1; id <= info.docCount; ++id)
+    // A damaged information record may claim more documents than the table
+    // holds; no id past the table's records can be read.
+    const int32_t last = static_cast<int32_t>(std::min<int64_t>(info.docCount, docTable.getRecordCount()));
+    for (int32_t id = 1; id <= last; ++id)
         if (getDocInfo(id, d, true) == 0 && !d.isCancelled)
             total += d.FileSize;
     if (openedTable)

@@ -18,10 +18,20 @@ namespace {
 
 constexpr const char *kWordSeparators = " \r\n";
 
+// Removes the blanks and carriage returns at the end: other white space
+// there may end a word written without quotes.
+void trimLineEnd(XString &line)
+{
+    int32_t n = line.length();
+    while (n > 0 && (line.c_str()[n - 1] == ' ' || line.c_str()[n - 1] == '\r'))
+        --n;
+    line.setLength(n);
+}
+
 // The next line of the file into line, up to its capacity (the rest of
 // an overlong line is dropped; NUL bytes are left out), its line end and
-// trailing white space removed. True when the line was ended by a line
-// feed; false for a last line without one, or at the end of the file.
+// trailing blanks removed. True when the line was ended by a line feed;
+// false for a last line without one, or at the end of the file.
 bool readLine(IOFile &file, XString &line)
 {
     line.clear();
@@ -31,13 +41,13 @@ bool readLine(IOFile &file, XString &line)
         if (file.atEnd())
             break;
         if (c == '\n') {
-            line.trimRight();
+            trimLineEnd(line);
             return true;
         }
         if (c != 0 && line.length() < room)
             line.addChar(static_cast<char>(c));
     }
-    line.trimRight();
+    trimLineEnd(line);
     return false;
 }
 
@@ -51,16 +61,21 @@ bool isWhiteSpace(char c)
 }
 
 // The words joined with blanks, each word that holds white space in
-// double quotes: the reader trims lines and splits them at blanks, so no
-// white space of a word may stand unquoted.
+// double quotes, so that the reader, which splits lines at blanks and
+// trims them, gives it back whole. A word with a double quote in it can
+// hold no blank (no quoted word holds a quote, no other a blank) and goes
+// as it is: the quote is an ordinary character inside a word.
 void setLine(const StringSet &words, XString &line)
 {
     line.clear();
     for (int32_t w = 0; w < words.count(); ++w) {
         const char *word = words.getString(w);
-        bool quoted = false;
-        for (const char *p = word; *p != '\0' && !quoted; ++p)
-            quoted = isWhiteSpace(*p);
+        bool quoted = std::strchr(word, '"') == nullptr;
+        if (quoted) {
+            quoted = false;
+            for (const char *p = word; *p != '\0' && !quoted; ++p)
+                quoted = isWhiteSpace(*p);
+        }
         if (w > 0)
             line << ' ';
         if (quoted)

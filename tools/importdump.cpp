@@ -14,6 +14,8 @@
 //     --filetypes=PATH   a file type table (FILETYPE.DAT) to load
 //
 // Bytes below 32 (other than in words) and from 127 up are shown as <hh>.
+#include "api/report/importsearchreport.h"
+#include "api/searchreportviewer.h"
 #include "import/builtin/builtinviewers.h"
 #include "import/engineservices.h"
 #include "import/fieldmarker.h"
@@ -70,11 +72,19 @@ bool optionValue(const char *arg, const char *name, const char *&value)
     return true;
 }
 
+// The stand-in services with the engine's search-report importer, so that
+// a report is read as the engine reads it.
+class DumpServices : public DefaultEngineServices {
+public:
+    void registerSearchReportViewer() override { ::registerSearchReportViewer(makeSearchReportImport); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    DefaultEngineServices &services = defaultImportServices();
+    static DumpServices services;
+    setImportServices(&services);
     const char *fieldsFile = nullptr;
     const char *fileTypes = nullptr;
     std::vector<std::string> types;

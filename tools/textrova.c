@@ -61,6 +61,8 @@ typedef struct Options {
     int binaryFiles;      /* the engine's binaryFiles value */
     int json;             /* results as one JSON object */
     int verbose;          /* name every file passed over */
+    const char *htmlDir;  /* --html: the folder of the converted pages */
+    const char *report;   /* --report: the search report to write */
     char *request;        /* the words after the options, joined by blanks */
     const char *script;   /* --script: the script file to run */
 } Options;
@@ -136,6 +138,18 @@ static int setVerbose(Options *options, const char *value)
     return 0;
 }
 
+static int setHtml(Options *options, const char *value)
+{
+    options->htmlDir = value;
+    return 0;
+}
+
+static int setReport(Options *options, const char *value)
+{
+    options->report = value;
+    return 0;
+}
+
 static int setScript(Options *options, const char *value)
 {
     options->script = value;
@@ -181,6 +195,14 @@ static const OptionSpec kOptions[] = {
      "TEXTROVA SCRIPT) and print its output lines; the whole output, with\n"
      "the listings sent to it, goes to FILE's log beside it (FILE.log)\n"},
     {"verbose", 'v', NULL, setVerbose, "name every file that indexing left out or could not read\n"},
+    {"html", 0, "DIR", setHtml,
+     "convert each document listed to HTML with its hits in bold, into\n"
+     "DIR/RANK.html (DIR is made when missing), and print each page's path\n"
+     "after its document\n"},
+    {"report", 0, "FILE", setReport,
+     "write a search report of the documents found into FILE: every\n"
+     "document with the 30 words around each of its hits, the hits' lines\n"
+     "marked; textrova reads it back as a document (a \"Search Report\")\n"},
     {"help", 'h', NULL, setHelp, "print this help and exit\n"},
     {"version", 0, NULL, setVersion, "print the engine's version and exit\n"},
 };
@@ -865,10 +887,31 @@ static void printJsonDate(const trvFileDate *date)
            date->second);
 }
 
+/* Converts the listed document to DIR/RANK.html with its stored hits in
+ * bold; the page's path in page. 0, or -1 when it could not be converted. */
+static int convertListed(const trvRetrievedFileItem *item, long rank, const char *htmlDir, char *page,
+                         size_t pageSize)
+{
+    trvFileConvertJob convert;
+    int16_t result = -1;
+    if (snprintf(page, pageSize, "%s/%ld.html", htmlDir, rank) >= (int)pageSize)
+        return -1;
+    memset(&convert, 0, sizeof convert);
+    convert.structSize = sizeof convert;
+    convert.inputFile = item->FileName;
+    convert.outputFile = page;
+    convert.outputFormat = trvFormatHTML;
+    convert.hits = item->HitPosCount > 0 ? item->HitPos : NULL;
+    convert.hitCount = item->HitPosCount > 0 && item->HitPosCount <= trvMaxHitPositions ? item->HitPosCount : 0;
+    trvsConvertFile(&convert, &result);
+    return result == 0 ? 0 : -1;
+}
+
 static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *table, const Options *options,
-                         const char *request, const HostState *state)
+                         const char *request, const HostState *state, const char *htmlDir)
 {
     int32_t i, shown = 0;
+    char page[PATH_MAX];
     if (options->json) {
         printf("{\"request\": ");
         printJsonText(request);
@@ -881,16 +924,29 @@ static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *t
             continue;
         item = &table->fileTable[at];
         ++shown;
+        const int converted = htmlDir != NULL && convertListed(item, (long)shown, htmlDir, page, sizeof page) == 0;
         if (options->json) {
             printf("%s\n  {\"rank\": %ld, \"score\": %lu, \"hits\": %lu, \"name\": ", shown > 1 ? "," : "",
                    (long)shown, (unsigned long)item->Score, (unsigned long)item->HitCount);
             printJsonText(item->FileName);
             printf(", \"size\": %lu, \"date\": ", (unsigned long)item->FileSize);
             printJsonDate(&item->ModDate);
+            if (htmlDir != NULL) {
+                printf(", \"html\": ");
+                if (converted)
+                    printJsonText(page);
+                else
+                    printf("null");
+            }
             putchar('}');
         } else {
             printf("%4ld  %8lu  %6lu  ", (long)shown, (unsigned long)item->Score, (unsigned long)item->HitCount);
             printText(stdout, item->FileName);
+            if (htmlDir != NULL) {
+                fputs(converted ? "  " : "  (not converted)", stdout);
+                if (converted)
+                    printText(stdout, page);
+            }
             putchar('\n');
         }
     }
@@ -907,8 +963,48 @@ static void printResults(const trvSearchJob *job, const trvRetrievedFileTable *t
     printf("%ld documents, %ld hits\n", (long)job->fileCount, (long)job->hitCount);
 }
 
+/* Makes the search report of the results file through a script of the
+ * engine's (its REPORT command, 30 words around each hit). 0 or -1. */
+static int makeReport(const char *privateDir, const char *results, const char *report)
+{
+    char script[PATH_MAX];
+    FILE *f;
+    int16_t result = -1;
+    struct stat st;
+    if (snprintf(script, sizeof script, "%s/report.scr", privateDir) >= (int)sizeof script)
+        return -1;
+    f = fopen(script, "w");
+    if (f == NULL)
+        return -1;
+    fprintf(f, "TEXTROVA SCRIPT\nREPORT %s %s 30\n", results, report);
+    if (fclose(f) != 0)
+        return -1;
+    remove(report);
+    trvsRunScript(script, &result);
+    return result == 0 && stat(report, &st) == 0 ? 0 : -1;
+}
+
+/* The search again, every document found kept in a results file (the
+ * table holds the best ones alone). 0 or -1. */
+static int saveResults(const trvSearchJob *listed, const char *resultsFile)
+{
+    trvSearchJob job;
+    int16_t result = -1;
+    memcpy(&job, listed, sizeof job);
+    job.pReportCallBack = NULL;
+    job.pReportData = NULL;
+    job.output.listingFlags = 0;
+    job.resultsBuffer = NULL;
+    job.maxFilesToRetrieve = 0;
+    if (setField(job.output.resultsName, sizeof job.output.resultsName, resultsFile) != 0)
+        return -1;
+    trvsDoSearchJob(&job, &result);
+    return job.fileCount == listed->fileCount ? 0 : -1;
+}
+
 /* The search job over one index; `request` is in Windows-1252. */
-static int searchIndex(const char *indexDir, const char *request, const Options *options, HostState *state)
+static int searchIndex(const char *indexDir, const char *request, const Options *options, HostState *state,
+                       const char *privateDir, const char *htmlDir, const char *resultsFile, const char *report)
 {
     trvSearchJob job;
     trvRetrievedFileTable table;
@@ -954,8 +1050,22 @@ static int searchIndex(const char *indexDir, const char *request, const Options 
     } else if (state->failed) {
         status = kExitFailure;
     } else {
-        printResults(&job, &table, options, request, state);
-        status = job.fileCount > 0 ? kExitFound : kExitNotFound;
+        const int reported = report != NULL && saveResults(&job, resultsFile) == 0 &&
+                             makeReport(privateDir, resultsFile, report) == 0;
+        printResults(&job, &table, options, request, state, htmlDir);
+        if (report != NULL && !reported) {
+            fputs("textrova: the search report could not be written to ", stderr);
+            printText(stderr, report);
+            fputc('\n', stderr);
+            status = kExitFailure;
+        } else {
+            if (reported && !options->json) {
+                fputs("report: ", stdout);
+                printText(stdout, report);
+                putchar('\n');
+            }
+            status = job.fileCount > 0 ? kExitFound : kExitNotFound;
+        }
     }
     free(table.fileTable);
     free(table.sortOrder);
@@ -972,7 +1082,33 @@ typedef struct RunFolders {
     char index[PATH_MAX];      /* the index folder, whole */
     char privateDir[PATH_MAX]; /* empty until made */
     int privateLock;           /* held while the run lives */
+    char htmlDir[PATH_MAX];    /* --html, whole; empty without it */
+    char report[PATH_MAX];     /* --report, whole; empty without it */
+    char results[PATH_MAX];    /* the results file the report is made of */
 } RunFolders;
+
+/* The path made whole against the current folder (which the engine's start
+ * changes). 0, or -1 when it does not fit. */
+static int wholePath(char *out, size_t size, const char *path)
+{
+    char here[PATH_MAX];
+    if (path[0] == '/')
+        return snprintf(out, size, "%s", path) < (int)size ? 0 : -1;
+    if (getcwd(here, sizeof here) == NULL)
+        return -1;
+    return snprintf(out, size, "%s/%s", here, path) < (int)size ? 0 : -1;
+}
+
+/* A path that a script line can carry as one word: no blank, quote or
+ * control character, so that nothing of it can become a command. */
+static int isScriptWord(const char *path)
+{
+    const unsigned char *p;
+    for (p = (const unsigned char *)path; *p != '\0'; ++p)
+        if (*p <= ' ' || *p == '"' || *p == 127)
+            return 0;
+    return path[0] != '\0';
+}
 
 /* This user's folder under TMPDIR into work, and the run's own private
  * folder in it, made and locked. 0, or -1 after the message. */
@@ -1004,10 +1140,29 @@ static int prepareFolders(const Options *options, RunFolders *run)
         fprintf(stderr, "textrova: no folder %s\n", options->folder);
         return -1;
     }
+    if (options->htmlDir != NULL) {
+        if (wholePath(run->htmlDir, sizeof run->htmlDir, options->htmlDir) != 0 ||
+            (makeFolder(run->htmlDir) != 0 && !isFolder(run->htmlDir)) || !isFolder(run->htmlDir)) {
+            fprintf(stderr, "textrova: cannot make the folder %s\n", options->htmlDir);
+            return -1;
+        }
+    }
+    if (options->report != NULL) {
+        if (wholePath(run->report, sizeof run->report, options->report) != 0 || !isScriptWord(run->report)) {
+            fprintf(stderr, "textrova: --report takes a path without blanks, quotes or control characters\n");
+            return -1;
+        }
+    }
     /* The engine's own files and, by default, the index live in a folder
      * of this user's, never in the folder searched. */
     if (makePrivateFolder(run, work, sizeof work) != 0)
         return -1;
+    if (run->report[0] != '\0' &&
+        (snprintf(run->results, sizeof run->results, "%s/SRCH1.SRS", run->privateDir) >= (int)sizeof run->results ||
+         !isScriptWord(run->results))) {
+        fprintf(stderr, "textrova: TMPDIR must be a path without blanks for --report\n");
+        return -1;
+    }
     if (snprintf(indexDir, sizeof indexDir, "%s/index-%08lx", work, folderKey(run->folder)) >=
         (int)sizeof indexDir) {
         fprintf(stderr, "textrova: TMPDIR is too long\n");
@@ -1092,7 +1247,9 @@ static int runSearch(const Options *options)
                     state.filesDone);
         status = kExitInterrupted;
     } else {
-        status = searchIndex(run.index, request, options, &state);
+        status = searchIndex(run.index, request, options, &state, run.privateDir,
+                             run.htmlDir[0] != '\0' ? run.htmlDir : NULL, run.report[0] != '\0' ? run.results : NULL,
+                             run.report[0] != '\0' ? run.report : NULL);
     }
     trvsDoShutDown(&result);
 done:

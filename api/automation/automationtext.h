@@ -52,7 +52,7 @@ private:
 // characters; empty for null or a text whose memory cannot be read.
 std::string ansiFromBSTR(const trvOLECHAR *text, int32_t maxLength);
 
-// The SDK name of an automation error code, "Unknown" for others; a code
+// The standard name of an automation error code, "Unknown" for others; a code
 // that is not listed is looked up again by its low 16 bits.
 const char *hresultName(int32_t code);
 

@@ -428,9 +428,8 @@ void addProperty(std::string &out, const char *name, const std::string &value)
 
 std::string readableText(const char *text)
 {
-    if (text == nullptr || isBadStringPtr(text, 4096))
-        return std::string();
-    return std::string(text, strnlen(text, 4096));
+    const int32_t length = text != nullptr ? checkedTextLength(text, 4096) : -1;
+    return length >= 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
 }
 
 }  // namespace
@@ -465,17 +464,17 @@ void propertiesText(const trvSearchNotificationItem &item, std::string &out)
     // The stored fields: name, value, name, value ... ended by an empty text.
     const char *field = item.UserFields;
     int32_t used = 0;
-    while (field != nullptr && !isBadStringPtr(field, kMaxFieldBytes - used)) {
-        const std::size_t nameLength = strnlen(field, static_cast<std::size_t>(kMaxFieldBytes - used));
-        if (nameLength == 0 || used + static_cast<int32_t>(nameLength) + 1 >= kMaxFieldBytes)
+    while (field != nullptr) {
+        const int32_t name = checkedTextLength(field, kMaxFieldBytes - used);
+        if (name <= 0 || used + name + 1 >= kMaxFieldBytes)
             break;
+        const std::size_t nameLength = static_cast<std::size_t>(name);
         const char *value = field + nameLength + 1;
-        used += static_cast<int32_t>(nameLength) + 1;
-        if (isBadStringPtr(value, kMaxFieldBytes - used))
+        used += name + 1;
+        const int32_t valueRead = checkedTextLength(value, kMaxFieldBytes - used);
+        if (valueRead <= 0)
             break;
-        const std::size_t valueLength = strnlen(value, static_cast<std::size_t>(kMaxFieldBytes - used));
-        if (valueLength == 0)
-            break;
+        const std::size_t valueLength = static_cast<std::size_t>(valueRead);
         addProperty(out, std::string(field, nameLength).c_str(), std::string(value, valueLength));
         used += static_cast<int32_t>(valueLength) + 1;
         field = value + valueLength + 1;

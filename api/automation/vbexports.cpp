@@ -72,7 +72,7 @@ void destroyInstance()
 
 const char *firstText(const char *textList)
 {
-    return textList != nullptr && !isBadStringPtr(textList, kLongTextBound) ? textList : "";
+    return textList != nullptr && isGoodText(textList, kLongTextBound) ? textList : "";
 }
 
 void vbShowError(void *userData, const char *textList)
@@ -513,7 +513,8 @@ TRV_EXPORT void trvvbVersion(VbVersion *version)
 TRV_EXPORT void trvvbDebugLog(const char *logName)
 {
     guarded([&] {
-        if (logName != nullptr && isBadPathPtr(logName))
+        // Measured no further than checked: a name without its NUL is none.
+        if (logName != nullptr && !isGoodText(logName, kPathBound))
             return;
         logText("trvvbDebugLog: ", logName);
         std::string lower = boundedText(logName, kPathBound);

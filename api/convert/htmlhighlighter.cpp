@@ -17,21 +17,6 @@ bool isBlank(const std::string &text)
     return true;
 }
 
-// The code the reader acts on: a few names outside the tag map stand for
-// table cells and blocks.
-int32_t readerCode(const HtmlTag &tag)
-{
-    if (tag.code() != HtmlCode::kUnknown)
-        return tag.code();
-    const char *name = tag.name();
-    if (std::strcmp(name, "TH") == 0)
-        return HtmlCode::kTd;
-    for (const char *block : {"DIV", "TABLE", "CAPTION", "BLOCKQUOTE"})
-        if (std::strcmp(name, block) == 0)
-            return HtmlCode::kTr;
-    return HtmlCode::kUnknown;
-}
-
 // The parser hands values over decoded into the engine's code page,
 // whatever the document's own encoding; as character references the
 // letters beyond ASCII read the same in any page.

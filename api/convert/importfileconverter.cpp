@@ -58,9 +58,12 @@ void ImportFileConverter::renderLine(const TextLine &line)
         pageBreak();
         return;
     }
-    pending_.assign(static_cast<std::size_t>(std::max<int16_t>(line.indent, 0)), ' ');
+    // The record is packed: its fields are read by value.
+    const int32_t indent = line.indent;
+    const int32_t length = line.length;
+    pending_.assign(static_cast<std::size_t>(std::max(indent, 0)), ' ');
     const uint8_t *t = line.text;
-    const int32_t n = std::min<int32_t>(std::max<int16_t>(line.length, 0), TextLine::kTextSize - 1);
+    const int32_t n = std::min(std::max(length, 0), TextLine::kTextSize - 1);
     for (int32_t i = 0; i <= n; ++i) {
         const uint8_t c = i < n ? t[i] : 0;
         if (c >= TextCode::kFirstText) {

@@ -78,16 +78,8 @@ int ImportSearchReport::readLine()
     if (source_ == nullptr || !sound_)
         return -1;
     const auto remain = [this] { return source_->position() < source_->getLength(); };
-    if (!remain()) {
-        // The formatter may still hold input of a broken line, and the end
-        // of the text still needs its end-of-document line.
-        if (format_.endReached())
-            return -1;
-        format_.startLine();
-        if (!format_.lineDone())
-            format_.putChar(0);
-        return format_.endReached() ? -1 : 0;
-    }
+    if (!remain())
+        return format_.finishInput();
     format_.startLine();
     while (!format_.lineDone()) {
         const int byte = remain() ? source_->nextByte() : -1;

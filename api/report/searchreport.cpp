@@ -39,7 +39,9 @@ int makeReportFromItems(SearchResultsFile &results, const char *reportPath, int3
     // A report over its own results file would copy the file onto itself.
     if (sameFile(source, reportPath) || std::string(source) == reportPath)
         return writeRefused(reportPath);
-    if (results.getDataFile() != nullptr)
+    // Only what the caller wrote and did not flush yet: a results file open
+    // for reading has nothing to write, and writing it would fail.
+    if (results.getDataFile() != nullptr && results.getDataFile()->isModified())
         results.getDataFile()->flush();
     if (copyFile(reportPath, source, nullptr, nullptr) != 0)
         return writeRefused(reportPath);

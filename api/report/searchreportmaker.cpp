@@ -158,9 +158,12 @@ int SearchReportMaker::reportDocument(int32_t offset)
 
 void SearchReportMaker::writeLinkLine(const std::string &visible, const TextLink &link, int32_t word)
 {
+    // The target: the document at the word (setting a position clears a
+    // link, so the names come after it).
     TextLink target;
-    target = link;
     target.setPosition(word);
+    target.fileName() = link.fileName().c_str();
+    target.altName() = link.altName().c_str();
     XString encoded(4 * XFilename::kCapacity);
     target.format(encoded);
     put(kLinkCode);
@@ -313,7 +316,9 @@ void SearchReportMaker::writeLine(TextLine &line, bool current)
 {
     const bool prefixes = (flags_ & ReportFlag::kNoPrefixes) == 0;
     const char *prefix = !prefixes ? "" : ((line.flags & TextLine::kHasHighlight) != 0 ? "* " : "  ");
-    const int32_t n = std::min<int32_t>(std::max<int16_t>(line.length, 0), TextLine::kTextSize);
+    // The record is packed: its fields are read by value.
+    const int32_t length = line.length;
+    const int32_t n = std::min(std::max(length, 0), TextLine::kTextSize);
     std::string text(reinterpret_cast<const char *>(line.text), static_cast<std::size_t>(n));
     text = text.substr(0, text.find('\0'));
     switch (line.endState) {
@@ -353,7 +358,9 @@ void SearchReportMaker::writeLine(TextLine &line, bool current)
 
 void SearchReportMaker::writePositionHeading(const TextLine &line)
 {
-    const std::string visible = "[" + std::string(pageUnit_.c_str()) + " " + std::to_string(std::max(line.page, 1)) +
+    // A copy: the packed line's field may not be aligned for a reference.
+    const int32_t page = line.page;
+    const std::string visible = "[" + std::string(pageUnit_.c_str()) + " " + std::to_string(std::max(page, 1)) +
                                 " " + paragraphUnit_.c_str() + " " + std::to_string(line.lineInPage) + " ]";
     put('\n');
     writeLinkLine(visible, *link_, line.firstWord);

@@ -1,6 +1,5 @@
 #include "api/script/scriptrunner.h"
 
-#include "api/dllinterface.h"
 #include "api/script/indexjobeditor.h"
 #include "api/script/scriptparams.h"
 #include "api/script/scriptparser.h"
@@ -506,14 +505,10 @@ int ScriptRunner::runIndexJob(int32_t code)
     }
     timeStamp("Begin ", label);
     editor.cancelFlag = 0;
-    lastErrorText().clear();
     int16_t result = -1;
     trvsDoIndexJob(&editor, &result);
     timeStamp("Done ", label);
     editor.clearActions();
-    // A part of the job the engine lacks is refused before it runs.
-    if (result != 0 && std::strncmp(lastErrorText().c_str(), "Not available: ", 15) == 0)
-        output(lastErrorText().c_str());
     if (editor.cancelFlag != 0) {
         // A cancel is the user's, not a failure of the command.
         output(kAborted);
@@ -530,13 +525,7 @@ int ScriptRunner::runVerify()
     printf1("Verifying index:   %s", editor.indexName);
     printf1("                   %s", editor.indexPath);
     timeStamp("Begin verifying index");
-    XString missing;
-    const int result = ScriptService::verifyIndex(editor.indexPath, missing);
-    if (result == ScriptService::kNotAvailable) {
-        output(missing.c_str());
-        return -1;
-    }
-    testResult(result == 0);
+    testResult(ScriptService::verifyIndex(editor.indexPath) == 0);
     timeStamp("Done verifying index");
     return 0;
 }
@@ -718,18 +707,22 @@ int ScriptRunner::runList()
         const ScriptService::Listing listing = kind == ScriptCode::kInfo    ? ScriptService::Listing::kInfo
                                                : kind == ScriptCode::kFiles ? ScriptService::Listing::kFiles
                                                                             : ScriptService::Listing::kWords;
-        XString missing;
-        const int result = ScriptService::listIndex(listing, editor.indexPath, flags, pattern, out, missing);
+        const int result = ScriptService::listIndex(listing, editor.indexPath, flags, pattern, out);
         out.close();
-        if (result == ScriptService::kNotAvailable) {
-            output(missing.c_str());
-            return -1;
-        }
         return result == 0 ? 0 : -1;
     }
-    case ScriptCode::kMem:
-        writeHeapReport(target.c_str());
+    case ScriptCode::kMem: {
+        if (!(target == logName_)) {
+            writeHeapReport(target.c_str());
+            return 0;
+        }
+        // Into the log the report is appended: replacing the log would
+        // lose the run's lines.
+        XString report(4096);
+        heapStatusText(report);
+        output(report.c_str());
         return 0;
+    }
     case ScriptCode::kText: {
         IOFile out;
         if (!openTarget(out, target.c_str(), append))
@@ -754,20 +747,15 @@ int ScriptRunner::runList()
 int ScriptRunner::runTest()
 {
     const ScriptParser &p = *parser_;
-    XString missing;
     switch (p.subcommand()) {
-    case ScriptCode::kVerify: {
-        const int result = ScriptService::verifyIndex(p.word(2), missing);
-        if (result == ScriptService::kNotAvailable)
-            break;
-        testResult(result != -1);
+    case ScriptCode::kVerify:
+        testResult(ScriptService::verifyIndex(p.word(2)) != -1);
         return 0;
-    }
     case ScriptCode::kReport: {
         XString error(kTextCapacity);
-        const int result = ScriptService::verifyReport(p.word(2), p.word(3), p.word(4), error, missing);
-        if (result == ScriptService::kNotAvailable)
-            break;
+        XFilename report(p.word(2));
+        inWorkFolder(report);
+        const int result = ScriptService::verifyReport(report.c_str(), p.word(3), p.word(4), error);
         testResult(result != -1);
         if (result == -1) {
             XString line(kTextCapacity);
@@ -788,7 +776,9 @@ int ScriptRunner::runTest()
         }
         expected[n] = 0;
         XString error(kTextCapacity);
-        const int result = SearchResultsFile::compareListing(p.word(2), p.word(3), expected, error);
+        XFilename listing(p.word(2));
+        inWorkFolder(listing);
+        const int result = SearchResultsFile::compareListing(listing.c_str(), p.word(3), expected, error);
         testResult(result != -1);
         if (result == -1) {
             XString line(kTextCapacity);
@@ -810,8 +800,6 @@ int ScriptRunner::runTest()
         output("*** Unknown test type ***");
         return 0;
     }
-    output(missing.c_str());
-    return -1;
 }
 
 int ScriptRunner::runReport()
@@ -820,18 +808,18 @@ int ScriptRunner::runReport()
     int32_t context = p.count() > 3 ? static_cast<int32_t>(std::strtol(p.word(3), nullptr, 10)) : 0;
     if (context <= 0)
         context = 30;
+    // Plain names in the work folder, as SET RESULTS takes them.
+    XFilename resultsName(p.word(1));
+    XFilename reportName(p.word(2));
+    inWorkFolder(resultsName);
+    inWorkFolder(reportName);
     SearchResultsFile results;
-    if (results.open(p.word(1), kModeReadShared) != 0) {
+    if (results.open(resultsName.c_str(), kModeRead) != 0) {
         messageHandler.showMsgf(139, p.word(1));
         return -1;
     }
-    XString missing;
-    const int result = ScriptService::makeReport(results, p.word(2), context, missing);
+    const int result = ScriptService::makeReport(results, reportName.c_str(), context);
     results.close();
-    if (result == ScriptService::kNotAvailable) {
-        output(missing.c_str());
-        return -1;
-    }
     return result == 0 ? 0 : -1;
 }
 

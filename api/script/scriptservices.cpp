@@ -1,5 +1,6 @@
 #include "api/script/scriptservices.h"
 
+#include "api/report/searchreport.h"
 #include "index/indexverifytask.h"
 #include "io/iofile.h"
 #include "objects/containers/memblock.h"
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int32_t kEnvironmentStoreSize = 4096;
 
-int notAvailable(XString &missing, const char *name)
-{
-    missing.clear();
-    missing << "Not available: " << name;
-    return ScriptService::kNotAvailable;
-}
-
 MemBlock &environmentStore()
 {
     static MemBlock store(kEnvironmentStoreSize);
@@ -31,9 +25,9 @@ MemBlock &environmentStore()
 
 namespace ScriptService {
 
-int verifyIndex(const char *indexFolder, XString &) { return ::verifyIndex(indexFolder) == 0 ? 0 : -1; }
+int verifyIndex(const char *indexFolder) { return ::verifyIndex(indexFolder) == 0 ? 0 : -1; }
 
-int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out, XString &)
+int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out)
 {
     IndexDumper dumper;
     dumper.flags = flags;
@@ -62,14 +56,14 @@ int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char 
     return 0;
 }
 
-int makeReport(SearchResultsFile &, const char *, int32_t, XString &missing)
+int makeReport(SearchResultsFile &results, const char *reportName, int32_t context)
 {
-    return notAvailable(missing, "SearchResultsFile::makeReport");
+    return makeSearchReport(results, reportName, context, nullptr, 0) == 0 ? 0 : -1;
 }
 
-int verifyReport(const char *, const char *, const char *, XString &, XString &missing)
+int verifyReport(const char *reportName, const char *document, const char *text, XString &error)
 {
-    return notAvailable(missing, "verifyReport");
+    return ::verifyReport(reportName, document, text, error) == 0 ? 0 : -1;
 }
 
 }  // namespace ScriptService

@@ -1,10 +1,7 @@
 // The operations of other parts of the engine that script commands run,
-// each behind one function (verification, the inspector's listings, the
-// search report and its check), and the process-wide store of the
-// environment texts scripts set. An operation the engine does not have yet
-// (the search report and its check) gives kNotAvailable and names itself
-// in `missing` ("Not available: ..."); the runner prints that text and
-// counts the command as failed.
+// each behind one function in the form the runner needs (verification, the
+// inspector's listings, the search report and its check), and the
+// process-wide store of the environment texts scripts set.
 #ifndef API_SCRIPT_SCRIPTSERVICES_H
 #define API_SCRIPT_SCRIPTSERVICES_H
 
@@ -16,27 +13,24 @@ class XString;
 
 namespace ScriptService {
 
-constexpr int kNotAvailable = -2;
-
 // What LIST writes of an index.
 enum class Listing { kInfo, kFiles, kWords };
 
 // Verification of the index in the folder: 0 sound, -1 damaged or not
 // readable.
-int verifyIndex(const char *indexFolder, XString &missing);
+int verifyIndex(const char *indexFolder);
 // The listing of the index in the folder (search/indexdumper.h) with the
 // inspector's option bits (pattern null or a name or word pattern) into
 // out. 0, or -1 after message 1 when the index does not open.
-int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out,
-              XString &missing);
+int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out);
 // The search report of every item of the open results file, with
-// `context` words around each hit. 0 or -1.
-int makeReport(SearchResultsFile &results, const char *reportName, int32_t context, XString &missing);
+// `context` words around each hit (api/report/searchreport.h). 0 or -1
+// (the report's own message shown).
+int makeReport(SearchResultsFile &results, const char *reportName, int32_t context);
 // The check of a search report: 0 when the text stands under the heading
 // of the document (a leading '~': does not), else -1 with the reason in
 // error.
-int verifyReport(const char *reportName, const char *document, const char *text, XString &error,
-                 XString &missing);
+int verifyReport(const char *reportName, const char *document, const char *text, XString &error);
 
 }  // namespace ScriptService
 

@@ -1,8 +1,10 @@
-// HtmlEntityTable: the 70 character entities the HTML parser decodes (lt,
-// gt, amp, quot, reg, nbsp, trade, copy, then the 62 letters of ISO
-// 8859-1), looked up by name, and the reverse index by character that the
-// engine's HTML writers use to escape text. One process-wide table, built
-// once, thread-safely, on first use and only read afterwards.
+// HtmlEntityTable: the 70 character entities the HTML parser decodes by
+// their own rows (lt, gt, amp, quot, reg, nbsp, trade, copy, then the 62
+// letters of ISO 8859-1), looked up by name, and the reverse index by
+// character that the engine's HTML writers use to escape text; beside them
+// the code points of all 252 entities of HTML 4, for the names the rows do
+// not hold. One process-wide table, built once, thread-safely, on first use
+// and only read afterwards.
 #ifndef IMPORT_HTMLENTITYTABLE_H
 #define IMPORT_HTMLENTITYTABLE_H
 
@@ -27,6 +29,10 @@ public:
     // The entity name for the character (a later row wins for a shared
     // code), or null.
     const char *nameOf(unsigned char c) const;
+
+    // The code point of an HTML 4 entity of exactly that name
+    // (case-sensitive), 0 for any other name.
+    static int32_t codeOf(const char *name);
 
     int32_t rowCount() const { return rowCount_; }
     const HtmlEntityRow &row(int32_t i) const { return rows_[i]; } // REQUIRES: 0 <= i < rowCount()

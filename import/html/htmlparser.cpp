@@ -342,8 +342,13 @@ void HtmlParser::decodeEntity(std::string &out, std::string &source)
     // reference's own ';'.
     const bool semicolon = c == ';';
     const int first = source.size() > 1 ? static_cast<unsigned char>(source[1]) : 0;
+    // Any other entity of HTML 4, ended by its ';', gives what its numeric
+    // form gives.
+    const int32_t named = semicolon && isAsciiAlpha(first) ? HtmlEntityTable::codeOf(source.c_str() + 1) : 0;
     if (first == '#') {
         out = referenceByte(referenceValue(source.substr(2)));
+    } else if (named != 0) {
+        out = referenceByte(static_cast<uint32_t>(named));
     } else {
         out = source;
         if (semicolon)

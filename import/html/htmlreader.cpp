@@ -1,7 +1,5 @@
 #include "import/html/htmlreader.h"
 
-#include "import/textencoding.h"
-
 #include "import/builtinviewer.h"
 #include "import/engineservices.h"
 #include "import/html/htmltag.h"
@@ -83,21 +81,6 @@ std::string headerFieldName(const char *tagName)
         name += c;
     }
     return name;
-}
-
-// The tags outside the map that still part words: a header cell is a cell,
-// and these blocks are rows.
-int32_t mappedCode(const HtmlTag &tag)
-{
-    if (tag.code() != HtmlCode::kUnknown)
-        return tag.code();
-    const char *name = tag.name();
-    if (std::strcmp(name, "TH") == 0)
-        return HtmlCode::kTd;
-    for (const char *block : {"DIV", "TABLE", "CAPTION", "BLOCKQUOTE"})
-        if (std::strcmp(name, block) == 0)
-            return HtmlCode::kTr;
-    return HtmlCode::kUnknown;
 }
 
 } // namespace
@@ -245,7 +228,7 @@ void HtmlReader::act(int32_t token)
 {
     const HtmlTag &tag = parser_.tag();
     const bool end = tag.isEndTag();
-    const int32_t code = token == HtmlCode::kUnknown ? mappedCode(tag) : token;
+    const int32_t code = token == HtmlCode::kUnknown ? readerCode(tag) : token;
     switch (code) {
     case HtmlCode::kText: {
         XString run(HtmlParser::kPendingSize);

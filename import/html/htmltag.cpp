@@ -89,3 +89,16 @@ XString &operator<<(XString &out, const HtmlTag &tag)
     }
     return out << '>';
 }
+
+int32_t readerCode(const HtmlTag &tag)
+{
+    if (tag.code() != HtmlCode::kUnknown)
+        return tag.code();
+    const char *name = tag.name();
+    if (std::strcmp(name, "TH") == 0)
+        return HtmlCode::kTd;
+    for (const char *block : {"DIV", "TABLE", "CAPTION", "BLOCKQUOTE"})
+        if (std::strcmp(name, block) == 0)
+            return HtmlCode::kTr;
+    return HtmlCode::kUnknown;
+}

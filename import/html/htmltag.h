@@ -100,6 +100,12 @@ private:
     StringSet values_;     // as written, entities decoded; "" kept as " "
 };
 
+// The code the HTML reader acts on for a tag: its own, or for a few names
+// outside the map the code of what they stand for (a header cell is a cell;
+// DIV, TABLE, CAPTION and BLOCKQUOTE are rows), so that whatever counts the
+// reader's words parts them at the same tags.
+int32_t readerCode(const HtmlTag &tag);
+
 // Appends the tag as HTML text: "<!-- Comment -->" for a comment, else
 // '<', '/' for an end tag, the name, each attribute as a blank and its
 // name and, when the value is not blank, " = " and the value in double

@@ -123,18 +123,8 @@ void ImportAscii::putControl(uint8_t byte)
 
 int ImportAscii::readLine()
 {
-    if (!bytesRemain()) {
-        // Nothing is left to read, but the formatter may still hold input
-        // carried over from a broken line, and a document that ended exactly
-        // at a line end still needs its end-of-document line (else the line
-        // before would be handed out twice).
-        if (format_.endReached())
-            return -1;
-        format_.startLine();
-        if (!format_.lineDone())
-            format_.putChar(0);
-        return format_.endReached() ? -1 : 0;
-    }
+    if (!bytesRemain())
+        return format_.finishInput();
     format_.startLine();
     const bool runs = encoding_.encoding == TextEncoding::kBytes && bytesAreText() && source_ != nullptr;
     while (!format_.lineDone()) {

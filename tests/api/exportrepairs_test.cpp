@@ -8,6 +8,7 @@
 #include "io/file.h"
 #include "io/openmode.h"
 #include "objects/messages/debuglog.h"
+#include "trvauto.h"
 #include "trvdll.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,7 @@ TEST_F(ExportRepairsTest, EveryTextExportMeasuresOnlyWhatItChecked)
             trvsDebugLog(text);
             trvsDebugLogEx(text, 2);
             tx_DebugLog(text);
+            trvvbDebugLog(text);
             EXPECT_EQ(debugLogIsOn(), logOn);
         }
     }

@@ -9,6 +9,7 @@
 #include "filter/contentfilter.h"
 #include "filter/contentfilterapp.h"
 #include "filter/contentpath.h"
+#include "filter/privatecopies.h"
 
 #include "filter/contentroot.h"
 #include "filter/fakeserver.h"
@@ -167,20 +168,6 @@ TEST(PathStillNames, OnlyTheCheckedFileWithoutLinks)
     EXPECT_EQ(a.ResolvedPath(), "");
 }
 
-// Exchanges two names in one step where the file system can, else in three
-// renames through a third name.
-void Exchange(const std::string &a, const std::string &b)
-{
-#ifdef SYS_renameat2
-    if (syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), 2 /* RENAME_EXCHANGE */) == 0)
-        return;
-#endif
-    const std::string spare = a + ".spare";
-    rename(a.c_str(), spare.c_str());
-    rename(b.c_str(), a.c_str());
-    rename(spare.c_str(), b.c_str());
-}
-
 // The desktop stand-in of the swap test: with the swapper held off, it
 // takes the call as the system's launcher does (only while the path still
 // names the checked file) and looks where the path leads at that moment.
@@ -191,15 +178,18 @@ public:
     bool OpenFile(const std::string &path, const FileIdentity &identity) override
     {
         std::lock_guard<std::mutex> lock(swapLock_);
-        if (path.compare(0, root_.size(), root_) != 0)
-            ++outside;
+        // A private copy, out of the swapper's reach, of the inside file.
+        if (path.compare(0, root_.size(), root_) == 0)
+            ++inRoot;
         if (!PathStillNames(path, identity)) {
             ++stale;
             return false;
         }
-        const std::string real = RealPath(path);
-        if (real.compare(0, root_.size(), root_) != 0)
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ReadAll(fd).find("SECRET") != std::string::npos)
             ++outside;
+        if (fd >= 0)
+            close(fd);
         ++opened;
         return true;
     }
@@ -207,6 +197,7 @@ public:
     std::atomic<int> opened{0};
     std::atomic<int> stale{0};
     std::atomic<int> outside{0};
+    std::atomic<int> inRoot{0};
 
 private:
     std::mutex &swapLock_;
@@ -230,6 +221,9 @@ TEST(ContentFileSwap, NothingOutsideIsSentOrOpened)
     std::mutex swapLock;
     SwapCheckingLauncher launcher(swapLock, files.root());
     theApp.SetLauncher(&launcher);
+    TempContentRoot copyBase;
+    PrivateCopies copies(copyBase.root());
+    theApp.SetCopies(&copies);
 
     auto request = [](const std::string &url, std::string &body) {
         FakeConnection connection;
@@ -273,9 +267,12 @@ TEST(ContentFileSwap, NothingOutsideIsSentOrOpened)
     stop = true;
     swapper.join();
     theApp.SetLauncher(nullptr);
+    theApp.SetCopies(nullptr);
 
     EXPECT_EQ(leaked, 0);
     EXPECT_EQ(launcher.outside, 0);
+    EXPECT_EQ(launcher.inRoot, 0);
+    EXPECT_EQ(launcher.stale, 0);
     EXPECT_GT(swaps, 0);
     RecordProperty("served", served);
     RecordProperty("opened", launcher.opened.load());

@@ -3,13 +3,30 @@
 #ifndef TESTS_FILTER_CONTENTROOT_H
 #define TESTS_FILTER_CONTENTROOT_H
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+// Exchanges two names in one step where the file system can, else in three
+// renames through a third name (the swapper of the swap tests).
+inline void Exchange(const std::string &a, const std::string &b)
+{
+#ifdef SYS_renameat2
+    if (syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), 2 /* RENAME_EXCHANGE */) == 0)
+        return;
+#endif
+    const std::string spare = a + ".spare";
+    std::rename(a.c_str(), spare.c_str());
+    std::rename(b.c_str(), a.c_str());
+    std::rename(spare.c_str(), b.c_str());
+}
 
 class TempContentRoot {
 public:

@@ -11,7 +11,9 @@
 #include "filter/windownotifier.h"
 
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -110,22 +112,31 @@ public:
 
 // Both stand-ins hand each call to `record` (by default kept in `calls`).
 // The launcher keeps the contract of the system's: a path that no longer
-// names the checked file is refused ("stale " + path).
+// names the checked file is refused ("stale " + path). A path beneath
+// `copies` (the private copies' base) is told by the name and the bytes it
+// holds at the call: "copy NAME holding BYTES".
 class RecordingLauncher final : public ShellLauncher {
 public:
     std::function<void(const std::string &)> record;
     std::vector<std::string> calls;
     std::mutex mutex;
+    std::string copies;
 
     bool OpenFile(const std::string &path, const FileIdentity &identity) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         const bool current = PathStillNames(path, identity);
-        const std::string line = (current ? "open " : "stale ") + path;
+        std::string shown = path;
+        if (!copies.empty() && path.compare(0, copies.size(), copies) == 0) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            shown = "copy " + path.substr(path.rfind('/') + 1) + " holding " + bytes;
+        }
+        const std::string line = (current ? "open " : "stale ") + shown;
         if (record)
             record(line);
         else
-            calls.push_back(current ? path : line);
+            calls.push_back(current ? shown : line);
         return current;
     }
 };

@@ -6,6 +6,7 @@
 // inside its own catalogue is refused rather than dead-locked.
 #include "filter/contentfilter.h"
 #include "filter/contentfilterapp.h"
+#include "filter/privatecopies.h"
 
 #include "filter/contentroot.h"
 #include "filter/fakeserver.h"
@@ -49,6 +50,10 @@ TEST(FilterThreads, RequestsWhileTheViewerRegistersAgain)
     RecordingNotifier notifier;
     theApp.SetLauncher(&launcher);
     theApp.SetNotifier(&notifier);
+    // The documents handed to the desktop are copied beside the test's root.
+    TempContentRoot copyBase;
+    PrivateCopies copies(copyBase.root());
+    theApp.SetCopies(&copies);
     ASSERT_EQ(theApp.RegisterSupport(1, &supportA), &supportA);
 
     std::atomic<bool> stop{false};
@@ -101,6 +106,7 @@ TEST(FilterThreads, RequestsWhileTheViewerRegistersAgain)
     registrar.join();
     theApp.SetLauncher(nullptr);
     theApp.SetNotifier(nullptr);
+    theApp.SetCopies(nullptr);
 
     EXPECT_EQ(answered + passed, kThreads * kRequests);
     EXPECT_GT(answered, 0);

@@ -10,6 +10,7 @@
 #include "filter/docentry.h"
 #include "filter/filtersettings.h"
 #include "filter/isapi.h"
+#include "filter/privatecopies.h"
 
 #include "filter/contentroot.h"
 #include "filter/fakeserver.h"
@@ -30,6 +31,8 @@ struct Host {
     FakeCatalog catalog;
     FakeSupport support{files.root(), &catalog};
     RecordingLauncher launcher;
+    TempContentRoot copyBase;
+    PrivateCopies copies{copyBase.root()};
     RecordingNotifier notifier;
 
     Host()
@@ -54,13 +57,14 @@ struct Host {
         };
         theApp.RegisterSupport(1, &support);
         theApp.SetSettings(FilterSettings());
-        // The desktop may be asked to open only files inside the root.
-        launcher.record = [root = files.root()](const std::string &line) {
+        // The desktop may be asked to open only private copies, and never
+        // of a file outside the root.
+        launcher.copies = copyBase.root();
+        theApp.SetCopies(&copies);
+        launcher.record = [](const std::string &line) {
             if (line.compare(0, 5, "open ") != 0)
                 return;
-            std::error_code ignored;
-            const std::string real = std::filesystem::weakly_canonical(line.substr(5), ignored).string();
-            if (real.compare(0, root.size(), root) != 0)
+            if (line.compare(0, 10, "open copy ") != 0 || line.find(kSecret) != std::string::npos)
                 std::abort();
         };
         notifier.record = [](const std::string &) {};

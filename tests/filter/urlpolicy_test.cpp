@@ -6,6 +6,7 @@
 #include "filter/contentfilterapp.h"
 #include "filter/docentry.h"
 #include "filter/isapi.h"
+#include "filter/privatecopies.h"
 
 #include "filter/contentroot.h"
 #include "filter/fakeserver.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +77,17 @@ void PrintTo(const PolicyCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// "{copy:RELATIVE}" becomes what the launcher tells of a private copy of
+// root + RELATIVE: its name and the bytes the file holds.
 std::string Expand(std::string text, const std::string &root)
 {
+    for (size_t at = text.find("{copy:"); at != std::string::npos; at = text.find("{copy:")) {
+        const size_t end = text.find('}', at);
+        const std::string relative = text.substr(at + 6, end - at - 6);
+        std::ifstream in(root + relative, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.replace(at, end + 1 - at, "copy " + relative.substr(relative.rfind('/') + 1) + " holding " + bytes);
+    }
     for (const auto &[mark, value] : {std::pair<std::string, std::string>{"{rootUrl}", "file://" + root},
                                       std::pair<std::string, std::string>{"{root}", root}}) {
         for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
@@ -133,6 +145,8 @@ protected:
         notifier_.record = [this](const std::string &line) { connection_.note(line); };
         theApp.SetLauncher(&launcher_);
         theApp.SetNotifier(&notifier_);
+        launcher_.copies = copyBase_.root();
+        theApp.SetCopies(&copies_);
     }
 
     void TearDown() override
@@ -140,9 +154,12 @@ protected:
         connection_.endOfNetSession();
         theApp.SetLauncher(nullptr);
         theApp.SetNotifier(nullptr);
+        theApp.SetCopies(nullptr);
     }
 
     TempContentRoot files_;
+    TempContentRoot copyBase_;
+    PrivateCopies copies_{copyBase_.root()};
     FakeCatalog catalog_;
     FakeSupport support_{files_.root(), &catalog_};
     RecordingLauncher launcher_;
@@ -196,11 +213,11 @@ const PolicyCase kCases[] = {
     {"OptionsHostFromLivePageIsNotPosted", "http://options.nubix/show", "http://live.nubix/http://evil.example/", kMozilla, "", "", 0, kAnswered, {kEmpty}, kNoEntry, ""},
 
     // Direct host: the desktop opens the local file; the answer is empty.
-    {"DirectCatalogued", "http://direct.nubix/http://www.example.com/images/logo.gif", kViewerPage, kMozilla, "", "", 0, kAnswered, {"open {root}docs/nbx00001/nbx00123.gif", kEmpty}, kNoEntry, ""},
-    {"DirectSingleSlashRepaired", "http://direct.nubix/http:/www.example.com/images/logo.gif", kLocalPage, kMozilla, "", "", 0, kAnswered, {"open {root}docs/nbx00001/nbx00123.gif", kEmpty}, kNoEntry, ""},
-    {"DirectReplacementUrl", "http://direct.nubix/http://www.example.com/moved.txt", kViewerPage, kMozilla, "", "", 0, kAnswered, {"open {root}moved/here.txt", kEmpty}, kNoEntry, ""},
-    {"DirectBareDomain", "http://direct.nubix/http://content.nubix/manuals/guide.txt", kViewerPage, kMozilla, "", "", 0, kAnswered, {"open {root}manuals/guide.txt", kEmpty}, kNoEntry, ""},
-    {"DirectRelativePath", "http://direct.nubix/readme.txt", kViewerPage, kMsie3, "", "", 0, kAnswered, {"open {root}readme.txt", kOldEmpty}, kNoEntry, ""},
+    {"DirectCatalogued", "http://direct.nubix/http://www.example.com/images/logo.gif", kViewerPage, kMozilla, "", "", 0, kAnswered, {"open {copy:docs/nbx00001/nbx00123.gif}", kEmpty}, kNoEntry, ""},
+    {"DirectSingleSlashRepaired", "http://direct.nubix/http:/www.example.com/images/logo.gif", kLocalPage, kMozilla, "", "", 0, kAnswered, {"open {copy:docs/nbx00001/nbx00123.gif}", kEmpty}, kNoEntry, ""},
+    {"DirectReplacementUrl", "http://direct.nubix/http://www.example.com/moved.txt", kViewerPage, kMozilla, "", "", 0, kAnswered, {"open {copy:moved/here.txt}", kEmpty}, kNoEntry, ""},
+    {"DirectBareDomain", "http://direct.nubix/http://content.nubix/manuals/guide.txt", kViewerPage, kMozilla, "", "", 0, kAnswered, {"open {copy:manuals/guide.txt}", kEmpty}, kNoEntry, ""},
+    {"DirectRelativePath", "http://direct.nubix/readme.txt", kViewerPage, kMsie3, "", "", 0, kAnswered, {"open {copy:readme.txt}", kOldEmpty}, kNoEntry, ""},
     {"DirectParentSegment", "http://direct.nubix/../outside/secret.txt", kViewerPage, kMozilla, "", "", 0, kAnswered, {kEmpty}, kNoEntry, ""},
     {"DirectEscapedParentSegment", "http://direct.nubix/%2E%2e/outside/secret.txt", kViewerPage, kMozilla, "", "", 0, kAnswered, {kEmpty}, kNoEntry, ""},
     {"DirectBackslashParentSegment", "http://direct.nubix/docs\\..\\..\\outside\\secret.txt", kViewerPage, kMozilla, "", "", 0, kAnswered, {kEmpty}, kNoEntry, ""},
@@ -461,8 +478,11 @@ TEST_F(UrlPolicy, SurvivesRandomRequests)
         connection.endOfNetSession();
         EXPECT_EQ(connection.slotEntry(), nullptr);
     }
-    for (const std::string &line : opened)
-        EXPECT_EQ(line.rfind("open " + files_.root(), 0), 0u) << line;
+    // Every file handed over is a private copy, never of the outside file.
+    for (const std::string &line : opened) {
+        EXPECT_EQ(line.rfind("open copy ", 0), 0u) << line;
+        EXPECT_EQ(line.find("holding secret"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
@@ -583,7 +603,7 @@ TEST_F(UrlPolicy, DirectHostOpensDocumentsOnly)
         connection_.set("url", std::string("http://direct.nubix/launch/") + name);
         connection_.set("Referer:", kViewerPage);
         EXPECT_EQ(connection_.preprocHeaders(), kAnswered) << name;
-        expected.push_back("open " + files_.root() + "launch/" + name);
+        expected.push_back(std::string("open copy ") + name + " holding document");
         expected.push_back(kEmpty);
     }
     EXPECT_EQ(connection_.transcript(), expected);

@@ -1,11 +1,13 @@
 """Writes tests/import/htmlentitycases.h: entity texts and the bytes Python's
 html.unescape gives for them, mapped to Windows-1252 by the rule of
 platform/gen_codepages.py (the page's byte, else the unaccented letter, else
-'?'), except where the reader keeps forms of its own, listed in OWN.
+'?'), except where the reader keeps forms of its own, listed in OWN; among
+them every entity of HTML 4.
 
 Run: python3 tests/import/gen_htmlentitycases.py > tests/import/htmlentitycases.h
 """
 import html
+import html.entities
 import importlib.util
 import os
 
@@ -24,7 +26,10 @@ LETTERS = ('Aacute Agrave Acirc Atilde Aring Auml AElig Ccedil Eacute Egrave Eci
 # The reader's own forms: what it gives where html.unescape differs.
 OWN = {
     '&reg;': b'(r)', '&trade;': b'(tm)', '&copy;': b'(c)', '&nbsp;': b' ',
-    '&hellip;': b'&hellip;', '&euro;': b'&euro;', '&Amp;': b'&Amp;', '&foo;': b'&foo;',
+    '&Amp;': b'&Amp;', '&foo;': b'&foo;', '&notanentity;': b'&notanentity;',
+    # A name beyond the reader's own rows needs its ';' (html.unescape
+    # takes the start of this one for the legacy 'not').
+    '&notin': b'&notin',
     '&#0;': b' ', '&#;': b' ', '&#x;': b' ', '&#x10FFFF;': b'?',
 }
 
@@ -42,8 +47,17 @@ def cases():
               '&#233abc', '&#x41g', '&#32;', '& b', '&;', '&&amp;', 'R&D']
     texts += ['&#%d;' % v for v in range(128, 160) if v not in pages.UNDEFINED_1252]
     texts += ['&#%d' % v for v in (150, 151, 160, 255)]
+    # Every entity of HTML 4 (html.entities' name2codepoint holds their 252
+    # names), with its ';' and, for a few, without.
+    texts += ['&%s;' % n for n in sorted(html.entities.name2codepoint)]
+    texts += ['&hellip', '&rsquo', '&notin']
+    texts += ['bash&rsquo;s', '&euro;5', '&Alpha;&alpha;']
     texts += list(OWN)
+    seen = set()
     for t in texts:
+        if t in seen:
+            continue
+        seen.add(t)
         yield t, OWN.get(t, ansi(html.unescape(t)))
 
 

@@ -7,6 +7,7 @@
 
 #include "compressfixture.h"
 #include "fakehost.h"
+#include "import/docinfo.h"
 #include "index/indexbackup.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,38 @@ TEST_F(IndexCompressorTest, AHostCancelInEachStageLeavesTheIndexAsItWas)
             EXPECT_FALSE(fs::exists(folder + "/TMP"));
         }
     }
+}
+
+TEST_F(IndexCompressorTest, AContainerCountsTheMembersThatStay)
+{
+    // An archive's records as the indexer stores them, behind the texts:
+    // three members, then the container with their count.
+    int32_t container = 0;
+    {
+        TextDB db;
+        ASSERT_EQ(db.openIndex(folder.c_str(), kIndexModeUpdate, kIndexContentMask), 0);
+        const std::string zip = dir.file("a.zip");
+        for (int32_t i = 0; i <= 3; ++i) {
+            DocInfo d;
+            const std::string name = i < 3 ? zip + ">" + std::to_string(i) + "|m" + std::to_string(i) + ".txt" : zip;
+            d.FileName = name.c_str();
+            d.ShortName = name.substr(name.rfind(i < 3 ? '|' : '/') + 1).c_str();
+            d.PathId = db.getPathId(name.c_str());
+            d.SubDocCt = i < 3 ? 0 : 3;
+            container = ++db.info.docCount;
+            ASSERT_EQ(db.putDocInfo(container, d, true), 0);
+            if (i == 3)
+                ASSERT_EQ(db.putNameKey(d), 0);
+        }
+        db.close(kIndexWhole);
+    }
+    // One member gone on its own, and a document before the archive.
+    cancel(folder, {container - 2, container - 4});
+    ASSERT_EQ(compress(folder), 0);
+    const IndexDump after = dumpIndex(folder);
+    ASSERT_EQ(after.docCount, container - 2);
+    EXPECT_EQ(after.records.back().subDocs, 2);
+    EXPECT_EQ(after.records.back().fileName, dir.file("a.zip"));
 }
 
 TEST(IndexCompressorStageTest, StagePercents)

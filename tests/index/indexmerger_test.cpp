@@ -264,6 +264,22 @@ TEST_F(IndexMergerTest, ListsThatNameAFolderTwiceAreRefused)
     }
 }
 
+TEST_F(IndexMergerTest, ASourceThatDoesNotOpenLeavesTheTargetAsItWas)
+{
+    const std::string t = dir.file("t"), a = dir.file("a");
+    ASSERT_EQ(indexFiles(t, range(0, 10)), 0);
+    ASSERT_EQ(indexFiles(a, range(10, 20)), 0);
+    TextDB::CKF(t.c_str());
+    const auto bytes = indexBytes(t);
+    EXPECT_EQ(merge({t, a, dir.file("nothing here")}, 0), -1);
+    const auto now = indexBytes(t);
+    for (const auto &[name, content] : now)
+        if (bytes.count(name) == 0 || bytes.at(name) != content)
+            ADD_FAILURE() << name << (bytes.count(name) == 0 ? " is new" : " changed");
+    EXPECT_TRUE(indexBytes(t) == bytes);
+    EXPECT_FALSE(fs::exists(t + "/INDEX_X.IX"));
+}
+
 struct Stopper {
     int32_t reports = 0;
     int32_t stopAt = 1;
@@ -374,6 +390,54 @@ TEST_F(IndexMergerTest, ContainerMembersGoAndStayWithTheirContainer)
     ASSERT_EQ(merge({t, b}, 0), 0);
     ASSERT_EQ(indexFiles(all, {tar}, false), 0);
     EXPECT_EQ(firstDifference(comparable(t), comparable(all)), "");
+}
+
+TEST_F(IndexMergerTest, NestedContainersKeepTheirMemberCounts)
+{
+    // The records as the indexer stores an archive inside an archive: the
+    // members first, each container after them with their count (the outer
+    // one counting the inner container and its members); only documents
+    // outside any container have name keys.
+    const std::string t = dir.file("t"), a = dir.file("a");
+    ASSERT_EQ(indexFiles(t, {files[0]}), 0);
+    ASSERT_EQ(indexFiles(a, {files[1]}), 0);
+    const std::string outer = dir.file("outer.zip");
+    const std::string inner = outer + ">0|inner.zip";
+    struct Stored {
+        std::string name;
+        int32_t subDocs;
+        bool member;
+    };
+    const Stored stored[] = {{inner + ">0|m1.txt", 0, true}, {inner + ">1|m2.txt", 0, true}, {inner, 2, true},
+                             {outer + ">1|m3.txt", 0, true}, {outer, 4, false}};
+    {
+        TextDB db;
+        ASSERT_EQ(db.openIndex(a.c_str(), kIndexModeUpdate, kIndexContentMask), 0);
+        for (const Stored &r : stored) {
+            DocInfo d;
+            d.FileName = r.name.c_str();
+            d.DisplayName = d.FileName;
+            d.ShortName = r.name.substr(r.name.rfind(r.member ? '|' : '/') + 1).c_str();
+            d.PathId = db.getPathId(r.name.c_str());
+            d.SubDocCt = r.subDocs;
+            d.ModDate.setNow();
+            const int32_t id = ++db.info.docCount;
+            ASSERT_EQ(db.putDocInfo(id, d, true), 0);
+            if (!r.member)
+                ASSERT_EQ(db.putNameKey(d), 0);
+        }
+        db.close(kIndexWhole);
+    }
+    ASSERT_EQ(merge({t, a}, 0), 0);
+    IndexDump after = dumpIndex(t);
+    ASSERT_EQ(after.docCount, 7);
+    EXPECT_EQ(after.records[4].subDocs, 2);   // the inner archive, id 5
+    EXPECT_EQ(after.records[6].subDocs, 4);   // the outer one, id 7
+    EXPECT_EQ(after.names.size(), 3u);
+    // Merged again: the outer archive is there with its date, so all five
+    // records stay out, members of both levels with it.
+    ASSERT_EQ(merge({t, a}, 0), 0);
+    EXPECT_EQ(dumpIndex(t).docCount, 7);
 }
 
 TEST_F(IndexMergerTest, FieldWordsTakeTheTargetsFieldIds)

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -315,6 +317,106 @@ TEST_F(IndexRepairsTest, AnAddFromAFolderThatIsNotThereFails)
         EXPECT_EQ(live(), (std::vector<std::string>{"a.txt"}));
         std::filesystem::remove(docs + "/b.txt");
     }
+}
+
+// The host's data source: one document of many distinct words.
+struct OneDocumentSource {
+    std::string name;
+    std::string text;
+    bool given = false;
+    std::size_t readAt = 0;
+
+    static int32_t rewind(void *data)
+    {
+        static_cast<OneDocumentSource *>(data)->given = false;
+        return 0;
+    }
+    static int32_t nextItem(void *data, trvInputSource *item)
+    {
+        OneDocumentSource &s = *static_cast<OneDocumentSource *>(data);
+        if (s.given)
+            return -1;
+        s.given = true;
+        s.readAt = 0;
+        item->clear();
+        item->name = s.name.c_str();
+        item->size = static_cast<int32_t>(s.text.size());
+        item->modified.year = 2026;
+        item->modified.month = 12;
+        item->modified.day = 27;
+        item->userData = &s;
+        item->seek = &OneDocumentSource::seek;
+        item->read = &OneDocumentSource::read;
+        return 0;
+    }
+    static int32_t seek(void *data, int32_t position)
+    {
+        OneDocumentSource &s = *static_cast<OneDocumentSource *>(data);
+        if (position < 0 || static_cast<std::size_t>(position) > s.text.size())
+            return -1;
+        s.readAt = static_cast<std::size_t>(position);
+        return 0;
+    }
+    static int32_t read(void *data, void *buffer, int32_t count)
+    {
+        OneDocumentSource &s = *static_cast<OneDocumentSource *>(data);
+        const std::size_t n = std::min(static_cast<std::size_t>(count > 0 ? count : 0), s.text.size() - s.readAt);
+        std::memcpy(buffer, s.text.data() + s.readAt, n);
+        s.readAt += n;
+        return static_cast<int32_t>(n);
+    }
+};
+
+// Files may not grow past a limit while it stands, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+TEST_F(IndexRepairsTest, AFailedMergeOfADataSourceRollsTheUpdateBack)
+{
+    write(docs + "/a.txt", "alpha beta\n");
+    ASSERT_EQ(run(job(docs, true)), 0);
+    const std::string keysBefore = read(folder + "/INDEX_K.IX");
+    OneDocumentSource source;
+    source.name = docs + "/hosted.txt";
+    for (int i = 0; i < 6000; ++i)
+        source.text += "hosted" + std::to_string(100000 + i) + " ";
+    trvDataSource record;
+    record.userData = &source;
+    record.rewind = &OneDocumentSource::rewind;
+    record.nextItem = &OneDocumentSource::nextItem;
+    trvIndexJob j = job(docs, false);
+    j.action.add = 1;
+    j.toAdd.dir[0] = '\0';
+    j.toAdd.fileListName[0] = '\0';
+    j.dataSource = &record;
+    {
+        // The key file cannot take the words: the merge fails.
+        FileSizeLimit limit(48 * 1024);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_EQ(run(j), -1);
+    }
+    EXPECT_TRUE(source.given);
+    EXPECT_EQ(live(), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(indexWords(folder).count("hosted100000"), 0u);
+    // The next writer finds a sound index.
+    write(docs + "/b.txt", "gamma\n");
+    ASSERT_EQ(run(job(docs, false)), 0);
+    EXPECT_EQ(live(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 } // namespace

@@ -120,7 +120,11 @@ protected:
     {
         setenv(kRootVariable, root().c_str(), 1);
         setenv(kSharedVariable, shared ? "1" : "0", 1);
-        const std::string command = "strace -f -qq " + straceOptions + " '" + selfPath() +
+        // The leak check of a sanitized build cannot run under a tracer.
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        const std::string sanitizer =
+            std::string("ASAN_OPTIONS='") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0' ";
+        const std::string command = sanitizer + "strace -f -qq " + straceOptions + " '" + selfPath() +
                                     "' --gtest_filter=UpdateCrashChild.RunsOneUpdate >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         unsetenv(kRootVariable);

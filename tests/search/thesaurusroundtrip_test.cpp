@@ -59,6 +59,8 @@ TEST(ThesaurusRoundTrip, AWrittenThesaurusReadsBackTheSame)
         {"a word that ends in a tab keeps it", "\"\xff\t\" other\nlast set\n",
          {{"\xff\t", "other"}, {"last", "set"}}},
         {"a tab inside a word", "a\tb c\n", {{"a\tb", "c"}}},
+        {"a quote inside a word with a tab, and one that ends the line", "eut\t\"motor] x\ny\t\"z\t\n",
+         {{"eut\t\"motor]", "x"}, {"y\t\"z\t"}}},
         {"blanks and a form feed in quotes", "\"motor vehicle\" \"x\fy\" \"   \"\n",
          {{"motor vehicle", "x\fy"}}},
     };

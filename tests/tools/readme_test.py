@@ -141,6 +141,31 @@ class Readme(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("Hypernym noun {canine canid }", result.stdout)
 
+    def test_the_script_example_runs(self):
+        scripts = section("Scripts")
+        example = [b for b in blocks(scripts, "") if b.startswith("TEXTROVA SCRIPT")]
+        self.assertEqual(len(example), 1)
+        script = os.path.join(self.tmp, "example.scr")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(example[0])
+        # The script names the sample folder from the folder it runs in.
+        result = subprocess.run([HOST, "--script", script], cwd=SOURCE, capture_output=True, text=True,
+                                timeout=300, env=dict(os.environ, TMPDIR=self.tmp))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Index is OK", result.stdout)
+
+    def test_the_console_example_answers(self):
+        tools = section("Tools and workflows")
+        match = re.search(r"`(printf .*? \| build/default/trvconsole --inspect DIR)`", tools)
+        self.assertIsNotNone(match)
+        index = os.path.join(self.tmp, "ix")
+        made = self.shell(shlex.quote(HOST) + " --index " + shlex.quote(index) + " license")
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        command = match.group(1).replace("build/default/trvconsole", shlex.quote(os.path.join(BUILD, "trvconsole")))
+        result = self.shell(command.replace("DIR", shlex.quote(index)))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("LICENSE", result.stdout.upper())
+
     def test_the_packages_named_are_those_ci_installs(self):
         commands = section("Commands")
         named = set()

@@ -130,6 +130,12 @@ class Host(HostCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("Error(s) in search request", result.stderr)
 
+    def test_a_request_past_8192_bytes_exits_2_with_message_135(self):
+        result = self.run_host(("word " * 1800)[:9000])
+        self.assertEqual(result.returncode, 2, result.stdout)
+        self.assertIn("Search request is too long.", result.stderr)
+        self.assertEqual(self.listing(result), ([], None))
+
     def test_a_damaged_index_exits_2(self):
         index = os.path.join(self.tmp, "ix")
         self.assertEqual(self.run_host("--index", index, "license").returncode, 0)
@@ -223,6 +229,51 @@ class Host(HostCase):
             self.assertIn(key, data)
         none = json.loads(self.run_host("--json", "zzqqxxnowhere").stdout)
         self.assertEqual((none["results"], none["documents"]), ([], 0))
+
+    def test_html_writes_each_listed_document_with_its_hits_marked(self):
+        pages = os.path.join(self.tmp, "pages")
+        result = self.run_host("--html", pages, "license AND software")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = [line.split() for line in result.stdout.splitlines() if LINE.match(line)]
+        self.assertGreater(len(rows), 2)
+        xmllint = shutil.which("xmllint")
+        for rank, hits, page in ((int(r[0]), int(r[2]), r[-1]) for r in rows):
+            self.assertEqual(page, os.path.join(pages, "%d.html" % rank))
+            with open(page, encoding="latin-1") as f:
+                html = f.read()
+            self.assertTrue(html.startswith("<html><head><title>"), html[:80])
+            # The licence texts have no bold of their own: each stored hit
+            # is one bold word.
+            self.assertEqual(html.count("<B>"), min(hits, 128))
+            self.assertEqual(html.count("<B>"), html.count("</B>"))
+            if xmllint:
+                check = subprocess.run([xmllint, "--html", "--noout", page], capture_output=True, text=True)
+                self.assertEqual((check.returncode, check.stderr), (0, ""))
+        data = json.loads(self.run_host("--json", "--html", pages, "license AND software").stdout)
+        self.assertEqual([r["html"] for r in data["results"]],
+                         [os.path.join(pages, "%d.html" % (i + 1)) for i in range(len(rows))])
+
+    def test_report_holds_every_document_found_with_its_passages(self):
+        report = os.path.join(self.tmp, "found.srs")
+        result = self.run_host("--max", "2", "--report", report, "license AND software")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("report: " + report, result.stdout.splitlines())
+        rows, totals = self.listing(result)
+        with open(report, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"\xffQMZ-VLRD\x00SearchReport5\x00"))
+        self.assertIn(b'Search Request:   "license AND software"\nRetrieved %d documents.' % totals[0], data)
+        # Every document found, the listed ones among them, under a heading
+        # with its hit count.
+        self.assertEqual(len(rows), 2)
+        for _, _, hits, name in rows:
+            self.assertIn(b"\x02" + name.encode() + b" (%d)\x02" % hits, data)
+        self.assertEqual(data.count(b"\x02" + b"=" * 60 + b"\x02"), 2 * totals[0])
+        self.assertIn(b"\n* ", data)
+        # A path a script line cannot carry as one word is refused.
+        refused = self.run_host("--report", os.path.join(self.tmp, "a b.srs"), "license")
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("--report", refused.stderr)
 
     def test_index_refuses_a_file_and_another_folders_index(self):
         a, b = self.folder("a", {"one.txt": "apple"}), self.folder("b", {"two.txt": "pear"})

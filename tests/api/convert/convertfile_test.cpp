@@ -309,7 +309,8 @@ TEST_F(ConvertFileTest, FailsWhenTheOutputFileCannotBeCreated)
     job.outputFile = outFile.c_str();
     EXPECT_EQ(convertFile(job), -1);
     const std::string htmlOut = dir_.file("no/such/out.htm");
-    job.inputFile = dir_.write("page.htm", "<P>x</P>").c_str();
+    const std::string page = dir_.write("page.htm", "<P>x</P>");
+    job.inputFile = page.c_str();
     job.outputFile = htmlOut.c_str();
     EXPECT_EQ(convertFile(job), -1);
 }

@@ -87,6 +87,12 @@ inline std::string htmlText(const std::string &html)
                     i = end + 1;
                     continue;
                 }
+                // Any other entity of HTML 4 is its character.
+                if (const int32_t code = HtmlEntityTable::codeOf(name.c_str()); code != 0) {
+                    out += static_cast<char>(code < 256 ? code : unicodeToAnsi(static_cast<uint32_t>(code)));
+                    i = end + 1;
+                    continue;
+                }
             }
         }
         out += c;

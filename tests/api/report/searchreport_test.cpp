@@ -7,6 +7,7 @@
 #include "api/report/searchreportfile.h"
 #include "import/importfile.h"
 #include "import/textline.h"
+#include "import/textlink.h"
 #include "import/typecodes.h"
 #include "io/openmode.h"
 #include "objects/containers/bitvector.h"
@@ -462,6 +463,51 @@ TEST_F(VerifyReportTest, RefusesWhatIsNoReport)
         document.close();
         EXPECT_EQ(verifyReport(path.c_str(), "gpl-2.txt", "software", error), -1) << d.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The heading and position-heading bytes over a small document of numbered
+// lines, against links built here from their parts.
+TEST_F(SearchReportTest, WritesHeadingsAndPositionHeadingsByteForByte)
+{
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += "line" + std::to_string(i) + " alpha beta\n";
+    Document doc;
+    doc.path = dir_.write("lines.txt", text);
+    reporttest::readDocument(doc);
+    const int32_t hit = 3 * 30 + 2;   // "alpha" of line 31
+    const std::string out = report({{&doc, {hit}}}, 2, ReportFlag::kFromFirstHit);
+    const std::string report = dir_.file("report.srs");
+    const auto link = [&](int32_t word) {
+        TextLink target;
+        target.setPosition(word);
+        target.fileName() = doc.path.c_str();
+        target.altName() = report.c_str();
+        XString encoded(4096);
+        target.format(encoded);
+        return "\x03" + std::string(encoded.c_str()) + "\x03\n";
+    };
+    const std::string rule = "\x02" + std::string(60, '=') + "\x02" + link(0);
+    char date[64];
+    char time[64];
+    doc.info.ModDate.formatShortDate(date, sizeof date);
+    doc.info.ModDate.formatTime(time, sizeof time);
+    const std::string heading = rule + "\x02" + doc.path + " (1)\x02" + link(0) + "\x02" + date + " " + time +
+                                "\x02" + link(0) + rule;
+    const std::string head = "Search Request:   \"software and license\"\nRetrieved 1 documents.\n\n";
+    ASSERT_EQ(out.compare(0, head.size() + heading.size(), head + heading), 0) << out.substr(0, 600);
+    EXPECT_NE(heading.find("\x03*F" + doc.path + " *@0 \x03"), std::string::npos) << heading;
+    // The passage: the attributes reset, the position of its first line
+    // (the one that reaches word 90, two before the hit: page 1, line 30,
+    // after word 87), then its lines, the hit's marked.
+    const std::string passage = "\x10\x0F\x11\n\x02[Page 1 Paragraph 30 ]\x02" + link(87) +
+                                "  line30 alpha beta\n* line31 \x01" + "alpha\x01 beta\n  line32 alpha beta\n";
+    EXPECT_EQ(out.compare(head.size() + heading.size(), passage.size(), passage), 0)
+        << out.substr(head.size() + heading.size(), 300);
 }
 
 } // namespace

@@ -120,6 +120,31 @@ TEST_F(ScriptRunnerTest, SettingsFillTheParams)
     EXPECT_EQ(std::string(runner.searchJob().output.listingName), dir.file("work") + "/out.lst");
 }
 
+TEST_F(ScriptRunnerTest, SetLibLoadsOrCreatesTheIndexLibrary)
+{
+    const std::string library = dir.file("mine.ilb");
+    const std::string ix = dir.file("ix");
+    const std::string docs = dir.file("docs");
+    fs::create_directories(docs);
+    dir.write("docs/a.txt", "alpha beta\n");
+    // A new library, the index created into it, then the library loaded
+    // again by a second run names the index.
+    EXPECT_EQ(run("TEXTROVA SCRIPT\nSET LIB " + library + "\nSET INDEXNAME Mine\nSET INDEXPATH " + ix +
+                  "\nSET DOCPATH " + docs + "\nCREATE\nADD\n"),
+              0);
+    EXPECT_TRUE(fs::exists(library));
+    indexLibrary().clear();
+    EXPECT_EQ(run("TEXTROVA SCRIPT\nSET LIB " + library + "\nSET INDEXNAME Mine\nSET INDEXES Mine\n"
+                  "SET REQUEST beta\nSEARCH\nVERIFY\n"),
+              0);
+    EXPECT_TRUE(shows("Retrieved: 1 hits in 1 files"));
+    EXPECT_TRUE(shows("                   " + ix));
+    EXPECT_STREQ(indexLibrary().fileName(), library.c_str());
+    // A library that can be neither read nor made fails the line.
+    EXPECT_EQ(run("TEXTROVA SCRIPT\nSET LIB " + dir.file("no/such/folder/x.ilb") + "\n"), -1);
+    EXPECT_TRUE(shows("*** Unrecognized option: \"SET LIB " + dir.file("no/such/folder/x.ilb") + " \""));
+}
+
 // LIST TEXT shows where LIST output goes: the log, a file replaced, a file
 // appended to, and the log again when it is named.
 TEST_F(ScriptRunnerTest, WhereListOutputGoes)
@@ -152,6 +177,19 @@ TEST_F(ScriptRunnerTest, WhereListOutputGoes)
                                 "LIST TEXT " + doc + " >> " + out + "\n";
     EXPECT_EQ(run(script2, "list.scr"), 0);
     EXPECT_EQ(readFile(out), text + text);
+}
+
+TEST_F(ScriptRunnerTest, TheHeapReportJoinsTheLogInsteadOfReplacingIt)
+{
+    EXPECT_EQ(run("TEXTROVA SCRIPT\n* before\nLIST MEM\n* after\nLIST MEM > mem.txt\n", "mem.scr"), 0);
+    const std::string log = readFile(dir.file("mem.log"));
+    const size_t before = log.find(">> * before ");
+    const size_t report = log.find("Used entries");
+    ASSERT_NE(before, std::string::npos) << log;
+    ASSERT_NE(report, std::string::npos) << log;
+    EXPECT_LT(before, report);
+    EXPECT_LT(report, log.find(">> * after "));
+    EXPECT_NE(readFile(dir.file("work/mem.txt")).find("Used entries"), std::string::npos);
 }
 
 TEST_F(ScriptRunnerTest, PageBreaksAndAPlainNameInTheWorkFolder)

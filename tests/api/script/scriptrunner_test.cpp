@@ -78,10 +78,14 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
                                "VERIFY\n"
                                "TEST VERIFY " + ix + "\n"
                                "TEST VERIFY " + dir.file("nowhere") + "\n"
-                               "TEST REPORT report.srp BSD text\n"
                                "TEST NOTHING\n"
                                "REPORT results.srs report.srp\n"
+                               "REPORT results.srs report30.srp 30\n"
+                               "REPORT results.srs report5.srp 5\n"
                                "REPORT missing.srs report.srp 10\n"
+                               "TEST REPORT report.srp BSD \"*Redistribution and use\"\n"
+                               "TEST REPORT report.srp ~CC0-1.0 Redistribution\n"
+                               "TEST REPORT report.srp BSD \"no such text\"\n"
                                "REMOVELISTED " + dir.file("remove.lst") + "\n"
                                "SET TIME ON\n"
                                "COMPRESS\n"
@@ -151,18 +155,22 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
         ">> TEST VERIFY " + dir.file("nowhere") + " ",
         "Unable to access index in directory " + dir.file("nowhere") + ".",
         "]]]  Test >>> FAILED <<<: TEST VERIFY " + dir.file("nowhere") + " ",
-        ">> TEST REPORT report.srp BSD text ",
-        "Not available: verifyReport",
-        "*** Error executing command ***",
         ">> TEST NOTHING ",
         "]]]  Test >>> FAILED <<<: TEST NOTHING ",
         "*** Unknown test type ***",
         ">> REPORT results.srs report.srp ",
-        "Not available: SearchResultsFile::makeReport",
-        "*** Error executing command ***",
+        ">> REPORT results.srs report30.srp 30 ",
+        ">> REPORT results.srs report5.srp 5 ",
         ">> REPORT missing.srs report.srp 10 ",
         "Unable to access input file \"missing.srs\".",
         "*** Error executing command ***",
+        ">> TEST REPORT report.srp BSD \"*Redistribution and use\" ",
+        "]]]  Test PASSED: TEST REPORT report.srp BSD \"*Redistribution and use\" ",
+        ">> TEST REPORT report.srp ~CC0-1.0 Redistribution ",
+        "]]]  Test PASSED: TEST REPORT report.srp ~CC0-1.0 Redistribution ",
+        ">> TEST REPORT report.srp BSD \"no such text\" ",
+        "]]]  Test >>> FAILED <<<: TEST REPORT report.srp BSD \"no such text\" ",
+        "]]]       Text not found in report for BSD: \"no such text\"",
         ">> REMOVELISTED " + dir.file("remove.lst") + " ",
         "Remove listed:     Licences",
         pad + ix,
@@ -232,6 +240,11 @@ TEST_F(ScriptRun, EveryCommandOverTheLicenceTexts)
     const std::string words = readFile(work + "/words.txt");
     EXPECT_NE(words.find("  3 = " + docs + "/BSD: \n      CiteTable count=1 {13 }\n"), std::string::npos) << words;
     EXPECT_NE(words.find(docs + "/LGPL-2.1: \n      CiteTable count=2 {3391 4121 }\n"), std::string::npos) << words;
+    // A report without its fourth word has 30 words around each hit.
+    const std::string report = readFile(work + "/report.srp");
+    EXPECT_FALSE(report.empty());
+    EXPECT_EQ(report, readFile(work + "/report30.srp"));
+    EXPECT_NE(report, readFile(work + "/report5.srp"));
     // The document's text, line by line.
     const std::string bsd = readFile(work + "/bsd.txt");
     EXPECT_EQ(bsd.substr(0, 10), "Copyright ");
