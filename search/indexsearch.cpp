@@ -238,7 +238,7 @@ int IndexSearch::doSearch()
                                root->hits != nullptr;
     // Distinct words, each of one key: no position of a document holds two
     // of them, so the count of the union of their hits is the sum of their
-    // counts, which the lists give without the positions.
+    // counts, which the lists mostly give without the positions.
     const bool countsAdd = !countsSuffice && tree->needsPositions == 0 && tree->hasRanked == 0 &&
                            tree->hasUserWeights == 0 && tree->hasFilter == 0 && useCandidates == 0 &&
                            plainWordsOnly(root) && refs.distinctKeys();
@@ -267,7 +267,7 @@ int IndexSearch::doSearch()
             continue;
         }
         int32_t counted = 0;
-        const bool peeked = countsSuffice ? refs.peekHitCount(counted) : countsAdd && refs.peekHitSum(counted);
+        const bool peeked = countsSuffice ? refs.peekHitCount(counted) : countsAdd && refs.countHits(counted);
         if (peeked && counted > 0 && !searcher->needsRecord(counted)) {
             refs.advance(true);
             reportUnread(d, counted, counted);

@@ -303,16 +303,26 @@ bool RefControl::peekHitCount(int32_t &count)
     return table[pending_[0]]->reader.peekCiteCount(count);
 }
 
-bool RefControl::peekHitSum(int32_t &count)
+bool RefControl::countHits(int32_t &count)
 {
+    if (pendingCount_ == 0)
+        return false;
     int64_t sum = 0;
     for (int32_t k = 0; k < pendingCount_; ++k) {
+        RefTableEntry &entry = *table[pending_[k]];
         int32_t one = 0;
-        if (!table[pending_[k]]->reader.peekCiteCount(one))
+        if (entry.reader.peekCiteCount(one)) {
+            sum += one;
+            continue;
+        }
+        CiteTable *hits = terms[entry.termIndex]->hits;
+        if (hits == nullptr || !hits->isEmpty())
             return false;
-        sum += one;
+        hits->addFromReader(entry.reader);
+        entry.citesRead = true;
+        sum += hits->count();
     }
-    if (pendingCount_ == 0 || sum > INT32_MAX)
+    if (sum > INT32_MAX)
         return false;
     count = static_cast<int32_t>(sum);
     return true;
@@ -337,7 +347,9 @@ void RefControl::advance(bool skip)
         const uint16_t e = pending_[k];
         RefTableEntry &entry = *table[e];
         SearchNode *term = terms[entry.termIndex];
-        if (skip || term->hits == nullptr)
+        if (entry.citesRead)
+            entry.citesRead = false;
+        else if (skip || term->hits == nullptr)
             entry.reader.skipCites();
         else if (term->hits->isEmpty())
             term->hits->addFromReader(entry.reader);   // the first key: nothing to unite with
