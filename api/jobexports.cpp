@@ -82,7 +82,10 @@ bool validateConvertJob(trvFileConvertJob *job)
         return false;
     if (job->outputFile != nullptr && badText(job->outputFile, "trvFileConvertJob.outputFile"))
         return false;
-    if (job->outputBuf != nullptr && isBadWritePtr(job->outputBuf, static_cast<int32_t>(job->outputBufSize))) {
+    // A size past what the probe measures would pass unprobed and let the
+    // conversion write beyond a smaller buffer.
+    if (job->outputBuf != nullptr && (job->outputBufSize > static_cast<uint32_t>(INT32_MAX) ||
+                                      isBadWritePtr(job->outputBuf, static_cast<int32_t>(job->outputBufSize)))) {
         debugLog(kBadObject, "trvFileConvertJob.outputBuf");
         return false;
     }

@@ -4,6 +4,7 @@
 #include "platform/searchdialogview.h"
 #include "search/searchflags.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,6 +13,11 @@ LSSearchDialog *openDialog = nullptr;
 
 // The flag of each check box, in the view's order.
 const uint16_t kBoxFlags[SearchDialogView::kBoxes] = {searchFuzzy, searchStemming, searchPhonic};
+
+int32_t fuzzinessInRange(int32_t value)
+{
+    return std::clamp(value, SearchDialogView::kMinFuzziness, SearchDialogView::kMaxFuzziness);
+}
 
 } // namespace
 
@@ -25,12 +31,7 @@ void LSSearchDialog::fill()
     editor_.setText(request);
     for (int32_t box = 0; box < SearchDialogView::kBoxes; ++box)
         view_->setCheck(box, (copy_.searchFlags & kBoxFlags[box]) != 0);
-    int32_t fuzziness = copy_.fuzziness;
-    if (fuzziness < SearchDialogView::kMinFuzziness)
-        fuzziness = SearchDialogView::kMinFuzziness;
-    if (fuzziness > SearchDialogView::kMaxFuzziness)
-        fuzziness = SearchDialogView::kMaxFuzziness;
-    view_->setFuzziness(fuzziness);
+    view_->setFuzziness(fuzzinessInRange(copy_.fuzziness));
 }
 
 void LSSearchDialog::writeBack()
@@ -46,12 +47,7 @@ void LSSearchDialog::writeBack()
         if (view_->check(box))
             flags |= kBoxFlags[box];
     job_->searchFlags = flags;
-    int32_t fuzziness = view_->fuzziness();
-    if (fuzziness < SearchDialogView::kMinFuzziness)
-        fuzziness = SearchDialogView::kMinFuzziness;
-    if (fuzziness > SearchDialogView::kMaxFuzziness)
-        fuzziness = SearchDialogView::kMaxFuzziness;
-    job_->fuzziness = static_cast<int16_t>(fuzziness);
+    job_->fuzziness = static_cast<int16_t>(fuzzinessInRange(view_->fuzziness()));
 }
 
 int16_t LSSearchDialog::run(trvSearchJob &job, SearchDialogView &view)

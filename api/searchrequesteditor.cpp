@@ -88,16 +88,7 @@ void SearchRequestEditor::addConnector(const char *connector)
         ++first;
     if (first == left.size())
         left = kMissingSide;
-    std::string result = left + " " + connector + " ";
-    const int32_t caret = static_cast<int32_t>(result.size());
-    std::size_t rest = 0;
-    while (rest < after.size() && isBlankChar(after[rest]))
-        ++rest;
-    result += after.substr(rest);
-    work_ = result.c_str();
-    control_->setText(work_.c_str());
-    control_->setCaret(caret);
-    readControl();
+    replaceBeforeCaret(left + " " + connector + " ", after);
 }
 
 void SearchRequestEditor::addNot()
@@ -117,15 +108,16 @@ void SearchRequestEditor::addNot()
         return;
     }
     // Nothing before the caret: NOT opens the request.
-    std::string result = std::string(table.nameOf(connNot)) + " ";
-    const int32_t caret = static_cast<int32_t>(result.size());
-    std::string after = text_.c_str() + caret_;
+    replaceBeforeCaret(std::string(table.nameOf(connNot)) + " ", text_.c_str() + caret_);
+}
+
+void SearchRequestEditor::replaceBeforeCaret(const std::string &head, const std::string &after)
+{
     std::size_t rest = 0;
     while (rest < after.size() && isBlankChar(after[rest]))
         ++rest;
-    result += after.substr(rest);
-    work_ = result.c_str();
+    work_ = (head + after.substr(rest)).c_str();
     control_->setText(work_.c_str());
-    control_->setCaret(caret);
+    control_->setCaret(static_cast<int32_t>(head.size()));
     readControl();
 }

@@ -19,6 +19,7 @@
 #include "objects/strings/xstring.h"
 
 #include <cstdint>
+#include <string>
 
 class EditControl;
 
@@ -49,6 +50,9 @@ public:
 private:
     // The control's text and caret into text_ and caret_.
     void readControl();
+    // The control's text becomes head and then `after` (what stood behind
+    // the caret) without its leading blanks; the caret goes behind head.
+    void replaceBeforeCaret(const std::string &head, const std::string &after);
 
     int32_t caret_ = 0;
     XString text_{kTextSize};   // the control's text as last read

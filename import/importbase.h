@@ -57,6 +57,8 @@ public:
     // 0 accepts the document, non-zero rejects it.
     virtual int checkHeader() = 0;
     virtual int32_t getTypeCode() { return static_cast<int32_t>(info.typeId); }
+    // The widths to format lines with; an importer keeps a copy, so the
+    // table need not outlive the call.
     virtual void setCharWidths(const CharWidthTable &table);
     // The words of the next line that has words; 0 at the end (this base:
     // -1, no words).

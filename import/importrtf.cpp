@@ -161,11 +161,6 @@ const INameToIdMap &controlWords()
 
 bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool isWordEnd(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '}' || c == '{' || c == '\\' || c == 26 || c == '_' || c == 0;
-}
-
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 constexpr int32_t kDocumentPage = 0;   // a font whose bytes are in the document's code page
@@ -451,41 +446,21 @@ void ImportRTF::unicodeCharacter(int32_t number)
     standInsLeft_ = unicodeSkip_;
 }
 
-void ImportRTF::readFontTable()
+void ImportRTF::fontWord(int first, int32_t &font)
 {
-    int32_t depth = 1;
-    int32_t font = -1;
-    while (depth >= 1) {
-        const int b = getChar();
-        if (b == 0) {
-            if (pushback_.count() == 0 && sourceExhausted())
-                break;
-            continue;
-        }
-        if (b == '{') {
-            ++depth;
-        } else if (b == '}') {
-            --depth;
-        } else if (b == '\\') {
-            const int c = getChar();
-            if (!isLetter(c))
-                continue;
-            char word[kMaxWord + 1];
-            readControlWord(c, word, false);
-            CmdParser parser(&fontWords());
-            const int32_t code = parser.lookup(word);
-            if (code == kFontNumber) {
-                font = parser.number();
-            } else if (font >= 0 && (code == kFontCharset || code == kFontCodePage)) {
-                const int32_t page = code == kFontCharset ? charsetCodePage(parser.number())
-                                     : hasCodePage(parser.number()) ? parser.number()
-                                                                    : kNoPage;
-                if (fontPages_.size() < kMaxFonts || fontPages_.count(font) != 0)
-                    fontPages_[font] = page;
-            }
-        }
+    char word[kMaxWord + 1];
+    readControlWord(first, word, false);
+    CmdParser parser(&fontWords());
+    const int32_t code = parser.lookup(word);
+    if (code == kFontNumber) {
+        font = parser.number();
+    } else if (font >= 0 && (code == kFontCharset || code == kFontCodePage)) {
+        const int32_t page = code == kFontCharset ? charsetCodePage(parser.number())
+                             : hasCodePage(parser.number()) ? parser.number()
+                                                            : kNoPage;
+        if (fontPages_.size() < kMaxFonts || fontPages_.count(font) != 0)
+            fontPages_[font] = page;
     }
-    closeGroup();
 }
 
 void ImportRTF::hexCharacter()
@@ -587,7 +562,7 @@ void ImportRTF::apply(int32_t code, int32_t number, bool zero)
         format_.putChar(ansi_ ? 0x95 : '*');
         break;
     case kFonttbl:
-        readFontTable();
+        skipGroup(nullptr, true);
         break;
     case kColortbl:
     case kStylesheet:
@@ -743,9 +718,10 @@ void ImportRTF::closeGroup()
     }
 }
 
-void ImportRTF::skipGroup(XString *text)
+void ImportRTF::skipGroup(XString *text, bool fontTable)
 {
     int32_t depth = 1;
+    int32_t font = -1;
     while (depth >= 1) {
         const int b = getChar();
         if (b == 0) {
@@ -759,7 +735,9 @@ void ImportRTF::skipGroup(XString *text)
             --depth;
         } else if (b == '\\') {
             const int escaped = getChar();
-            if (text != nullptr && escaped != 0 && text->length() < kMaxSkipText)
+            if (fontTable && isLetter(escaped))
+                fontWord(escaped, font);
+            else if (text != nullptr && escaped != 0 && text->length() < kMaxSkipText)
                 text->addChar(static_cast<char>(escaped));
         } else if (text != nullptr && text->length() < kMaxSkipText) {
             text->addChar(static_cast<char>(b));

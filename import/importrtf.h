@@ -95,14 +95,16 @@ private:
     uint8_t textByte(uint8_t c) const;
     void unicodeCharacter(int32_t number);
     bool skipStandIn(int b);
-    // The fonts' code pages; then closes the table's group.
-    void readFontTable();
+    // A control word of the font table, its first letter read: a font's
+    // number goes to `font`, a character set or code page is that font's.
+    void fontWord(int first, int32_t &font);
     void apply(int32_t code, int32_t number, bool zero);
     void openGroup();
     void closeGroup();
     // Reads to the end of the current group, then closes it; with `text`,
-    // collects the group's bytes (at most kMaxSkipText).
-    void skipGroup(XString *text);
+    // collects the group's bytes (at most kMaxSkipText); with `fontTable`,
+    // takes the fonts' code pages from it.
+    void skipGroup(XString *text, bool fontTable = false);
     void note(const char *label);
     void fieldMark();
     // Calls the formatter's on and off operations for every attribute that

@@ -1,5 +1,7 @@
 #include "import/textencoding.h"
 
+#include "platform/codepage.h"
+
 int utf8Trail(unsigned char lead, unsigned char &low, unsigned char &high)
 {
     low = 0x80;
@@ -73,4 +75,13 @@ SniffedEncoding sniffEncoding(const unsigned char *bytes, size_t n, bool unmarke
         out.encoding = TextEncoding::kUtf8;
     }
     return out;
+}
+
+unsigned char utf8SequenceToAnsi(const int (&bytes)[4], int length, char *text)
+{
+    for (int i = 0; i < length; ++i)
+        text[i] = static_cast<char>(bytes[i]);
+    char out = '?';
+    utf8ToAnsi(text, static_cast<size_t>(length), &out, 1);
+    return static_cast<unsigned char>(out);
 }

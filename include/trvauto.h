@@ -23,7 +23,7 @@
  *   trvEXCEPINFO    64 bytes
  *   trvTYPEDESC     16 bytes: the pointer at 0, vt at 8
  *   trvELEMDESC     32 bytes: tdesc 0, paramdesc 16 (wParamFlags at 24)
- *   trvTYPEATTR     96 bytes: cFuncs at 52, cVars at 54
+ *   trvTYPEATTR     96 bytes: cFuncs at 48, cVars at 50
  *   trvFUNCDESC     88 bytes: memid 0, lprgelemdescParam 16, funckind 24,
  *                   invkind 28, callconv 32, cParams 36, elemdescFunc 48
  *

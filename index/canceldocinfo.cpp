@@ -5,6 +5,7 @@
 #include "index/textdb.h"
 #include "objects/messages/debuglog.h"
 
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -111,5 +112,17 @@ int32_t cancelDoc(TextDB &index, const CancelDocInfo &entry)
             ++index.info.obsoleteCount;
             ++cancelled;
         }
+    return cancelled;
+}
+
+int32_t applyCancelList(TextDB &index, const char *listPath)
+{
+    if (listPath == nullptr)
+        return 0;
+    std::ifstream list(listPath, std::ios::in | std::ios::binary);
+    CancelDocInfo entry;
+    int32_t cancelled = 0;
+    while (list.is_open() && entry.read(list) == 0)
+        cancelled += cancelDoc(index, entry);
     return cancelled;
 }

@@ -47,5 +47,9 @@ public:
 // obsoleteCount rises by one for each. Records already cancelled are left
 // as they are and not counted. The number cancelled.
 int32_t cancelDoc(TextDB &index, const CancelDocInfo &entry);
+// Applies every entry of a cancel list file, up to the first line that does
+// not read as one, to the index. The number cancelled (0 for a list that is
+// not there).
+int32_t applyCancelList(TextDB &index, const char *listPath);
 
 #endif

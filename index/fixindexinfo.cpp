@@ -13,6 +13,7 @@
 #include "io/vlrfile.h"
 #include "objects/messages/debuglog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,8 +264,11 @@ int IndexFixer::fix(const char *where)
     const int32_t field = docTable.findField("CancelVer");
     CancelDocInfo entry;
     while (field >= 0 && cancels.is_open() && entry.read(cancels) == 0) {
-        for (int32_t id = entry.docId - entry.subDocCount; id <= entry.docId; ++id) {
-            if (id < 1 || id > record.docCount || docTable.gotoRecord(id) != 0)
+        // The list's ids bound nothing: a damaged entry may span billions.
+        const int32_t first = std::max(entry.docId - entry.subDocCount, 1);
+        const int32_t last = std::min(entry.docId, record.docCount);
+        for (int32_t id = first; id <= last; ++id) {
+            if (docTable.gotoRecord(id) != 0)
                 continue;
             int32_t version = 0;
             docTable.getLong(field, version);

@@ -1,11 +1,12 @@
 #include "index/indexbackup.h"
 
+#include "index/indexfiles.h"
 #include "io/filefinder.h"
 #include "io/fileops.h"
 
 namespace {
 
-constexpr const char *kFileNames[IndexBackup::kFiles] = {"INDEX_R.IX", "INDEX_D.IX", "INDEX_DI.IX", "INDEX_K.IX"};
+constexpr uint32_t kFileTypes[IndexBackup::kFiles] = {kIndexFileR, kIndexFileD, kIndexFileDI, kIndexFileK};
 constexpr const char *kBackupNames[IndexBackup::kFiles] = {"INDEX_R.BAK", "INDEX_D.BAK", "INDEX_DI.BAK",
                                                           "INDEX_K.BAK"};
 
@@ -17,17 +18,14 @@ int joined(XFilename &out, const char *folder, const char *name)
 
 } // namespace
 
-const char *IndexBackup::fileName(int32_t i) { return i >= 0 && i < kFiles ? kFileNames[i] : nullptr; }
-const char *IndexBackup::backupName(int32_t i) { return i >= 0 && i < kFiles ? kBackupNames[i] : nullptr; }
-
 int IndexBackup::filePath(XFilename &out, const char *folder, int32_t i)
 {
-    return fileName(i) != nullptr ? joined(out, folder, fileName(i)) : -1;
+    return i >= 0 && i < kFiles ? indexFileName(out, folder, kFileTypes[i]) : -1;
 }
 
 int IndexBackup::backupPath(XFilename &out, const char *folder, int32_t i)
 {
-    return backupName(i) != nullptr ? joined(out, folder, backupName(i)) : -1;
+    return i >= 0 && i < kFiles ? joined(out, folder, kBackupNames[i]) : -1;
 }
 
 int IndexBackup::backUp(const char *folder, int32_t i)

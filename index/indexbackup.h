@@ -24,11 +24,8 @@ class IndexBackup {
 public:
     static constexpr int32_t kFiles = 4;
 
-    // The files in the order in which they are replaced.
-    static const char *fileName(int32_t i);
-    static const char *backupName(int32_t i);
-    // The path of file i or its backup in the folder: 0, or -1 when it does
-    // not fit.
+    // The path of file i (in the order in which they are replaced) or its
+    // backup in the folder: 0, or -1 when it does not fit.
     static int filePath(XFilename &out, const char *folder, int32_t i);
     static int backupPath(XFilename &out, const char *folder, int32_t i);
 

@@ -71,7 +71,7 @@ int compressIndex(IndexerJob &job)
     }
     const trvIndexJob &record = job.record();
     IndexCompressor compressor(record.indexName, record.indexPath, job);
-    if (!compressor.isReady() || !compressor.hasTable())
+    if (!compressor.isReady())
         return -1;
     return job.cancelFlag() == 0 ? compressor.compress() : -1;
 }
@@ -84,8 +84,8 @@ bool IndexCompressor::isTempFolderAllowed(const char *tempFolder, const char *in
     const std::string index = comparablePath(indexFolder);
     if (isSameOrAbove(temp, index))
         return false;
-    XFilename info(temp.c_str());
-    if (info.append("INDEX_I.IX") != 0)
+    XFilename info;
+    if (indexFileName(info, temp.c_str(), kIndexFileI) != 0)
         return false;
     if (!fileExists(info.c_str()))
         return true;
@@ -191,13 +191,13 @@ int IndexCompressor::makeTempIndex()
 
 int IndexCompressor::buildIdTable()
 {
+    if (!openPart(source_, kSourceRead, kIndexFileD) || !source_.docCountFitsTable()) {
+        messageHandler.showMsgf(msgUnableToAccessIndex, indexDir_.c_str());
+        return -1;
+    }
     cancelled_.resize(oldDocCount_ + 1);
     if (cancelled_.isGood() == 0) {
         messageHandler.showMsg(msgNotEnoughMemory);
-        return -1;
-    }
-    if (!openPart(source_, kSourceRead, kIndexFileD)) {
-        messageHandler.showMsgf(msgUnableToAccessIndex, indexDir_.c_str());
         return -1;
     }
     DocInfo d;

@@ -61,7 +61,6 @@ public:
     IndexCompressor &operator=(const IndexCompressor &) = delete;
 
     bool isReady() const { return ready_; }
-    bool hasTable() const { return table_ != nullptr || oldDocCount_ == 0; }
     // Copies and replaces. 0 or -1 (see compressIndex).
     int compress();
 

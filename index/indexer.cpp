@@ -520,9 +520,6 @@ void Indexer::cancelDocs()
     logStep("cancelDocs");
     if (cancelList.is_open())
         cancelList.close();
-    std::ifstream list(cancelListName.c_str(), std::ios::in | std::ios::binary);
-    CancelDocInfo entry;
-    while (list.is_open() && entry.read(list) == 0)
-        cancelDoc(index, entry);
+    applyCancelList(index, cancelListName.c_str());
     logStep("cancelDocs done");
 }

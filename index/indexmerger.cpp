@@ -18,6 +18,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,15 +44,12 @@ IndexMerger::IndexMerger(trvIndexMergeJob &job) : job_(job)
     for (int32_t i = 0; i < list.count(); ++i) {
         if (i == job.iTargetIndex) {
             targetPath_ = list.getString(i);
-            targetNamed_ = true;
             continue;
         }
         sourcePaths_.emplace_back(list.getString(i));
-        sources_.emplace_back(nullptr);
-    }
-    for (auto &source : sources_) {
         SafeNew::setCaller(kModule, __LINE__);
-        source.reset(new (std::nothrow) IndexToMerge);
+        std::unique_ptr<IndexToMerge> source(new (std::nothrow) IndexToMerge);
+        sources_.push_back(std::move(source));
     }
     XString joined(4096);
     list.toDelimitedString(joined, ';');
@@ -86,7 +84,7 @@ void IndexMerger::reportDocument(const char *fileName)
 
 int IndexMerger::checkList()
 {
-    if (!targetNamed_ || targetPath_.isBlank()) {
+    if (targetPath_.isBlank()) {
         debugLog("Merge: the list names no target");
         return -1;
     }
@@ -148,7 +146,6 @@ int IndexMerger::openIndexes()
         debugLog("Merge: the cancel list cannot be created: ", cancelPath_.c_str());
         return -1;
     }
-    opened_ = true;
     return 0;
 }
 
@@ -302,10 +299,7 @@ int IndexMerger::mergeWords()
 int IndexMerger::applyCancels()
 {
     cancelList_.close();
-    std::ifstream in(cancelPath_.c_str(), std::ios::in | std::ios::binary);
-    CancelDocInfo entry;
-    while (in.is_open() && entry.read(in) == 0)
-        cancelDoc(target_, entry);
+    applyCancelList(target_, cancelPath_.c_str());
     return 0;
 }
 
@@ -317,5 +311,4 @@ void IndexMerger::close()
     if (cancelList_.is_open())
         cancelList_.close();
     target_.close(kIndexWhole);
-    opened_ = false;
 }

@@ -67,10 +67,8 @@ private:
     XString currentWord_{1024};
     TextDB target_;
     XFilename targetPath_;
-    bool targetNamed_ = false;
     std::ofstream cancelList_;
     XFilename cancelPath_;
-    bool opened_ = false;
 };
 
 #endif

@@ -33,6 +33,10 @@ int IndexToMerge::open(const char *folder, TextDB &target)
         debugLog("Merge: the source does not open: ", folder, index.lastError.c_str());
         return -1;
     }
+    if (!index.docCountFitsTable()) {
+        debugLogValue("Merge: the source claims more documents than its table holds: ", index.info.docCount);
+        return -1;
+    }
     skip_.resize(index.info.docCount + 1);
     if (skip_.isGood() == 0)
         return -1;

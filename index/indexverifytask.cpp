@@ -18,8 +18,6 @@ namespace {
 constexpr int32_t kWordKeys = 0;
 constexpr int32_t kNameKeys = 1;
 constexpr int32_t kFolderKeys = 2;
-// The value a rename leaves on a document's old name key.
-constexpr int32_t kRetiredName = -1;
 // Above every document id a list can hold.
 constexpr int32_t kFirstPreviousId = 134217727;
 constexpr int32_t kStatusAttribute = 6;
@@ -131,10 +129,7 @@ int IndexVerifyTask::checkDocs()
         if (!keys.currentIsType(kNameKeys))
             break;
         keys.getKey(key);
-        const int32_t id = keys.getValue();
-        if (id == kRetiredName)
-            continue;
-        if (checkDocKey(key.c_str(), id) != 0)
+        if (checkDocKey(key.c_str(), keys.getValue()) != 0)
             return reportCorrupt();
     } while (!stopped() && keys.findNext(kNameKeys) == 0);
     return 0;

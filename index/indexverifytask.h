@@ -9,7 +9,7 @@
 //   docs   every document-name key: its id is not above docCount, the
 //          record of that id carries the id, the key's folder id and the
 //          key's name (letter case ignored). A key a rename retired (value
-//          -1) leads nowhere and is passed over.
+//          -1) is no entry of the key walk, so it is never examined.
 //   words  the word keys rise strictly (byte order); every list of a key
 //          with a list position above 0 names ids not above docCount in
 //          falling order (an id may repeat), each with hit positions that

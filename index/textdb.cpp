@@ -321,8 +321,8 @@ void TextDB::suspend()
         docTable.suspend();
     if (openFiles & kIndexFileK)
         keyFile.suspend();
-    if ((openFiles & kIndexFileR) && refFile.file() != nullptr)
-        refFile.file()->suspend();
+    if (openFiles & kIndexFileR)
+        refFile.suspend();
     unlockIndex();
     debugLog("TextDB::suspend -- index released until its next use");
 }

@@ -196,6 +196,10 @@ public:
     int renameFile(const char *oldName, const char *newName);
     void makeRelative(XFilename &path) const;
     void makeAbsolute(XFilename &path) const;
+    // The highest id a walk over the documents reads: docCount, or less
+    // when a damaged information record claims more records than the
+    // table holds (0 when the table is not open).
+    int32_t lastDocId() const;
     int64_t totalDocSize();
     // Record id gets CancelVer = version in place: the record keeps its
     // place, its position map and every other field (the undo repair cuts
@@ -214,6 +218,10 @@ public:
     // count or document count moves, and a record is written through this
     // TextDB.
     int docCancelled(int32_t id);
+    // Whether the information claims no more documents than the open table
+    // holds records: a damaged record may claim any number, and nothing may
+    // be sized by such a claim.
+    bool docCountFitsTable() const;
 
     // ---- merging ---------------------------------------------------------
     // What the word sorter's merge fills (key file, reference file).

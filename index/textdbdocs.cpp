@@ -284,6 +284,13 @@ int TextDB::renameFile(const char *oldName, const char *newName)
     return putDocInfo(d.DocId, d, true);
 }
 
+int32_t TextDB::lastDocId() const
+{
+    // Record n holds document n; record 0 holds none.
+    const int32_t records = docTable.isOpen() ? docTable.getRecordCount() : 0;
+    return std::max(0, std::min(info.docCount, records - 1));
+}
+
 int64_t TextDB::totalDocSize()
 {
     const bool locked = lock.isLocked();
@@ -297,9 +304,7 @@ int64_t TextDB::totalDocSize()
     }
     int64_t total = 0;
     DocInfo d;
-    // A damaged information record may claim more documents than the table
-    // holds; no id past the table's records can be read.
-    const int32_t last = static_cast<int32_t>(std::min<int64_t>(info.docCount, docTable.getRecordCount()));
+    const int32_t last = lastDocId();
     for (int32_t id = 1; id <= last; ++id)
         if (getDocInfo(id, d, true) == 0 && !d.isCancelled)
             total += d.FileSize;
@@ -308,6 +313,12 @@ int64_t TextDB::totalDocSize()
     if (!locked)
         close(kIndexWhole);
     return total;
+}
+
+bool TextDB::docCountFitsTable() const
+{
+    // Record 0 is the table's own; documents are 1 .. count - 1.
+    return info.docCount == 0 || (docTable.isOpen() && info.docCount <= docTable.getRecordCount() - 1);
 }
 
 int TextDB::cancelRecord(int32_t id, int32_t version)

@@ -87,7 +87,7 @@ void ViewIndexInfo::fill(TextDB &index)
     timeText(created, index.info.created);
     timeText(updated, index.info.updated);
     timeText(compressed, index.info.compressed);
-    bytes = TextDB::indexSize(index.indexDir.c_str(), kIndexWhole);
+    bytes = index.indexSize();
     valid = 1;
 }
 

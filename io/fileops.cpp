@@ -254,9 +254,9 @@ FileIdentity fileIdentity(const char *path)
 
 bool isSameFile(const char *a, const char *b)
 {
-    struct stat sa, sb;
-    return a != nullptr && b != nullptr && stat(a, &sa) == 0 && stat(b, &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const FileIdentity first = fileIdentity(a);
+    const FileIdentity second = fileIdentity(b);
+    return first.size >= 0 && second.size >= 0 && first.device == second.device && first.inode == second.inode;
 }
 
 int copyFile(const char *target, const char *source, StatusHandler *status, const char *label)

@@ -57,6 +57,14 @@ public:
     const char *getName() override;
     int32_t getFileError() override;
     File *file() { return file_; }
+    // The File's descriptor given back to the system, with the buffer and
+    // every figure kept; the next read takes it again (io/file.h). Only for
+    // a file that holds nothing to write. Nothing when closed.
+    void suspend()
+    {
+        if (file_ != nullptr)
+            file_->suspend();
+    }
 
 protected:
     // Takes on a File just opened in mode: counts this user and puts both

@@ -1,7 +1,8 @@
 // Whether two paths name the same folder, or one lies above the other, on
 // this file system: both are made absolute and their symbolic links
 // resolved as far as they exist. Compression uses it to keep its temporary
-// folder out of the index, the merge to refuse a folder listed twice.
+// folder out of the index, the merge to refuse a folder listed twice, and
+// the work folder to tell what lies inside it.
 #ifndef IO_PATHIDENTITY_H
 #define IO_PATHIDENTITY_H
 

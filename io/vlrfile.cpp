@@ -275,8 +275,8 @@ int vlrRecordIndex::put(int32_t r, uint32_t offset)
 
 void vlrRecordIndex::suspend()
 {
-    if (mode_ != 0 && file_.file() != nullptr)
-        file_.file()->suspend();
+    if (mode_ != 0)
+        file_.suspend();
 }
 
 void vlrRecordIndex::truncateAfter(int32_t n)
@@ -924,8 +924,8 @@ void vlrFile::suspend()
 {
     if (mode_ == 0)
         return;
-    if (file_ != nullptr && file_->file() != nullptr)
-        file_->file()->suspend();
+    if (file_ != nullptr)
+        file_->suspend();
     if (useIndex_)
         index_->suspend();
 }

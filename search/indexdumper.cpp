@@ -137,6 +137,7 @@ int32_t IndexDumper::listWords(const char *pattern, std::ostream &out)
     int32_t values[3];
     int32_t count = 0;
     TempCiteTable cites;
+    DocInfo d;
     while (words.next(word, values) == 0) {
         out << word.c_str();
         box.setLine(0, word.c_str());
@@ -160,15 +161,19 @@ int32_t IndexDumper::listWords(const char *pattern, std::ostream &out)
         if (refs_.open(values[0]) != 0)
             continue;
         for (int32_t id = refs_.getId(); id != 0; id = refs_.getId()) {
-            DocInfo d;
-            index_->getDocInfo(id, d, true);
+            // Another document than the target: its record and positions
+            // are not needed.
+            if (target != 0 && id != target) {
+                if (refs_.skipCites() != 0)
+                    break;
+                continue;
+            }
             cites->clear();
             const int sound = refs_.readCites(*cites);
-            if (target == 0 || id == target) {
-                out << "  " << id << " = " << d.FileName.c_str() << ": \n      ";
-                cites->dump(out);
-                out << '\n';
-            }
+            index_->getDocInfo(id, d, true);
+            out << "  " << id << " = " << d.FileName.c_str() << ": \n      ";
+            cites->dump(out);
+            out << '\n';
             if (sound != 0)
                 break;
         }
@@ -193,7 +198,8 @@ int32_t IndexDumper::listFiles(const char *pattern, std::ostream &out)
     DocInfo d;
     XString shortName;
     XString fileName(XFilename::kCapacity);
-    for (int32_t id = 1; id <= index_->info.docCount; ++id) {
+    const int32_t last = index_->lastDocId();
+    for (int32_t id = 1; id <= last; ++id) {
         if (index_->getDocInfo(id, d, true) != 0 || d.FileName.isBlank())
             continue;
         shortName = d.ShortName;
@@ -262,7 +268,7 @@ void IndexDumper::showSizes(std::ostream &out)
 {
     if (!isOpen(out))
         return;
-    int64_t s = TextDB::indexSize(index_->indexDir.c_str(), kIndexWhole);
+    int64_t s = index_->indexSize();
     int64_t d = index_->totalDocSize();
     out << "Index size:  " << s << '\n';
     out << "Documents:   " << d << '\n';
@@ -370,7 +376,6 @@ void IndexDumper::writeOpenFailure(const char *folder, std::ostream &out)
 
 int IndexDumper::openAndShow(const char *folder, std::ostream &out)
 {
-    open_ = false;
     if (open(folder) != 0) {
         writeOpenFailure(folder, out);
         return -1;

@@ -11,6 +11,7 @@
 #include "objects/strings/dstring.h"
 #include "objects/strings/xstring.h"
 #include "search/indexsearchoptions.h"
+#include "search/jobrequest.h"
 #include "search/searchjob.h"
 #include "search/searchnotificationitem.h"
 #include "search/searchresultswriter.h"
@@ -121,9 +122,7 @@ void Searcher::setJob(trvSearchJob *job)
     job_ = job;
     // The request read once, within its field: a request without a NUL is
     // cut there, and the host's record keeps the pointer it had.
-    request_ = job->request2 != nullptr
-                   ? std::string(job->request2, strnlen(job->request2, kRequestTextLimit))
-                   : std::string(job->request, strnlen(job->request, sizeof job->request));
+    request_ = jobRequestText(*job);
 }
 
 int Searcher::doSearch(trvSearchJob *job)

@@ -26,7 +26,6 @@
 #include "objects/memory/safenew.h"
 #include "objects/status/abortcheck.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -159,9 +158,6 @@ private:
     // blanks) reports one document carrying the build description or the
     // notice in its FileName and Title.
     void diagnosticRequest();
-
-    // The longest request2 read.
-    static constexpr size_t kRequestTextLimit = 8192;
 
     uint8_t halted_ = 0;
     std::string request_;   // the job's request, as setJob read it

@@ -589,6 +589,7 @@ int32_t HitEvaluation::nextWithin(SearchNode *node)
     const int32_t n = std::max<int32_t>(node->distance, 0);
     std::vector<int32_t> &found = node->nearHits;
     std::vector<int32_t> &recent = node->recentHits;
+    std::vector<int32_t> words;  // the simple operand's position, all a phrase's words
     for (;;) {
         if (!w.pending && w.leftPos == 0) {
             w.leftPos = nextHit(first);
@@ -607,7 +608,7 @@ int32_t HitEvaluation::nextWithin(SearchNode *node)
             return 0;
         const int32_t p = w.leftPos;
         w.leftPos = 0;
-        std::vector<int32_t> words{p};
+        words.assign(1, p);
         while (first->isTerm && first->phraseRest > 0) {
             const int32_t q = nextHit(first);
             if (q == 0)

@@ -9,6 +9,7 @@
 #include "objects/strings/dstring.h"
 #include "search/bestnfilter.h"
 #include "search/listingflags.h"
+#include "search/jobrequest.h"
 #include "search/listingtext.h"
 #include "search/resultsoptions.h"
 #include "search/searchresultsfile.h"
@@ -104,11 +105,8 @@ void SearchResultsWriter::finish()
     if (job_ == nullptr)
         return;
     if (resultsFile_ != nullptr)
-        resultsFile_->setTotals(job_->request2 != nullptr
-                                    ? job_->request2
-                                    : std::string(job_->request, strnlen(job_->request, sizeof job_->request)).c_str(),
-                                job_->hitCount,
-                                job_->fileCount, maxScore_, minScore_);
+        resultsFile_->setTotals(jobRequestText(*job_).c_str(), job_->hitCount, job_->fileCount, maxScore_,
+                                minScore_);
     if (filter_ != nullptr)
         filter_->finish();
     sortResults();

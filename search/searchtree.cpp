@@ -10,6 +10,7 @@
 #include "objects/text/searchchars.h"
 #include "objects/text/searchword.h"
 #include "search/connectortable.h"
+#include "search/jobrequest.h"
 #include "search/macrotable.h"
 #include "search/requestlexer.h"
 #include "search/searchflags.h"
@@ -107,9 +108,10 @@ int SearchTree::parseRequest()
     if (job_ == nullptr)
         return -1;
     flags_ = job_->searchFlags;
-    std::string text = job_->request2 != nullptr
-                           ? boundedText(job_->request2, kRequestCapacity + 1)
-                           : boundedText(job_->request, sizeof(job_->request));
+    // One character more than a request may hold, so that an overlong one
+    // is told as such below.
+    static_assert(kJobRequestLimit == static_cast<std::size_t>(kRequestCapacity) + 1, "the request's limits agree");
+    std::string text = jobRequestText(*job_);
     std::string conditions = boundedText(job_->fileConditions, sizeof(job_->fileConditions));
     if (!isBlankText(text) && (flags_ & searchNatural) != 0)
         text = "NLQ (\"" + text + "\")";

@@ -53,29 +53,18 @@ bool readLine(IOFile &file, XString &line)
 
 bool isBlankLine(const XString &line) { return line.isBlank(); }
 
-// White space as isBlank counts it.
-bool isWhiteSpace(char c)
-{
-    const char one[2] = {c, '\0'};
-    return c != '\0' && isBlank(one);
-}
-
-// The words joined with blanks, each word that holds white space in
-// double quotes, so that the reader, which splits lines at blanks and
-// trims them, gives it back whole. A word with a double quote in it can
-// hold no blank (no quoted word holds a quote, no other a blank) and goes
-// as it is: the quote is an ordinary character inside a word.
+// The words joined with blanks, each word that holds white space (as
+// isBlank counts it) in double quotes, so that the reader, which splits
+// lines at blanks and trims them, gives it back whole. A word with a double
+// quote in it can hold no blank (no quoted word holds a quote, no other a
+// blank) and goes as it is: the quote is an ordinary character inside a
+// word.
 void setLine(const StringSet &words, XString &line)
 {
     line.clear();
     for (int32_t w = 0; w < words.count(); ++w) {
         const char *word = words.getString(w);
-        bool quoted = std::strchr(word, '"') == nullptr;
-        if (quoted) {
-            quoted = false;
-            for (const char *p = word; *p != '\0' && !quoted; ++p)
-                quoted = isWhiteSpace(*p);
-        }
+        const bool quoted = std::strchr(word, '"') == nullptr && std::strpbrk(word, " \t\n\v\f\r") != nullptr;
         if (w > 0)
             line << ' ';
         if (quoted)

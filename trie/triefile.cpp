@@ -235,8 +235,8 @@ int TrieFile::close()
 
 void TrieFile::suspend()
 {
-    if (isOpen() && (mode_ & kOpenWrite) == 0 && pageFile_.file() != nullptr)
-        pageFile_.file()->suspend();
+    if (isOpen() && (mode_ & kOpenWrite) == 0)
+        pageFile_.suspend();
 }
 
 int TrieFile::reopen()

@@ -30,13 +30,6 @@ const trvGUID kNullId = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 // (the notification item), bounded all the same.
 constexpr int32_t kMaxFieldBytes = 64 * 1024;
 
-std::string number(int64_t value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%" PRId64, value);
-    return text;
-}
-
 void clearVariant(trvVARIANT &value)
 {
     std::memset(&value, 0, sizeof value);
@@ -185,7 +178,7 @@ int32_t Dispatcher::invoke(trvDISPID id, const Call &call) const
         if (call.hasText)
             line += std::string("\"") + (call.text != nullptr ? call.text : "dummy") + "\" ";
         for (int32_t i = 0; i < numbers; ++i)
-            line += number(call.numbers[i]) + " ";
+            line += std::to_string(call.numbers[i]) + " ";
         logEvent(line.c_str());
     }
     trvDISPPARAMS params;
@@ -313,7 +306,7 @@ void SearchDispatcher::handleSearchFound(const trvSearchNotificationItem *item)
             const int32_t position = item->getNextHit(const_cast<trvSearchNotificationItem *>(item));
             if (position <= 0)
                 break;
-            hitsText_ += number(position) + " ";
+            hitsText_ += std::to_string(position) + " ";
         }
         Call call;
         call.hasText = true;
@@ -380,7 +373,7 @@ void SearchDispatcher::sendResults()
                 const int32_t count = item->HitPosCount;
                 const int32_t stored = std::min<int32_t>(std::max<int32_t>(count, 0), trvMaxHitPositions);
                 for (int32_t k = 0; k < stored; ++k)
-                    hits += number(item->HitPos[k]) + " ";
+                    hits += std::to_string(item->HitPos[k]) + " ";
             }
             char name[sizeof item->FileName + 1];
             std::memcpy(name, item->FileName, sizeof item->FileName);
@@ -403,7 +396,7 @@ void SearchDispatcher::sendResults()
                     int32_t left = positions.count();
                     for (int32_t position = positions.getFirst(); position != 0 && left > 0;
                          position = positions.getNext(), --left)
-                        hits += number(position) + " ";
+                        hits += std::to_string(position) + " ";
                 }
                 const int32_t value = byScore ? percentage(item.Score, maxScore) : item.HitCount;
                 sendFoundAtEnd(hits, item.FileName.c_str(), value);
@@ -441,11 +434,11 @@ void propertiesText(const trvSearchNotificationItem &item, std::string &out)
     addProperty(out, "_filename", fileName);
     addProperty(out, "_displayName", displayName);
     addProperty(out, "_title", readableText(item.Title));
-    addProperty(out, "_score", number(item.Score));
-    addProperty(out, "_hitcount", number(item.HitCount));
-    addProperty(out, "_size", number(item.FileSize));
-    addProperty(out, "_wordcount", number(item.WordCount));
-    addProperty(out, "_iindex", number(item.indexNumber));
+    addProperty(out, "_score", std::to_string(item.Score));
+    addProperty(out, "_hitcount", std::to_string(item.HitCount));
+    addProperty(out, "_size", std::to_string(item.FileSize));
+    addProperty(out, "_wordcount", std::to_string(item.WordCount));
+    addProperty(out, "_iindex", std::to_string(item.indexNumber));
     DateTime date;
     date.year = static_cast<int16_t>(item.ModDate.year);
     date.month = static_cast<int8_t>(item.ModDate.month);

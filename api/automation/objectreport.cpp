@@ -47,13 +47,6 @@ bool isCode(const void *slot)
     return slot != nullptr && !isBadCodePtr(slot);
 }
 
-std::string numberText(int64_t value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRId64, value);
-    return text;
-}
-
 std::string floatText(double value, int digits)
 {
     char text[64];
@@ -151,10 +144,10 @@ template <typename T> bool readValue(const trvVARIANT &value, T &out)
 bool valueText(const trvVARIANT &value, std::string &out)
 {
     switch (value.vt & trvVT_TYPEMASK) {
-    case trvVT_I2: { int16_t v; if (!readValue(value, v)) return false; out = numberText(v); return true; }
-    case trvVT_I4: { int32_t v; if (!readValue(value, v)) return false; out = numberText(v); return true; }
-    case trvVT_ERROR: { int32_t v; if (!readValue(value, v)) return false; out = numberText(v); return true; }
-    case trvVT_I1: { int8_t v; if (!readValue(value, v)) return false; out = numberText(v); return true; }
+    case trvVT_I2: { int16_t v; if (!readValue(value, v)) return false; out = std::to_string(v); return true; }
+    case trvVT_I4: { int32_t v; if (!readValue(value, v)) return false; out = std::to_string(v); return true; }
+    case trvVT_ERROR: { int32_t v; if (!readValue(value, v)) return false; out = std::to_string(v); return true; }
+    case trvVT_I1: { int8_t v; if (!readValue(value, v)) return false; out = std::to_string(v); return true; }
     case trvVT_R4: { float v; if (!readValue(value, v)) return false; out = floatText(v, 7); return true; }
     case trvVT_R8: { double v; if (!readValue(value, v)) return false; out = floatText(v, 15); return true; }
     case trvVT_CY: { int64_t v; if (!readValue(value, v)) return false; out = currencyText(v); return true; }
@@ -196,9 +189,9 @@ void describeArray(const trvVARIANT &value, std::string &out)
     for (uint16_t i = 0; i < array->cDims; ++i) {
         const trvSAFEARRAYBOUND &bound = array->rgsabound[i];
         const int64_t upper = static_cast<int64_t>(bound.lLbound) + bound.cElements - 1;
-        out += "[" + numberText(bound.lLbound) + "-" + numberText(upper) + "]";
+        out += "[" + std::to_string(bound.lLbound) + "-" + std::to_string(upper) + "]";
     }
-    out += " of " + typeName(value.vt % 32u) + " each " + numberText(array->cbElements) + " bytes";
+    out += " of " + typeName(value.vt % 32u) + " each " + std::to_string(array->cbElements) + " bytes";
     static const struct { uint16_t flag; const char *text; } kFeatures[] = {
         {trvFADF_AUTO, " (Stack)"},       {trvFADF_STATIC, " (Static)"},
         {trvFADF_EMBEDDED, " (Embedded)"}, {trvFADF_FIXEDSIZE, " (Fixed Size)"},
@@ -223,7 +216,7 @@ std::string typeDescription(const trvTYPEDESC *type, int depth)
     } else if (type->vt == trvVT_CARRAY && readable(type->u.lpadesc)) {
         const trvARRAYDESC *array = type->u.lpadesc;
         text += " of " + typeDescription(&array->tdescElem, depth + 1) + "[" +
-                numberText(array->cDims) + "]";
+                std::to_string(array->cDims) + "]";
     }
     return text;
 }
@@ -326,9 +319,9 @@ std::string typeName(uint32_t code)
         const uint32_t base = code & ~flag.flag;
         if (base <= kLastType)
             return std::string(flag.prefix) + kTypeNames[base];
-        return "Unknown(" + numberText(base) + ")";
+        return "Unknown(" + std::to_string(base) + ")";
     }
-    return "Unknown(" + numberText(code) + ")";
+    return "Unknown(" + std::to_string(code) + ")";
 }
 
 bool isCallableDispatch(const trvIDispatch *object)
@@ -407,8 +400,8 @@ void describeDispatch(std::string &out, trvIDispatch *object)
         out += "with no type information";
         return;
     }
-    out += "\r\n Variables: " + numberText(info.variableCount);
-    out += "\r\n Functions: " + numberText(info.functionCount) + "\r\n";
+    out += "\r\n Variables: " + std::to_string(info.variableCount);
+    out += "\r\n Functions: " + std::to_string(info.functionCount) + "\r\n";
     for (int32_t i = 0; i < info.functions.count(); ++i) {
         const char *entry = info.functions.getString(i);
         if (!isBlank(entry))

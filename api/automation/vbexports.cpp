@@ -12,15 +12,17 @@
 #include "objects/memory/paramcheck.h"
 #include "objects/messages/debuglog.h"
 #include "objects/messages/messagehandler.h"
+#include "objects/strings/cstrings.h"
 #include "objects/strings/dstring.h"
+#include "objects/strings/xstring.h"
 #include "trvauto.h"
 #include "trvdll.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -105,25 +107,37 @@ void vbShowInfo(void *userData, const char *textList)
     instance->dispatcher->callText("ReceiveInfoMessage", firstText(textList));
 }
 
-// ---- the client's texts -----------------------------------------------------
+// ---- the client's records ---------------------------------------------------
 
-// One text field of a record: its name, where it is, and how far it is
-// probed.
-struct TextField {
+// One field of a record: its name, where it is, and for a text pointer how
+// far the text is probed and read (0 for a 32-bit number). One table a
+// record serves both the probe and the debug log, so that nothing is read
+// further than it was probed.
+struct RecordField {
     const char *name;
-    const void *slot;  // the field in a packed record: read by memcpy
-    int32_t bound;
+    std::size_t offset;
+    int32_t textBound;
 };
+
+// A text pointer of a packed record, read by memcpy.
+const char *textAt(const void *record, const RecordField &field)
+{
+    const char *text;
+    std::memcpy(&text, static_cast<const unsigned char *>(record) + field.offset, sizeof text);
+    return text;
+}
 
 // True when every text is null or readable up to its NUL or its bound;
 // else the first bad one is logged by name.
-bool probeTexts(std::initializer_list<TextField> fields)
+bool probeTexts(const char *recordName, const void *record, std::initializer_list<RecordField> fields)
 {
-    for (const TextField &field : fields) {
-        const char *text;
-        std::memcpy(&text, field.slot, sizeof text);
-        if (text != nullptr && isBadStringPtr(text, field.bound)) {
-            debugLog("Bad input parameter: ", field.name);
+    for (const RecordField &field : fields) {
+        if (field.textBound == 0)
+            continue;
+        const char *text = textAt(record, field);
+        if (text != nullptr && isBadStringPtr(text, field.textBound)) {
+            const std::string name = std::string(recordName) + "." + field.name;
+            debugLog("Bad input parameter: ", name.c_str());
             return false;
         }
     }
@@ -138,21 +152,11 @@ void copyText(char *target, std::size_t size, const char *text)
         std::memcpy(target, text, strnlen(text, size - 1));
 }
 
-std::string boundedText(const char *text, int32_t bound)
-{
-    return text != nullptr ? std::string(text, strnlen(text, static_cast<std::size_t>(bound))) : std::string();
-}
-
 std::string trimmed(const char *text, int32_t bound)
 {
-    std::string value = boundedText(text, bound);
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!value.empty() && blank(static_cast<unsigned char>(value.back())))
-        value.pop_back();
-    std::size_t start = 0;
-    while (start < value.size() && blank(static_cast<unsigned char>(value[start])))
-        ++start;
-    return value.substr(start);
+    XString value(boundedText(text, bound).c_str());
+    value.trim();
+    return value.c_str();
 }
 
 const char *listBuffer(const std::unique_ptr<StringSet> &list)
@@ -162,33 +166,25 @@ const char *listBuffer(const std::unique_ptr<StringSet> &list)
 
 // ---- the record in the debug log ---------------------------------------------
 
-struct LoggedField {
-    const char *name;
-    std::size_t offset;
-    bool isText;
-};
-
-void logRecord(const void *record, std::size_t size, std::initializer_list<LoggedField> fields, bool dump,
-               const char *name)
+// The fields of a probed record; with `dump` a hex dump of it follows.
+void logRecord(const char *recordName, const void *record, std::size_t size,
+               std::initializer_list<RecordField> fields, bool dump)
 {
     if (!debugLogIsOn())
         return;
-    const unsigned char *bytes = static_cast<const unsigned char *>(record);
-    for (const LoggedField &field : fields) {
-        if (field.isText) {
-            const char *text;
-            std::memcpy(&text, bytes + field.offset, sizeof text);
-            if (text != nullptr)
-                debugLog(field.name, ": ", boundedText(text, kLongTextBound).c_str());
+    for (const RecordField &field : fields) {
+        if (field.textBound != 0) {
+            if (const char *text = textAt(record, field))
+                debugLog(field.name, ": ", boundedText(text, field.textBound).c_str());
         } else {
             int32_t value;
-            std::memcpy(&value, bytes + field.offset, sizeof value);
+            std::memcpy(&value, static_cast<const unsigned char *>(record) + field.offset, sizeof value);
             if (value != 0)
                 logNumber((std::string(field.name) + ": ").c_str(), value);
         }
     }
     if (dump)
-        logHexDump(name, record, static_cast<int32_t>(size));
+        logHexDump(recordName, record, static_cast<int32_t>(size));
 }
 
 void logStatusHandler(const trvVARIANT *callback)
@@ -227,17 +223,16 @@ void doInit(VbInitInfo *info)
         logText("Init: bad message return pointer");
         return;
     }
-    if (!probeTexts({{"VbInitInfo.HomeDir", &info->HomeDir, kPathBound},
-                     {"VbInitInfo.WorkDir", &info->WorkDir, kPathBound}}))
+    const std::initializer_list<RecordField> fields = {
+        {"HomeDir", offsetof(VbInitInfo, HomeDir), kPathBound},
+        {"WorkDir", offsetof(VbInitInfo, WorkDir), kPathBound},
+        {"InitFlags", offsetof(VbInitInfo, InitFlags), 0},
+        {"StatusTextSize", offsetof(VbInitInfo, StatusTextSize), 0},
+        {"HostValue", offsetof(VbInitInfo, HostValue), 0}};
+    if (!probeTexts("VbInitInfo", info, fields))
         return;
     info->Result = -1;
-    logRecord(info, sizeof *info,
-              {{"HomeDir", offsetof(VbInitInfo, HomeDir), true},
-               {"WorkDir", offsetof(VbInitInfo, WorkDir), true},
-               {"InitFlags", offsetof(VbInitInfo, InitFlags), false},
-               {"StatusTextSize", offsetof(VbInitInfo, StatusTextSize), false},
-               {"HostValue", offsetof(VbInitInfo, HostValue), false}},
-              true, "VbInitInfo");
+    logRecord("VbInitInfo", info, sizeof *info, fields, true);
 
     std::unique_ptr<trvInitInfo> init(new trvInitInfo);
     copyText(init->homeDir, sizeof init->homeDir, info->HomeDir);
@@ -292,31 +287,23 @@ int32_t doIndex(VbIndexJob *vb, trvVARIANT *callback)
         logText("Bad Index job");
         return -1;
     }
-    if (!probeTexts({{"VbIndexJob.IndexName", &vb->IndexName, kNameBound},
-                     {"VbIndexJob.IndexPath", &vb->IndexPath, kPathBound},
-                     {"VbIndexJob.ToAddDir", &vb->ToAddDir, kPathBound},
-                     {"VbIndexJob.ToAddDirListName", &vb->ToAddDirListName, kPathBound},
-                     {"VbIndexJob.ToAddIncludeFilters", &vb->ToAddIncludeFilters, kLongTextBound},
-                     {"VbIndexJob.ToAddExcludeFilters", &vb->ToAddExcludeFilters, kLongTextBound},
-                     {"VbIndexJob.ToRemoveListName", &vb->ToRemoveListName, kPathBound},
-                     {"VbIndexJob.ToAddFileListName", &vb->ToAddFileListName, kPathBound},
-                     {"VbIndexJob.FieldNames", &vb->FieldNames, kLongTextBound}})) {
+    const std::initializer_list<RecordField> fields = {
+        {"IndexName", offsetof(VbIndexJob, IndexName), kNameBound},
+        {"IndexPath", offsetof(VbIndexJob, IndexPath), kPathBound},
+        {"Action", offsetof(VbIndexJob, Action), 0},
+        {"Flags", offsetof(VbIndexJob, Flags), 0},
+        {"ToAddDir", offsetof(VbIndexJob, ToAddDir), kPathBound},
+        {"ToAddDirListName", offsetof(VbIndexJob, ToAddDirListName), kPathBound},
+        {"ToAddIncludeFilters", offsetof(VbIndexJob, ToAddIncludeFilters), kLongTextBound},
+        {"ToAddExcludeFilters", offsetof(VbIndexJob, ToAddExcludeFilters), kLongTextBound},
+        {"ToRemoveListName", offsetof(VbIndexJob, ToRemoveListName), kPathBound},
+        {"ToAddFileListName", offsetof(VbIndexJob, ToAddFileListName), kPathBound},
+        {"FieldNames", offsetof(VbIndexJob, FieldNames), kLongTextBound}};
+    if (!probeTexts("VbIndexJob", vb, fields)) {
         vb->Result = -1;
         return -1;
     }
-    logRecord(vb, sizeof *vb,
-              {{"IndexName", offsetof(VbIndexJob, IndexName), true},
-               {"IndexPath", offsetof(VbIndexJob, IndexPath), true},
-               {"Action", offsetof(VbIndexJob, Action), false},
-               {"Flags", offsetof(VbIndexJob, Flags), false},
-               {"ToAddDir", offsetof(VbIndexJob, ToAddDir), true},
-               {"ToAddDirListName", offsetof(VbIndexJob, ToAddDirListName), true},
-               {"ToAddIncludeFilters", offsetof(VbIndexJob, ToAddIncludeFilters), true},
-               {"ToAddExcludeFilters", offsetof(VbIndexJob, ToAddExcludeFilters), true},
-               {"ToRemoveListName", offsetof(VbIndexJob, ToRemoveListName), true},
-               {"ToAddFileListName", offsetof(VbIndexJob, ToAddFileListName), true},
-               {"FieldNames", offsetof(VbIndexJob, FieldNames), true}},
-              false, "VbIndexJob");
+    logRecord("VbIndexJob", vb, sizeof *vb, fields, false);
     logStatusHandler(callback);
 
     std::unique_ptr<trvIndexJob> job(new trvIndexJob);
@@ -339,10 +326,10 @@ int32_t doIndex(VbIndexJob *vb, trvVARIANT *callback)
     copyText(job->toRemoveListName, sizeof job->toRemoveListName, vb->ToRemoveListName);
     const std::unique_ptr<StringSet> include = parseListText(vb->ToAddIncludeFilters);
     const std::unique_ptr<StringSet> exclude = parseListText(vb->ToAddExcludeFilters);
-    const std::unique_ptr<StringSet> fields = parseListText(vb->FieldNames);
+    const std::unique_ptr<StringSet> storedFields = parseListText(vb->FieldNames);
     job->toAdd.includeFilters = listBuffer(include);
     job->toAdd.excludeFilters = listBuffer(exclude);
-    job->storedFields = listBuffer(fields);
+    job->storedFields = listBuffer(storedFields);
     Dispatcher dispatcher(callback);
     job->pReportCallBack = DispatchIndexMessage;
     job->pReportData = &dispatcher;
@@ -358,29 +345,23 @@ void doSearch(VbSearchJob *vb, trvVARIANT *callback)
         logText("Bad search job");
         return;
     }
-    if (!probeTexts({{"VbSearchJob.Request", &vb->Request, kRequestBound},
-                     {"VbSearchJob.DirToSearch", &vb->DirToSearch, kPathBound},
-                     {"VbSearchJob.DirListName", &vb->DirListName, kPathBound},
-                     {"VbSearchJob.IncludeFilters", &vb->IncludeFilters, kLongTextBound},
-                     {"VbSearchJob.ExcludeFilters", &vb->ExcludeFilters, kLongTextBound},
-                     {"VbSearchJob.IndexesToSearch", &vb->IndexesToSearch, kLongTextBound},
-                     {"VbSearchJob.OutputListingName", &vb->OutputListingName, kPathBound}})) {
+    const std::initializer_list<RecordField> fields = {
+        {"Request", offsetof(VbSearchJob, Request), kRequestBound},
+        {"DirToSearch", offsetof(VbSearchJob, DirToSearch), kPathBound},
+        {"DirListName", offsetof(VbSearchJob, DirListName), kPathBound},
+        {"IncludeFilters", offsetof(VbSearchJob, IncludeFilters), kLongTextBound},
+        {"ExcludeFilters", offsetof(VbSearchJob, ExcludeFilters), kLongTextBound},
+        {"IndexesToSearch", offsetof(VbSearchJob, IndexesToSearch), kLongTextBound},
+        {"OutputListingName", offsetof(VbSearchJob, OutputListingName), kPathBound},
+        {"SearchFlags", offsetof(VbSearchJob, SearchFlags), 0},
+        {"Fuzziness", offsetof(VbSearchJob, Fuzziness), 0},
+        {"ListingFlags", offsetof(VbSearchJob, ListingFlags), 0},
+        {"MaxFilesToRetrieve", offsetof(VbSearchJob, MaxFilesToRetrieve), 0}};
+    if (!probeTexts("VbSearchJob", vb, fields)) {
         vb->Result = -1;
         return;
     }
-    logRecord(vb, sizeof *vb,
-              {{"Request", offsetof(VbSearchJob, Request), true},
-               {"DirToSearch", offsetof(VbSearchJob, DirToSearch), true},
-               {"DirListName", offsetof(VbSearchJob, DirListName), true},
-               {"IncludeFilters", offsetof(VbSearchJob, IncludeFilters), true},
-               {"ExcludeFilters", offsetof(VbSearchJob, ExcludeFilters), true},
-               {"IndexesToSearch", offsetof(VbSearchJob, IndexesToSearch), true},
-               {"OutputListingName", offsetof(VbSearchJob, OutputListingName), true},
-               {"SearchFlags", offsetof(VbSearchJob, SearchFlags), false},
-               {"Fuzziness", offsetof(VbSearchJob, Fuzziness), false},
-               {"ListingFlags", offsetof(VbSearchJob, ListingFlags), false},
-               {"MaxFilesToRetrieve", offsetof(VbSearchJob, MaxFilesToRetrieve), false}},
-              false, "VbSearchJob");
+    logRecord("VbSearchJob", vb, sizeof *vb, fields, false);
     logStatusHandler(callback);
 
     std::unique_ptr<trvSearchJob> job(new trvSearchJob);
@@ -426,29 +407,21 @@ void doConvert(VbConvertJob *vb)
         logText("Bad convert job");
         return;
     }
-    if (!probeTexts({{"VbConvertJob.InputFile", &vb->InputFile, kLongTextBound},
-                     {"VbConvertJob.OutputFile", &vb->OutputFile, kLongTextBound},
-                     {"VbConvertJob.BeforeHit", &vb->BeforeHit, kLongTextBound},
-                     {"VbConvertJob.AfterHit", &vb->AfterHit, kLongTextBound},
-                     {"VbConvertJob.Header", &vb->Header, kLongTextBound},
-                     {"VbConvertJob.Footer", &vb->Footer, kLongTextBound},
-                     {"VbConvertJob.Hits", &vb->Hits, kLongTextBound}})) {
+    const std::initializer_list<RecordField> fields = {
+        {"InputFile", offsetof(VbConvertJob, InputFile), kLongTextBound},
+        {"OutputFile", offsetof(VbConvertJob, OutputFile), kLongTextBound},
+        {"OutputFormat", offsetof(VbConvertJob, OutputFormat), 0},
+        {"BeforeHit", offsetof(VbConvertJob, BeforeHit), kLongTextBound},
+        {"AfterHit", offsetof(VbConvertJob, AfterHit), kLongTextBound},
+        {"Header", offsetof(VbConvertJob, Header), kLongTextBound},
+        {"Footer", offsetof(VbConvertJob, Footer), kLongTextBound},
+        {"Hits", offsetof(VbConvertJob, Hits), kLongTextBound}};
+    if (!probeTexts("VbConvertJob", vb, fields)) {
         vb->Result = -1;
         return;
     }
-    if (debugLogIsOn()) {
-        logText("ConvertJob = ");
-        logRecord(vb, sizeof *vb,
-                  {{"InputFile", offsetof(VbConvertJob, InputFile), true},
-                   {"OutputFile", offsetof(VbConvertJob, OutputFile), true},
-                   {"OutputFormat", offsetof(VbConvertJob, OutputFormat), false},
-                   {"BeforeHit", offsetof(VbConvertJob, BeforeHit), true},
-                   {"AfterHit", offsetof(VbConvertJob, AfterHit), true},
-                   {"Header", offsetof(VbConvertJob, Header), true},
-                   {"Footer", offsetof(VbConvertJob, Footer), true},
-                   {"Hits", offsetof(VbConvertJob, Hits), true}},
-                  true, "VbConvertJob");
-    }
+    logText("ConvertJob = ");
+    logRecord("VbConvertJob", vb, sizeof *vb, fields, true);
     const std::string input = trimmed(vb->InputFile, kLongTextBound);
     const std::string output = trimmed(vb->OutputFile, kLongTextBound);
     const std::vector<int32_t> hits = parseHitsText(vb->Hits);
@@ -517,10 +490,7 @@ TRV_EXPORT void trvvbDebugLog(const char *logName)
         if (logName != nullptr && !isGoodText(logName, kPathBound))
             return;
         logText("trvvbDebugLog: ", logName);
-        std::string lower = boundedText(logName, kPathBound);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find("time") != std::string::npos)
+        if (strFindNoCase(logName, "time") != nullptr)
             trvsDebugLogEx(logName, kLogTimePrefix);
         else
             trvsDebugLog(logName);

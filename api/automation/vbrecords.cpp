@@ -8,27 +8,25 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-std::string bounded(const char *text)
+std::string boundedText(const char *text, int32_t bound)
 {
-    return text != nullptr ? std::string(text, strnlen(text, kVbLongTextBound)) : std::string();
+    if (text == nullptr || bound < 1)
+        return std::string();
+    return std::string(text, strnlen(text, static_cast<std::size_t>(bound)));
 }
-
-}  // namespace
 
 std::unique_ptr<StringSet> parseListText(const char *text)
 {
     if (text == nullptr)
         return nullptr;
-    const std::string value = bounded(text);
+    const std::string value = boundedText(text, kVbLongTextBound);
     return std::unique_ptr<StringSet>(new StringSet(value.c_str(), " ", '"'));
 }
 
 std::vector<int32_t> parseHitsText(const char *text)
 {
     std::vector<int32_t> hits;
-    const std::string value = bounded(text);
+    const std::string value = boundedText(text, kVbLongTextBound);
     static const char kSeparators[] = " [](),;";
     std::size_t i = 0;
     while (i < value.size()) {

@@ -7,11 +7,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The longest text of a record the engine reads where the C record gives
 // the text no field of its own.
 constexpr int32_t kVbLongTextBound = 8192;
+
+// A record's text read up to its NUL or `bound` characters, whichever
+// comes first; null gives an empty text. The text must have been probed so
+// far.
+std::string boundedText(const char *text, int32_t bound);
 
 // A list text: entries separated by blanks, an entry that holds blanks in
 // double quotes; null gives null (no list). At most kVbLongTextBound

@@ -1,5 +1,6 @@
 #include "api/convert/importfileconverter.h"
 
+#include "import/textformatdef.h"
 #include "import/textline.h"
 #include "objects/messages/debuglog.h"
 
@@ -12,8 +13,9 @@ ImportFileConverter::ImportFileConverter(const trvFileConvertJob &job) : FileCon
         debugLog("ImportFileConverter: unable to open ", name);
         return;
     }
-    widths_.setLineWidth(TextFormatDef::rightMarginSetting());
-    document_.setCharWidths(widths_);
+    CharWidthTable widths;
+    widths.setLineWidth(TextFormatDef::rightMarginSetting());
+    document_.setCharWidths(widths);
     ok_ = true;
 }
 

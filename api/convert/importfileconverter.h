@@ -16,7 +16,6 @@
 
 #include "api/convert/fileconverter.h"
 #include "import/importfile.h"
-#include "import/textformatdef.h"
 
 #include <cstdint>
 #include <string>
@@ -61,9 +60,6 @@ public:
     void renderLine(const TextLine &line);
 
 protected:
-    // Before the document: some importers keep the address of the table
-    // they are given, so it lives as long as the document.
-    CharWidthTable widths_;
     ImportFile document_;
     bool ok_ = false;    // the input opened
 

@@ -21,13 +21,6 @@ void LineBuffer::add(const TextLine &line)
         lines_[static_cast<std::size_t>(oldest_)] = line;
         oldest_ = (oldest_ + 1) % capacity;
     }
-    const bool text = lineHasText(line);
-    if (text)
-        hasText_ = true;
-    if (line.endState == LineEnd::kParagraph && hasText_) {
-        ++paragraphs_;
-        hasText_ = false;
-    }
 }
 
 int32_t LineBuffer::findParagraph(int32_t p) const
@@ -49,6 +42,4 @@ void LineBuffer::clear()
 {
     count_ = 0;
     oldest_ = 0;
-    hasText_ = false;
-    paragraphs_ = 0;
 }

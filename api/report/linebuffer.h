@@ -16,8 +16,7 @@ public:
     explicit LineBuffer(int32_t capacity);
 
     // The line goes into the next free slot, or over the oldest when the
-    // ring is full. A line with text sets has-text; a paragraph's last line
-    // after text counts a paragraph.
+    // ring is full.
     void add(const TextLine &line);
     // The index (from the oldest) of the first line stamped with paragraph
     // p whose text is not blank; -1 when none.
@@ -31,8 +30,6 @@ private:
     std::vector<TextLine> lines_;
     int32_t count_ = 0;
     int32_t oldest_ = 0;
-    bool hasText_ = false;
-    int32_t paragraphs_ = 0;
 };
 
 // True when the line shows any character but blanks.

@@ -1,5 +1,6 @@
 #include "api/script/scriptrunner.h"
 
+#include "api/report/searchreport.h"
 #include "api/script/indexjobeditor.h"
 #include "api/script/scriptparams.h"
 #include "api/script/scriptparser.h"
@@ -9,6 +10,7 @@
 #include "import/textformatdef.h"
 #include "import/textline.h"
 #include "index/indexlibrary.h"
+#include "index/indexverifytask.h"
 #include "io/filefinder.h"
 #include "io/fileops.h"
 #include "io/iofile.h"
@@ -33,13 +35,11 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace {
 
 // The mark of a live runner, checked before output reaches it.
 constexpr uint32_t kRunnerMark = 0x52554e53;
-constexpr int32_t kSetSize = 512;
 constexpr int32_t kInfoTextLimit = 2047;
 constexpr const char *kAborted = "Script aborted by user request";
 constexpr const char *kRule = "-----------------------------------------------------------";
@@ -72,7 +72,7 @@ void copyLimited(char *field, std::size_t size, const char *text)
 
 }  // namespace
 
-ScriptRunner::ScriptRunner() : mark_(kRunnerMark), text_(kTextCapacity)
+ScriptRunner::ScriptRunner() : mark_(kRunnerMark)
 {
     searchJob_.reset(new (std::nothrow) SearchJob(SearchJob::kSearchIndexes));
     jobEditor_.reset(new (std::nothrow) IndexJobEditor);
@@ -125,6 +125,16 @@ void ScriptRunner::printf1(const char *format, const char *value)
     line.reserve(kTextCapacity);
     line.setFormat(format);
     line << value;
+    output(line.c_str());
+}
+
+void ScriptRunner::printIndex(const char *heading)
+{
+    XString line(kTextCapacity);
+    line << heading << jobEditor_->indexName;
+    output(line.c_str());
+    line.clear();
+    line.appendFill(' ', static_cast<int32_t>(std::strlen(heading))) << jobEditor_->indexPath;
     output(line.c_str());
 }
 
@@ -197,12 +207,8 @@ int32_t ScriptRunner::askAll(void *data, const char *textList)
 
 bool ScriptRunner::logIsScript() const
 {
-    if (logName_ == scriptName_)
-        return true;
-    // Another name of the same file (a link).
-    struct stat script, log;
-    return stat(scriptName_.c_str(), &script) == 0 && stat(logName_.c_str(), &log) == 0 &&
-           script.st_dev == log.st_dev && script.st_ino == log.st_ino;
+    // The same name, or another name of the same file (a link).
+    return logName_ == scriptName_ || isSameFile(scriptName_.c_str(), logName_.c_str());
 }
 
 int ScriptRunner::open(const char *scriptName)
@@ -232,10 +238,9 @@ int ScriptRunner::open(const char *scriptName)
     }
     if (fileExists(logName_.c_str()))
         deleteFile(logName_.c_str());
-    XString variable(kSetSize + 8);
-    variable << "LOG=" << logName_;
-    if (keepScriptEnvironmentText(variable.c_str()))
-        setenv("LOG", logName_.c_str(), 1);
+    // The environment keeps its own copy: LOG takes no room of the store
+    // that bounds SYSTEM SET, so every run of a process names its own log.
+    setenv("LOG", logName_.c_str(), 1);
 
     XString heading(kTextCapacity);
     heading << kRule << "\r\nExecuting script file " << scriptName_ << "  \r\n" << kRule;
@@ -460,8 +465,7 @@ int ScriptRunner::runIndexJob(int32_t code)
         editor.relativePaths = userOptions().relativePaths != 0 ? 1 : 0;
         editor.addToLibrary = 1;
         editor.action.create = 1;
-        printf1("Creating index:    %s", editor.indexName);
-        printf1("                   %s", editor.indexPath);
+        printIndex("Creating index:    ");
         label = "creating index";
         break;
     case ScriptCode::kAdd: {
@@ -483,20 +487,17 @@ int ScriptRunner::runIndexJob(int32_t code)
         break;
     }
     case ScriptCode::kCompress:
-        printf1("Compressing index: %s", editor.indexName);
-        printf1("                   %s", editor.indexPath);
+        printIndex("Compressing index: ");
         editor.action.compress = 1;
         label = "compressing index";
         break;
     case ScriptCode::kRemoveDeleted:
-        printf1("Removing deleted files in: %s", editor.indexName);
-        printf1("                           %s", editor.indexPath);
+        printIndex("Removing deleted files in: ");
         editor.action.removeDeleted = 1;
         label = "removing deleted files";
         break;
     default:
-        printf1("Remove listed:     %s", editor.indexName);
-        printf1("                   %s", editor.indexPath);
+        printIndex("Remove listed:     ");
         editor.action.remove = 1;
         copyLimited(editor.toRemoveListName, sizeof editor.toRemoveListName, parser_->word(1));
         printf1("  Files to remove: %s", editor.toRemoveListName);
@@ -522,10 +523,9 @@ int ScriptRunner::runVerify()
 {
     IndexJobEditor &editor = *jobEditor_;
     editor.setIndex(params_->indexName.c_str(), params_->indexPath.c_str());
-    printf1("Verifying index:   %s", editor.indexName);
-    printf1("                   %s", editor.indexPath);
+    printIndex("Verifying index:   ");
     timeStamp("Begin verifying index");
-    testResult(ScriptService::verifyIndex(editor.indexPath) == 0);
+    testResult(verifyIndex(editor.indexPath) == 0);
     timeStamp("Done verifying index");
     return 0;
 }
@@ -749,13 +749,13 @@ int ScriptRunner::runTest()
     const ScriptParser &p = *parser_;
     switch (p.subcommand()) {
     case ScriptCode::kVerify:
-        testResult(ScriptService::verifyIndex(p.word(2)) != -1);
+        testResult(verifyIndex(p.word(2)) != -1);
         return 0;
     case ScriptCode::kReport: {
         XString error(kTextCapacity);
         XFilename report(p.word(2));
         inWorkFolder(report);
-        const int result = ScriptService::verifyReport(report.c_str(), p.word(3), p.word(4), error);
+        const int result = verifyReport(report.c_str(), p.word(3), p.word(4), error);
         testResult(result != -1);
         if (result == -1) {
             XString line(kTextCapacity);
@@ -818,7 +818,7 @@ int ScriptRunner::runReport()
         messageHandler.showMsgf(139, p.word(1));
         return -1;
     }
-    const int result = ScriptService::makeReport(results, reportName.c_str(), context);
+    const int result = makeSearchReport(results, reportName.c_str(), context, nullptr, 0);
     results.close();
     return result == 0 ? 0 : -1;
 }

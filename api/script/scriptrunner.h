@@ -37,6 +37,7 @@ class SearchJob;
 class ScriptRunner {
 public:
     using OutputFn = void (*)(void *data, int32_t kind, const char *text);
+    // An output line is cut at kTextCapacity - 1 characters.
     static constexpr int32_t kTextCapacity = 30512;
     static constexpr int32_t kRightMarginColumns = 160;
 
@@ -101,6 +102,9 @@ private:
     // Prints a text and counts the line failed.
     void fail(const char *text);
     void printf1(const char *format, const char *value);
+    // The selected index's name after the heading, and its folder on the
+    // next line under the name.
+    void printIndex(const char *heading);
     bool logIsScript() const;
 
     static void showText(void *data, const char *textList);
@@ -115,7 +119,6 @@ private:
     std::unique_ptr<ImportFile> reader_;
     std::unique_ptr<ScriptParams> params_;
     XFilename scriptName_;
-    XString text_;
     MessageCallbacks savedMessages_;
     MessageCallbacks savedErrors_;
     std::unique_ptr<ScriptParser> parser_;

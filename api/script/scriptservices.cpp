@@ -1,12 +1,9 @@
 #include "api/script/scriptservices.h"
 
-#include "api/report/searchreport.h"
-#include "index/indexverifytask.h"
 #include "io/iofile.h"
 #include "objects/containers/memblock.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/strings/cbstreambuf.h"
-#include "objects/strings/xstring.h"
 #include "search/indexdumper.h"
 
 #include <ostream>
@@ -24,8 +21,6 @@ MemBlock &environmentStore()
 }  // namespace
 
 namespace ScriptService {
-
-int verifyIndex(const char *indexFolder) { return ::verifyIndex(indexFolder) == 0 ? 0 : -1; }
 
 int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char *pattern, IOFile &out)
 {
@@ -54,16 +49,6 @@ int listIndex(Listing kind, const char *indexFolder, uint32_t flags, const char 
     }
     stream.flush();
     return 0;
-}
-
-int makeReport(SearchResultsFile &results, const char *reportName, int32_t context)
-{
-    return makeSearchReport(results, reportName, context, nullptr, 0) == 0 ? 0 : -1;
-}
-
-int verifyReport(const char *reportName, const char *document, const char *text, XString &error)
-{
-    return ::verifyReport(reportName, document, text, error) == 0 ? 0 : -1;
 }
 
 }  // namespace ScriptService

@@ -157,26 +157,21 @@ int HtmlParser::nextUnit()
     const int b = rawByte();
     if (b < 0)
         return kEnd;
-    return utf16_ == 1 ? (a & 0xFF) | ((b & 0xFF) << 8) : ((a & 0xFF) << 8) | (b & 0xFF);
+    return utf16Unit(a & 0xFF, b & 0xFF, utf16_ == 1);
 }
 
 int HtmlParser::nextUtf16()
 {
-    int u = nextUnit();
+    const int u = nextUnit();
     if (u < 0)
         return kEnd;
-    uint32_t point = static_cast<uint32_t>(u);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-        // A pair is one character beyond the page ('?'); a lone half too.
-        point = '?';
-        const int low = nextUnit();
-        if (low >= 0 && (low < 0xDC00 || low > 0xDFFF) && pushedCount_ + 2 <= 8) {
-            // The unit after a lone half is read again, as two bytes.
-            const int first = utf16_ == 1 ? low & 0xFF : low >> 8;
-            const int second = utf16_ == 1 ? low >> 8 : low & 0xFF;
-            pushed_[pushedCount_++] = second;
-            pushed_[pushedCount_++] = first;
-        }
+    int32_t again = -1;
+    const uint32_t point = readUtf16Character(u, [this]() { return nextUnit(); }, again);
+    if (again >= 0 && pushedCount_ + 2 <= 8) {
+        // The unit after a lone half is read again, as two bytes.
+        const bool little = utf16_ == 1;
+        pushed_[pushedCount_++] = little ? again >> 8 : again & 0xFF;
+        pushed_[pushedCount_++] = little ? again & 0xFF : again >> 8;
     }
     if (point < 0x80)
         return static_cast<int>(point);
@@ -215,35 +210,24 @@ int HtmlParser::nextByte()
     int c = rawByte();
     if (c >= 0x100)
         return c & 0xFF;
-    if (!utf8_ || c < 0xC2 || c > 0xF4)
+    if (!utf8_ || c < 0x80)
         return c;
-    int need = c <= 0xDF ? 1 : (c <= 0xEF ? 2 : 3);
-    int low = c == 0xE0 ? 0xA0 : (c == 0xF0 ? 0x90 : 0x80);
-    int high = c == 0xED ? 0x9F : (c == 0xF4 ? 0x8F : 0xBF);
-    char bytes[4];
-    bytes[0] = static_cast<char>(c);
-    int got = 1;
-    for (int i = 0; i < need; ++i) {
-        const int b = rawByte();
-        if (b < 0 || b >= 0x100 || b < low || b > high) {
-            // An ill-formed lead byte stays as it is; what followed is read again.
-            if (b >= 0 && pushedCount_ < 8)
-                pushed_[pushedCount_++] = b;
-            for (int j = got - 1; j >= 1; --j)
-                pushed_[pushedCount_++] = static_cast<unsigned char>(bytes[j]);
-            return c;
-        }
-        bytes[got++] = static_cast<char>(b);
-        low = 0x80;
-        high = 0xBF;
+    int bytes[4];
+    int count = 0;
+    const int length = readUtf8Sequence(c, [this]() { return rawByte(); }, bytes, count);
+    if (length == 0) {
+        // An ill-formed lead byte stays as it is; what followed is read again.
+        for (int j = count; j >= 1 && pushedCount_ < 8; --j)
+            pushed_[pushedCount_++] = bytes[j];
+        return c;
     }
-    char out = '?';
-    utf8ToAnsi(bytes, static_cast<size_t>(got), &out, 1);
+    char text[4];
+    char out = static_cast<char>(utf8SequenceToAnsi(bytes, length, text));
     const unsigned char mapped = static_cast<unsigned char>(out);
     // A fallback letter is text; markup or a control code it is not.
     if (mapped < 0x20 || std::strchr("<>&\"'=\\", mapped) != nullptr)
         out = '?';
-    sequence_.assign(bytes, static_cast<std::size_t>(got));
+    sequence_.assign(text, static_cast<std::size_t>(length));
     return static_cast<unsigned char>(out);
 }
 

@@ -544,7 +544,7 @@ int32_t recognizeHtml(trvInputSource *source)
         for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
             const unsigned char a = static_cast<unsigned char>(text[i]);
             const unsigned char b = static_cast<unsigned char>(text[i + 1]);
-            const unsigned u = little ? a | (b << 8) : (a << 8) | b;
+            const int32_t u = utf16Unit(a, b, little);
             narrow += u < 0x80 ? static_cast<char>(u) : '?';
         }
         text = narrow;

@@ -29,7 +29,7 @@ void formDamage(XString &out, const char *code, const char *name, const char *me
 
 ImportCF::ImportCF(InputBuffer *source, int32_t level)
     : error_(0), file_(nullptr), source_(source), current_(-1), inner_(nullptr), innerSource_(nullptr),
-      widths_(nullptr), totalSize_(0), typeCode_(TypeCode::kCompoundDocument), typeName_("OLE 2.0 Compound Doc"),
+      hasWidths_(false), totalSize_(0), typeCode_(TypeCode::kCompoundDocument), typeName_("OLE 2.0 Compound Doc"),
       titleComplete_(0), level_(level), refined_(false), innerEnded_(false)
 {
     applyType();
@@ -218,8 +218,8 @@ int ImportCF::startDocImp(int32_t k)
     dropInner();
     inner_ = importer;
     innerSource_ = source;
-    if (widths_ != nullptr)
-        inner_->setCharWidths(*widths_);
+    if (hasWidths_)
+        inner_->setCharWidths(widths_);
     inner_->rewind();
     if (k > 0) {
         ImportPosition position = carried_;
@@ -356,8 +356,8 @@ void ImportCF::rewind()
     applyType();
     innerEnded_ = false;
     if (current_ == 0 && inner_ != nullptr) {
-        if (widths_ != nullptr)
-            inner_->setCharWidths(*widths_);
+        if (hasWidths_)
+            inner_->setCharWidths(widths_);
         inner_->rewind();
         checkDamage("[e2]");
     } else {
@@ -379,7 +379,8 @@ int ImportCF::checkHeader() { return file_ != nullptr && file_->isOk() ? 0 : -1;
 
 void ImportCF::setCharWidths(const CharWidthTable &table)
 {
-    widths_ = &table;
+    widths_ = table;
+    hasWidths_ = true;
     if (inner_ != nullptr)
         inner_->setCharWidths(table);
 }

@@ -23,6 +23,7 @@
 
 #include "import/importbase.h"
 #include "import/importposition.h"
+#include "import/textformatdef.h"
 #include "objects/strings/xstring.h"
 
 #include <cstdint>
@@ -56,7 +57,8 @@ public:
     void rewind() override;
     void close() override;
     int checkHeader() override;
-    // REQUIRES: the table outlives the importer.
+    // Keeps its own copy for the members still to come: the caller's table
+    // may be gone by then (the formatter copies it too).
     void setCharWidths(const CharWidthTable &table) override;
     int32_t getWords(ImportWordSink &words, ImportFieldHook *fields) override;
     int32_t control(int32_t code, int32_t a, int32_t b) override;
@@ -95,7 +97,8 @@ private:
     int32_t current_;             // current member, -1 before the first
     ImportBase *inner_;           // importer of the current member, owned
     CF_ISource *innerSource_;     // its source, owned
-    const CharWidthTable *widths_; // not owned
+    CharWidthTable widths_;       // the caller's table, for every member
+    bool hasWidths_;              // widths_ was given
     int32_t totalSize_;           // sum of the member sizes
     int32_t typeCode_;
     XString typeName_;

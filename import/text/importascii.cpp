@@ -12,10 +12,10 @@ constexpr int32_t kSniffSize = 4096;
 
 } // namespace
 
-ImportAscii::ImportAscii(InputBuffer *source, bool decode) : ImportText(source, kPushbackSize)
+ImportAscii::ImportAscii(InputBuffer *source, Decoding decoding) : ImportText(source, kPushbackSize)
 {
-    if (decode)
-        sniff(false);
+    if (decoding != Decoding::kBytes)
+        sniff(decoding == Decoding::kMarkedOrUtf8);
 }
 
 void ImportAscii::sniff(bool unmarkedUtf8)
@@ -65,55 +65,32 @@ int ImportAscii::decodedByte()
         const int lead = rawByte();
         if (lead < 0x80)
             return lead;
-        unsigned char low;
-        unsigned char high;
-        const int trail = utf8Trail(static_cast<unsigned char>(lead), low, high);
-        char bytes[4] = {static_cast<char>(lead), 0, 0, 0};
-        for (int k = 1; k <= trail; ++k) {
-            const int b = rawByte();
-            if (b < low || b > high) {
-                // An ill-formed sequence: its lead is a byte of the 8-bit
-                // page, and what followed it is read again.
-                if (b >= 0)
-                    held_[heldCount_++] = b;
-                for (int j = k - 1; j >= 1; --j)
-                    held_[heldCount_++] = static_cast<unsigned char>(bytes[j]);
-                return lead;
-            }
-            bytes[k] = static_cast<char>(b);
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (trail < 0)
+        int bytes[4];
+        int count = 0;
+        const int length = readUtf8Sequence(lead, [this]() { return rawByte(); }, bytes, count);
+        if (length == 0) {
+            // An ill-formed sequence: its lead is a byte of the 8-bit page,
+            // and what followed it is read again.
+            for (int j = count; j >= 1; --j)
+                held_[heldCount_++] = bytes[j];
             return lead;
-        char out = '?';
-        utf8ToAnsi(bytes, static_cast<size_t>(trail + 1), &out, 1);
-        return static_cast<unsigned char>(out);
-    }
-    auto unit = [this]() -> int32_t {
-        if (heldUnit_ >= 0) {
-            const int32_t u = heldUnit_;
-            heldUnit_ = -1;
-            return u;
         }
+        char text[4];
+        return utf8SequenceToAnsi(bytes, length, text);
+    }
+    const bool little = encoding_.encoding == TextEncoding::kUtf16LE;
+    auto unit = [this, little]() -> int32_t {
         const int a = rawByte();
         const int b = a < 0 ? -1 : rawByte();
-        if (b < 0)
-            return -1;
-        return encoding_.encoding == TextEncoding::kUtf16LE ? a | (b << 8) : (a << 8) | b;
+        return b < 0 ? -1 : utf16Unit(a, b, little);
     };
-    const int32_t u = unit();
+    int32_t u = heldUnit_;
+    heldUnit_ = -1;
+    if (u < 0)
+        u = unit();
     if (u < 0)
         return -1;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-        // A pair stands for a character beyond the page; a lone high half
-        // is '?' and the unit after it is a character of its own.
-        const int32_t next = unit();
-        if (next >= 0 && (next < 0xDC00 || next > 0xDFFF))
-            heldUnit_ = next;
-        return '?';
-    }
-    return unicodeToAnsi(static_cast<uint32_t>(u));
+    return unicodeToAnsi(readUtf16Character(u, unit, heldUnit_));
 }
 
 ImportAscii::~ImportAscii() = default;
@@ -184,8 +161,7 @@ void ImportAscii::rewind()
     format_.reset();
 }
 
-// The sniff for ANSI text alone: the base's own sniff would be replaced.
-ImportAnsi::ImportAnsi(InputBuffer *source) : ImportAscii(source, false) { sniff(true); }
+ImportAnsi::ImportAnsi(InputBuffer *source) : ImportAscii(source, Decoding::kMarkedOrUtf8) {}
 
 ImportAnsi::~ImportAnsi() = default;
 

@@ -22,9 +22,13 @@ class ImportAscii : public ImportText {
 public:
     static constexpr int32_t kPushbackSize = 16;
 
-    // Takes ownership of the source. Without `decode` every document is
-    // read as bytes (the binary filter's reading).
-    explicit ImportAscii(InputBuffer *source, bool decode = true);
+    // Which documents are decoded: none (every document read as bytes, the
+    // binary filter's reading), those with a byte-order mark, or those and
+    // unmarked valid UTF-8 too.
+    enum class Decoding { kBytes, kMarked, kMarkedOrUtf8 };
+
+    // Takes ownership of the source.
+    explicit ImportAscii(InputBuffer *source, Decoding decoding = Decoding::kMarked);
     ~ImportAscii() override;
 
     // 0 when a line is ready, -1 once the document has ended (the last line
@@ -37,9 +41,6 @@ public:
     TextEncoding encoding() const { return encoding_.encoding; }
 
 protected:
-    // Tells the document's encoding from its first bytes and goes to the
-    // start of its text.
-    void sniff(bool unmarkedUtf8);
     // The next byte of the document, -1 at its end.
     virtual int nextByte();
     // True while bytes of the document remain to be read.
@@ -53,6 +54,9 @@ protected:
     virtual bool bytesAreText() const { return false; }
 
 private:
+    // Tells the document's encoding from its first bytes and goes to the
+    // start of its text.
+    void sniff(bool unmarkedUtf8);
     // The next character of a UTF-8 or UTF-16 document as Windows-1252, -1
     // at its end.
     int decodedByte();

@@ -3,7 +3,7 @@
 #include "import/importposition.h"
 #include "io/inputbuffer.h"
 
-ImportFiltered::ImportFiltered(InputBuffer *source) : ImportAscii(source, false)
+ImportFiltered::ImportFiltered(InputBuffer *source) : ImportAscii(source, Decoding::kBytes)
 {
     filter_.setSource(source);
 }

@@ -37,30 +37,21 @@ bool isBinarySample(const trvInputSource &source)
             break;
         got += r;
     }
-    int32_t controls = 0;
     // UTF-16 text, told by its mark, is judged by its characters.
     const SniffedEncoding marked = sniffEncoding(sample, static_cast<size_t>(got), false);
-    if (marked.encoding == TextEncoding::kUtf16LE || marked.encoding == TextEncoding::kUtf16BE) {
-        const bool little = marked.encoding == TextEncoding::kUtf16LE;
-        const int32_t units = (got - marked.markLength) / 2;
-        for (int32_t i = 0; i < units; ++i) {
-            const uint8_t *p = sample + marked.markLength + 2 * i;
-            const int32_t u = little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1];
-            if (u == 0)
-                return true;
-            if ((u >= 1 && u <= 8) || (u >= 14 && u <= 31))
-                ++controls;
-        }
-        return controls > units / 32;
-    }
-    for (int32_t i = 0; i < got; ++i) {
-        const uint8_t b = sample[i];
-        if (b == 0)
+    const bool wide = marked.encoding == TextEncoding::kUtf16LE || marked.encoding == TextEncoding::kUtf16BE;
+    const bool little = marked.encoding == TextEncoding::kUtf16LE;
+    const uint8_t *const text = sample + (wide ? marked.markLength : 0);
+    const int32_t units = wide ? (got - marked.markLength) / 2 : got;
+    int32_t controls = 0;
+    for (int32_t i = 0; i < units; ++i) {
+        const int32_t u = wide ? utf16Unit(text[2 * i], text[2 * i + 1], little) : text[i];
+        if (u == 0)
             return true;
-        if ((b >= 1 && b <= 8) || (b >= 14 && b <= 31))
+        if ((u >= 1 && u <= 8) || (u >= 14 && u <= 31))
             ++controls;
     }
-    return controls > n / 32;
+    return controls > (wide ? units : n) / 32;
 }
 
 int32_t recognizeBinarySkipped(trvInputSource *source)

@@ -2,6 +2,7 @@
 
 #include "io/fileops.h"
 #include "io/folderlisting.h"
+#include "io/pathidentity.h"
 #include "objects/strings/cstrings.h"
 #include "objects/strings/dstring.h"
 #include "objects/messages/messagehandler.h"
@@ -191,10 +192,7 @@ bool isInsideWorkFolder(const char *path)
     const std::string realWork = realFolder(workFolder());
     if (realDirectory.empty() || realWork.empty())
         return false;
-    if (realDirectory == realWork)
-        return true;
-    const std::string prefix = realWork == kPathSeparatorText ? realWork : realWork + kPathSeparatorText;
-    return realDirectory.compare(0, prefix.size(), prefix) == 0;
+    return isSameOrAbove(realWork, realDirectory);
 }
 
 NumberedFilename::NumberedFilename(int32_t type, int32_t &counter, int32_t count)

@@ -120,7 +120,7 @@ TEST_F(ExportRepairsTest, TextExtractionOntoItsOwnDocumentIsRefusedBeforeAnythin
     std::filesystem::create_symlink(document, root_ + "/link.txt");
     std::filesystem::create_hard_link(document, root_ + "/hard.txt");
     ASSERT_EQ(chdir(root_.c_str()), 0);
-    for (const std::string target : {document, root_ + "/link.txt", root_ + "/hard.txt", std::string("doc.txt"),
+    for (const std::string &target : {document, root_ + "/link.txt", root_ + "/hard.txt", std::string("doc.txt"),
                                      root_ + "/./doc.txt"}) {
         SCOPED_TRACE(target);
         int16_t result = 7;

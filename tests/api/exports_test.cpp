@@ -213,10 +213,10 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     static trvFileConvertJob convert;
     convert.clear();
     convert.inputFile = "in.txt";
-    static trvFileConvertJob convertWrongSize, convertInput, convertOutput, convertBuffer, convertHits,
-        convertFunction, convertBefore, convertFooter;
-    for (trvFileConvertJob *j : {&convertWrongSize, &convertInput, &convertOutput, &convertBuffer, &convertHits,
-                                 &convertFunction, &convertBefore, &convertFooter})
+    static trvFileConvertJob convertWrongSize, convertInput, convertOutput, convertBuffer, convertBufferSize,
+        convertHits, convertFunction, convertBefore, convertFooter;
+    for (trvFileConvertJob *j : {&convertWrongSize, &convertInput, &convertOutput, &convertBuffer, &convertBufferSize,
+                                 &convertHits, &convertFunction, &convertBefore, &convertFooter})
         *j = convert;
     convertBefore.beforeHit = unreadable;
     convertFooter.footer = unreadable;
@@ -225,6 +225,10 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
     convertOutput.outputFile = unreadable;
     convertBuffer.outputBuf = const_cast<char *>(ro);
     convertBuffer.outputBufSize = 16;
+    // A size the probe cannot measure is no licence to write past the buffer.
+    static char smallBuffer[64];
+    convertBufferSize.outputBuf = smallBuffer;
+    convertBufferSize.outputBufSize = 0x80000010u;
     convertHits.hits = pages.readableBeforeUnreadable<int32_t>(8);
     convertHits.hitCount = 4;
     convertFunction.outputFunction = reinterpret_cast<trvOutputFn>(&dataNotCode);
@@ -374,6 +378,8 @@ TEST_F(ExportsTest, BadArgumentsAreRefusedWithTheirTexts)
         {"convert output unreadable", [](int16_t *r) { trvsConvertFile(&convertOutput, r); },
          object + "trvFileConvertJob.outputFile", "", true},
         {"convert buffer read-only", [](int16_t *r) { trvsConvertFile(&convertBuffer, r); },
+         object + "trvFileConvertJob.outputBuf", "", true},
+        {"convert buffer size past 2 GiB", [](int16_t *r) { trvsConvertFile(&convertBufferSize, r); },
          object + "trvFileConvertJob.outputBuf", "", true},
         {"convert hits across pages", [](int16_t *r) { trvsConvertFile(&convertHits, r); },
          object + "trvFileConvertJob.hits", "", true},

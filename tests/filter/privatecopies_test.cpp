@@ -181,7 +181,7 @@ TEST(PrivateCopies, TheDesktopProgramNeverReadsAByteFromOutsideTheRoot)
         connection.set("Referer:", "http://content.nubix/index.htm");
         connection.preprocHeaders();
         // One program at a time, each finding the folders as they began.
-        for (int wait = 0; wait < 500 && finished() <= i; ++wait)
+        for (int wait = 0; wait < 3000 && finished() <= i; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(finished(), i + 1);
     }

@@ -1,29 +1,23 @@
 // tools/importdump reads a search report as the engine does: through the
 // search-report importer, its text from the report's first line.
+#include "commandoutput.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+// The tool is built next to the test programs.
 std::string dump(const std::string &file)
 {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string here = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
     const std::string tool = here.substr(0, here.rfind('/') + 1) + "importdump";
-    std::string out;
-    if (FILE *pipe = popen(("'" + tool + "' '" + file + "' 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
+    return commandOutput("'" + tool + "' '" + file + "' 2>&1");
 }
 
 TEST(ImportDumpReport, ReadsAReportAsASearchReport)

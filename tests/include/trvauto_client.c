@@ -1207,6 +1207,28 @@ static void whatIsThis(void)
     value.u.parray = NULL;
     WhatIsThis(&value, text, sizeof text);
     CHECK_TEXT(text, "Array  ???");
+    {
+        /* A text without its terminator and an array whose second bound
+         * lie against an unreadable page: read up to the page, no further. */
+        unsigned char *pair = (unsigned char *)mmap(NULL, 2 * (size_t)pageSize, PROT_READ | PROT_WRITE,
+                                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        static const trvOLECHAR abc[3] = {'a', 'b', 'c'};
+        CHECK(pair != MAP_FAILED);
+        mprotect(pair + pageSize, (size_t)pageSize, PROT_NONE);
+        memcpy(pair + pageSize - sizeof abc, abc, sizeof abc);
+        value.vt = trvVT_BSTR;
+        value.u.bstrVal = (trvBSTR)(void *)(pair + pageSize - sizeof abc);
+        WhatIsThis(&value, text, sizeof text);
+        CHECK_TEXT(text, "Stringabc");
+        memcpy(pair + pageSize - offsetof(trvSAFEARRAY, rgsabound) - sizeof(trvSAFEARRAYBOUND), array,
+               offsetof(trvSAFEARRAY, rgsabound) + sizeof(trvSAFEARRAYBOUND));
+        value.vt = trvVT_ARRAY | trvVT_I4;
+        value.u.parray =
+            (trvSAFEARRAY *)(void *)(pair + pageSize - offsetof(trvSAFEARRAY, rgsabound) - sizeof(trvSAFEARRAYBOUND));
+        WhatIsThis(&value, text, sizeof text);
+        CHECK_TEXT(text, "Array  ???");
+        munmap(pair, 2 * (size_t)pageSize);
+    }
     value.vt = trvVT_DISPATCH;
     value.u.pdispVal = NULL;
     WhatIsThis(&value, text, sizeof text);
@@ -1297,6 +1319,67 @@ static int guardsIntact(const Guarded *g)
         if (g->before[i] != CANARY || g->after[i] != CANARY)
             return 0;
     return 1;
+}
+
+/* `length` copies of `c` ending where an unreadable page begins: no NUL. */
+static const char *textAtEdge(unsigned char *pair, char c, size_t length)
+{
+    memset(pair + pageSize - (long)length, c, length);
+    return (const char *)(pair + pageSize - (long)length);
+}
+
+/* A text as long as its field allows is read, and logged, no further than
+ * that, even where nothing readable follows it. */
+static void longTextsLogged(void)
+{
+    char status[64];
+    char plainName[700];
+    static char text[1 << 16];
+    char expected[600];
+    size_t n = 0;
+    FILE *file;
+    VbInitInfo info;
+    VbIndexJob index;
+    VbSearchJob search;
+    unsigned char *pairs[3];
+    size_t i;
+    for (i = 0; i < 3; ++i) {
+        pairs[i] = (unsigned char *)mmap(NULL, 2 * (size_t)pageSize, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        CHECK(pairs[i] != MAP_FAILED);
+        mprotect(pairs[i] + pageSize, (size_t)pageSize, PROT_NONE);
+    }
+    sprintf(plainName, "%s/long.log", root);
+    trvvbDebugLog(plainName);
+    initRecord(&info, status, sizeof status);
+    info.HomeDir = textAtEdge(pairs[0], 'h', 512);
+    trvvbInit(&info);
+    trvvbShutDown();
+    CHECK(initEngine(NULL, 0, status, sizeof status) == 0);
+    indexRecord(&index, VbActionAdd);
+    index.IndexName = textAtEdge(pairs[1], 'n', 40);
+    trvvbIndex(&index, NULL);
+    searchRecord(&search, textAtEdge(pairs[2], 'r', 256));
+    trvvbSearch(&search, NULL);
+    trvvbShutDown();
+    trvvbDebugLog(NULL);
+    file = fopen(plainName, "rb");
+    CHECK(file != NULL);
+    if (file != NULL) {
+        n = fread(text, 1, sizeof text - 1, file);
+        fclose(file);
+    }
+    text[n] = '\0';
+    strcpy(expected, "IndexName: ");
+    memset(expected + 11, 'n', 40);
+    strcpy(expected + 51, "\r\n");
+    CHECK(strstr(text, expected) != NULL);
+    strcpy(expected, "Request: ");
+    memset(expected + 9, 'r', 256);
+    strcpy(expected + 265, "\r\n");
+    CHECK(strstr(text, expected) != NULL);
+    for (i = 0; i < 3; ++i)
+        munmap(pairs[i], 2 * (size_t)pageSize);
 }
 
 static void badArguments(void)
@@ -1409,6 +1492,7 @@ static void badArguments(void)
     }
     CHECK(record.callCount == 0);
     trvvbShutDown();
+    longTextsLogged();
 
     /* A VARIANT of every type but 9 is no message object and no callback:
      * the engine starts without one, the jobs run without calls. */

@@ -282,6 +282,36 @@ TEST_F(RepairTest, AStaleCancelListNeverRevivesOlderRemovals)
     EXPECT_FALSE(std::filesystem::exists(folder + "/INDEX_X.IX"));
 }
 
+TEST_F(RepairTest, ACancelListEntrySpanningFarBeyondTheTableIsReadOnlyOverTheTable)
+{
+    write(docs + "/a.txt", "alpha\r\n");
+    write(docs + "/b.txt", "beta\r\n");
+    {
+        IndexJob add(addJob(docs, true));
+        ASSERT_EQ(add.execute(), 0);
+    }
+    // The update that broke had cancelled document 1 ...
+    {
+        TextDB writer;
+        ASSERT_EQ(writer.openIndex(folder.c_str(), kIndexModeUpdate, kIndexFileI | kIndexFileD), 0);
+        ASSERT_EQ(writer.cancelRecord(1, writer.info.updateCount), 1);
+    }
+    ASSERT_TRUE(cancelled(1));
+    // ... and its list is damaged: each entry claims every id there can be.
+    std::string list;
+    for (int i = 0; i < 1000; ++i)
+        list += "2147483647 2147483646 a.txt\r\n";
+    write(folder + "/CNCL.TMP", list);
+    write(folder + "/INDEX_X.IX", recordNow(0, 0));
+    {
+        TextDB writer;
+        ASSERT_EQ(writer.openIndex(folder.c_str(), kIndexModeUpdate, kIndexFileI), 0);
+    }
+    EXPECT_FALSE(cancelled(1));
+    EXPECT_FALSE(cancelled(2));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/INDEX_X.IX"));
+}
+
 TEST_F(RepairTest, ARecordOfAnUpdateWhoseEndWasSavedOnlyGoes)
 {
     write(docs + "/a.txt", "alpha\r\n");

@@ -215,6 +215,22 @@ TEST_F(IndexCompressorTest, AHostCancelInEachStageLeavesTheIndexAsItWas)
     }
 }
 
+TEST_F(IndexCompressorTest, AnIndexClaimingMoreDocumentsThanItsTableHoldsIsLeftAsItWas)
+{
+    {
+        TextDB db;
+        ASSERT_EQ(db.openIndex(folder.c_str(), kIndexModeReadWrite, kIndexFileI), 0);
+        db.info.docCount = INT32_MAX - 1;
+        ASSERT_EQ(db.putIndexInfo(), 0);
+    }
+    TextDB::CKF(folder.c_str());
+    const auto bytes = indexBytes(folder);
+    FakeHost host;
+    EXPECT_EQ(compress(folder), -1);
+    EXPECT_TRUE(indexBytes(folder) == bytes);
+    EXPECT_FALSE(fs::exists(folder + "/TMP"));
+}
+
 TEST_F(IndexCompressorTest, AContainerCountsTheMembersThatStay)
 {
     // An archive's records as the indexer stores them, behind the texts:
@@ -233,8 +249,9 @@ TEST_F(IndexCompressorTest, AContainerCountsTheMembersThatStay)
             d.SubDocCt = i < 3 ? 0 : 3;
             container = ++db.info.docCount;
             ASSERT_EQ(db.putDocInfo(container, d, true), 0);
-            if (i == 3)
+            if (i == 3) {
                 ASSERT_EQ(db.putNameKey(d), 0);
+            }
         }
         db.close(kIndexWhole);
     }

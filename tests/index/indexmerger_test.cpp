@@ -280,6 +280,25 @@ TEST_F(IndexMergerTest, ASourceThatDoesNotOpenLeavesTheTargetAsItWas)
     EXPECT_FALSE(fs::exists(t + "/INDEX_X.IX"));
 }
 
+TEST_F(IndexMergerTest, ASourceClaimingMoreDocumentsThanItsTableHoldsIsRefused)
+{
+    const std::string t = dir.file("t"), a = dir.file("a");
+    ASSERT_EQ(indexFiles(t, range(0, 10)), 0);
+    ASSERT_EQ(indexFiles(a, range(10, 20)), 0);
+    // A damaged information record; the merge must not size its work by it.
+    {
+        TextDB db;
+        ASSERT_EQ(db.openIndex(a.c_str(), kIndexModeReadWrite, kIndexFileI), 0);
+        db.info.docCount = INT32_MAX - 1;
+        ASSERT_EQ(db.putIndexInfo(), 0);
+    }
+    TextDB::CKF(t.c_str());
+    const auto bytes = indexBytes(t);
+    EXPECT_EQ(merge({t, a}, 0), -1);
+    EXPECT_TRUE(indexBytes(t) == bytes);
+    EXPECT_FALSE(fs::exists(t + "/INDEX_X.IX"));
+}
+
 struct Stopper {
     int32_t reports = 0;
     int32_t stopAt = 1;
@@ -308,8 +327,9 @@ TEST_F(IndexMergerTest, AHostStopLeavesTheTargetToBeRepairedAtItsNextLock)
         EXPECT_EQ(stopper.reports, stopAt);
         EXPECT_TRUE(fs::exists(t + "/INDEX_X.IX"));
         // Readers refuse the target until a writer repaired it.
-        if (stopAt == 1)
+        if (stopAt == 1) {
             EXPECT_EQ(dumpIndex(t).docCount, -1);
+        }
         {
             TextDB writer;
             ASSERT_EQ(writer.openIndex(t.c_str(), kIndexModeUpdate, kIndexFileI), 0);
@@ -423,8 +443,9 @@ TEST_F(IndexMergerTest, NestedContainersKeepTheirMemberCounts)
             d.ModDate.setNow();
             const int32_t id = ++db.info.docCount;
             ASSERT_EQ(db.putDocInfo(id, d, true), 0);
-            if (!r.member)
+            if (!r.member) {
                 ASSERT_EQ(db.putNameKey(d), 0);
+            }
         }
         db.close(kIndexWhole);
     }

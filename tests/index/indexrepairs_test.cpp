@@ -120,7 +120,7 @@ TEST_F(IndexRepairsTest, ARenameSurvivesARolledBackUpdate)
     const std::string more = dir.file("more");
     write(more + "/d.txt", "new words\n");
     write(more + "/e.txt", "more new words\n");
-    Answers stopAtOnce{3007, -2};
+    Answers stopAtOnce{3007, -2, 0, false, {}};
     EXPECT_EQ(run(job(more, false, &stopAtOnce)), -1);
     EXPECT_TRUE(stopAtOnce.answered);
     EXPECT_EQ(live(), (std::vector<std::string>{"a.txt", "c.txt", "renamed.txt"}));
@@ -197,7 +197,7 @@ TEST_F(IndexRepairsTest, AStopThatSavesKeepsTheChangedFilesItDidNotReach)
         std::filesystem::last_write_time(docs + "/" + name, std::filesystem::last_write_time(docs + "/" + name) +
                                                                 std::chrono::hours(1));
     }
-    Answers saveAfterOne{3007, -1};
+    Answers saveAfterOne{3007, -1, 0, false, {}};
     EXPECT_EQ(run(job(docs, false, &saveAfterOne)), 0);
     EXPECT_EQ(std::count(saveAfterOne.codes.begin(), saveAfterOne.codes.end(), 3007), 1);
     EXPECT_EQ(std::count(saveAfterOne.codes.begin(), saveAfterOne.codes.end(), 3002), 1);

@@ -269,6 +269,33 @@ TEST_F(InspectorTest, FilesAreListedLiveByDefaultAndCancelledOnesWithX)
     EXPECT_EQ(dumper.listFiles((docs + "/*").c_str(), whole), static_cast<int32_t>(names.size()));
 }
 
+TEST_F(InspectorTest, ADamagedDocumentCountListsWhatTheTableHolds)
+{
+    const std::vector<std::string> names = fileNames();
+    IndexDumper sound;
+    ASSERT_EQ(sound.open(folder.c_str()), 0);
+    std::ostringstream soundSizes;
+    sound.showSizes(soundSizes);
+    sound.close();
+    // The information record claims far more documents than the table has:
+    // the listings read the table's records and stop behind the last.
+    IndexInfo i;
+    readInfo(i);
+    i.docCount = INT32_MAX;
+    ASSERT_EQ(i.write((folder + "/INDEX_I.IX").c_str()), 0);
+    IndexDumper dumper;
+    ASSERT_EQ(dumper.open(folder.c_str()), 0);
+    std::ostringstream files;
+    EXPECT_EQ(dumper.listFiles(nullptr, files), static_cast<int32_t>(names.size()));
+    std::string expected;
+    for (const std::string &name : names)
+        expected += name + "\n";
+    EXPECT_EQ(files.str(), expected);
+    std::ostringstream sizes;
+    dumper.showSizes(sizes);
+    EXPECT_EQ(lines(sizes.str()).at(1), lines(soundSizes.str()).at(1));
+}
+
 TEST_F(InspectorTest, DetailedFileBlocksShowTheRecord)
 {
     cancel(1);

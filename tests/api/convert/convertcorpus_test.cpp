@@ -7,6 +7,7 @@
 #include "api/convert/convertfile.h"
 #include "commandoutput.h"
 #include "converttesthelpers.h"
+#include "import/formatterwords.h"
 #include "import/importfile.h"
 #include "import/importfileexception.h"
 #include "import/plaintextsetup.h"
@@ -48,13 +49,8 @@ std::vector<std::string> documents()
     return out;
 }
 
-std::string mapped(const std::string &word)
-{
-    std::string out(word);
-    const int32_t n = Alphabet::global().mapWord(&out[0], out.data(), static_cast<int32_t>(out.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
+using formatterwords::mapped;
+using formatterwords::textWords;
 
 // The importer's words, normalised, field tags dropped; false when the
 // document cannot be read.
@@ -92,31 +88,6 @@ bool importedWords(const std::string &path, std::vector<std::string> &words, boo
         return false;
     }
     return true;
-}
-
-// The words of plain text by the formatter's rule, normalised.
-std::vector<std::string> textWords(const std::string &text)
-{
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<uint8_t>(text[i]);
-        if (TextFormat::charClass(c) != TextFormat::kClassLetter) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < text.size() && TextFormat::isWordMaterial(static_cast<uint8_t>(text[j])))
-            ++j;
-        // A single hyphen after a word belongs to it.
-        std::size_t length = j - i;
-        if (j < text.size() && TextFormat::charClass(static_cast<uint8_t>(text[j])) == TextFormat::kClassHyphen &&
-            !(j + 1 < text.size() &&
-              TextFormat::charClass(static_cast<uint8_t>(text[j + 1])) == TextFormat::kClassHyphen))
-            ++length;
-        out.push_back(mapped(text.substr(i, length)));
-        i = j;
-    }
-    return out;
 }
 
 bool wildcardMatchName(const std::string &path) { return wildcardMatch(path.c_str(), "*.htm*"); }

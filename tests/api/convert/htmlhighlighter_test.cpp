@@ -6,6 +6,7 @@
 #include "api/convert/convertfile.h"
 #include "commandoutput.h"
 #include "converttesthelpers.h"
+#include "import/formatterwords.h"
 #include "import/importfile.h"
 #include "import/importfileexception.h"
 #include "import/plaintextsetup.h"
@@ -111,13 +112,7 @@ TEST_F(HtmlHighlighterTest, CopiesLongTextRunsAndTagsWhole)
 
 // ---- real pages, every position marked -------------------------------------
 
-std::string mapped(const std::string &word)
-{
-    std::string out(word);
-    out.resize(static_cast<std::size_t>(
-        Alphabet::global().mapWord(&out[0], out.data(), static_cast<int32_t>(out.size()))));
-    return out;
-}
+using formatterwords::mapped;
 
 // The reader's words by number, mapped, field tags dropped.
 std::vector<std::string> readerWords(const std::string &path)

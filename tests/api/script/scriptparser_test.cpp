@@ -194,6 +194,37 @@ TEST_F(ScriptParserFile, ALineBeyondThirtyThousandCharactersIsCut)
     EXPECT_EQ(lines[1].words, Words{"QUIT"});
 }
 
+TEST_F(ScriptParserFile, ExpansionsAndJoinedLinesStayWithinTheLine)
+{
+    const size_t width = static_cast<size_t>(ScriptParser::kLineCapacity - 1);
+    setenv("TRV_SCRIPT_WIDE", std::string(20000, 'v').c_str(), 1);
+    // Two references that together expand past the line's width.
+    auto lines = parse("SET REQUEST %TRV_SCRIPT_WIDE% %TRV_SCRIPT_WIDE%\nQUIT\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text.size(), width);
+    ASSERT_EQ(lines[0].words.size(), 4u);
+    EXPECT_EQ(lines[0].words[2], std::string(20000, 'v'));
+    EXPECT_EQ(lines[0].words[3], std::string(width - 12 - 20001, 'v'));
+    EXPECT_EQ(lines[1].words, Words{"QUIT"});
+    unsetenv("TRV_SCRIPT_WIDE");
+
+    // Continued lines that together run past it: the rest is cut, the line
+    // that ends the continuation still belongs to it, and the next line is
+    // a command of its own.
+    std::string joined;
+    for (int i = 0; i < 400; ++i)
+        joined += std::string(99, 'j') + " \\\n";
+    lines = parse(joined + "last\nQUIT\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text.size(), width);
+    // Each piece takes its 99 characters, the blank before the backslash
+    // and the blank in place of the line end: 297 whole pieces and 2 more.
+    ASSERT_EQ(lines[0].words.size(), 298u);
+    EXPECT_EQ(lines[0].words[296], std::string(99, 'j'));
+    EXPECT_EQ(lines[0].words[297], "jj");
+    EXPECT_EQ(lines[1].words, Words{"QUIT"});
+}
+
 TEST_F(ScriptParserFile, RestOfLine)
 {
     // restOfLine works on the line as read: trimmed, and ended by the blank

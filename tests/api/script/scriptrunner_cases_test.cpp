@@ -235,6 +235,24 @@ TEST_F(ScriptRunnerTest, TheEnvironmentStoreRunsFull)
     resetScriptEnvironmentTexts();
 }
 
+TEST_F(ScriptRunnerTest, EveryRunNamesItsOwnLog)
+{
+    // A host runs many scripts in one process: LOG must follow each run,
+    // and the runs must leave SYSTEM SET its room.
+    resetScriptEnvironmentTexts();
+    const std::string name = std::string(150, 'n');
+    for (int i = 0; i < 60; ++i) {
+        const std::string script = name + std::to_string(i) + ".scr";
+        ASSERT_EQ(run("TEXTROVA SCRIPT\n", script), 0) << i;
+        ASSERT_NE(std::getenv("LOG"), nullptr);
+        ASSERT_EQ(std::string(std::getenv("LOG")), dir.file(name + std::to_string(i) + ".log")) << i;
+    }
+    EXPECT_EQ(run("TEXTROVA SCRIPT\nSYSTEM SET TRVAFTERRUNS=yes\n", "after.scr"), 0);
+    EXPECT_STREQ(std::getenv("TRVAFTERRUNS"), "YES");
+    unsetenv("TRVAFTERRUNS");
+    resetScriptEnvironmentTexts();
+}
+
 int32_t cancelIndexJob(void *data, void *record)
 {
     trvMessage message;

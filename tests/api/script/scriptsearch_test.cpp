@@ -89,13 +89,15 @@ TEST_F(ScriptRunnerTest, SearchesFindWhatTheOracleFinds)
         const auto &scanned = retrieved[2 * i + 1];
         if (row.where != "scan") {
             EXPECT_EQ(indexed.second, row.files);
-            if (row.compareHits)
+            if (row.compareHits) {
                 EXPECT_EQ(indexed.first, row.hits);
+            }
         }
         if (row.where != "index") {
             EXPECT_EQ(scanned.second, row.files);
-            if (row.compareHits)
+            if (row.compareHits) {
                 EXPECT_EQ(scanned.first, row.hits);
+            }
         }
     }
 }

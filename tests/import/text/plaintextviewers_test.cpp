@@ -53,6 +53,15 @@ public:
     ~OptionsScope() { defaultImportServices().setBinaryFiles(ImportEngineServices::kDefaultBinaryFiles); }
 };
 
+// `count` little-endian UTF-16 units of the ASCII character `c`.
+std::string repeated(char c, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += std::string{c, '\0'};
+    return out;
+}
+
 TEST(PlainTextViewersTest, BinarySamples)
 {
     struct Case {
@@ -68,6 +77,11 @@ TEST(PlainTextViewersTest, BinarySamples)
         // Only the first 1024 bytes count.
         {std::string(1024, 'a') + std::string(1, '\0'), false},
         {"", false},
+        // Text with a UTF-16 mark is judged by its 16-bit units.
+        {std::string("\xFF\xFE" "a\0b\0\t\0", 8), false},
+        {std::string("\xFE\xFF" "\0a\0\0", 6), true},
+        {"\xFF\xFE" + repeated('a', 30) + std::string("\x01\0\x01\0", 4), true},   // 2 > 32 / 32
+        {"\xFF\xFE" + repeated('a', 31) + std::string("\x01\0", 2), false},
     };
     for (Case &c : cases) {
         Memory memory{c.bytes};

@@ -128,12 +128,22 @@ TEST_F(TextEncodings, Utf16AndUndeclaredUtf8Html)
         utf16be += static_cast<char>(cp & 0xFF);
         i += n;
     }
+    auto littleEndian = [](const std::u16string &units) {
+        std::string out = "\xFF\xFE";
+        for (const char16_t u : units) {
+            out += static_cast<char>(u & 0xFF);
+            out += static_cast<char>(u >> 8);
+        }
+        return out;
+    };
     const struct {
         const char *what;
         std::string bytes;
         std::string text;
     } cases[] = {
         {"UTF-8 without a declaration", html, want},
+        {"UTF-16 with a pair beyond the plane and a lone half",
+         littleEndian(u"<html><body>a\xD83D\xDE00" u"b\xD83D" u"c &lt;\xD83D<b>d</b></body></html>"), "a?b?c<?d"},
         {"UTF-16 little-endian", utf16le, want},
         {"UTF-16 big-endian", utf16be, want},
         {"undeclared bytes that are no UTF-8", "<html><body>caf\xE9 \xC3</body></html>", "caf\xE9\xC3"},

@@ -123,6 +123,9 @@ TEST_F(WorkFilenameTest, NumberedNamesNeverDeleteOutsideTheWorkFolder)
     EXPECT_TRUE(isInsideWorkFolder("x"));
     EXPECT_FALSE(isInsideWorkFolder(work_.c_str()));
     EXPECT_FALSE(isInsideWorkFolder((work_ + "/../x").c_str()));
+    // A sibling whose name begins with the work folder's is outside.
+    ASSERT_EQ(::mkdir((work_ + "2").c_str(), 0700), 0);
+    EXPECT_FALSE(isInsideWorkFolder((work_ + "2/x").c_str()));
     (void)outside;
 }
 
