@@ -74,6 +74,9 @@ public:
     bool isOk() const { return ok_ != 0; }
     int32_t maxCount() const { return maxCount_; }
     int32_t keptCount() const { return heap_.count(); }
+    // Whether N documents are kept: a document now kept may yet be pushed
+    // out by a better one.
+    bool isFull() const { return heap_.count() >= maxCount_; }
 
     // Stores the document; its handle, or -1 when it cannot be stored.
     virtual int32_t store(RetrDocInfo &doc) = 0;

@@ -258,7 +258,7 @@ bool Searcher::needsRecord(int32_t score) const
 bool Searcher::recordCanWait() const
 {
     return job_ != nullptr && writer_ != nullptr && job_->pReportCallBack == nullptr && !debugLogIsHeard() &&
-           writer_->keepsBest();
+           writer_->keepsBestAndIsFull();
 }
 
 void Searcher::notify(trvMessage &message)

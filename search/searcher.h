@@ -114,7 +114,8 @@ public:
     // Whether the record of a document the results may keep can wait until
     // the search of the index ends: nobody hears the documents as they are
     // found (no callback, log not heard) and the results keep only the
-    // best N, so only the records of the N kept need reading.
+    // best N and hold N already, so that the document may yet be pushed
+    // out; the records of the first N are read at once.
     bool recordCanWait() const;
 
     // The record through the job's callback (when it has one), then, for

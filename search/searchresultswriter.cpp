@@ -93,6 +93,8 @@ void SearchResultsWriter::fillRecords(const std::function<bool(RetrDocInfo &)> &
         filter_->fillRecords(readRecord);
 }
 
+bool SearchResultsWriter::keepsBestAndIsFull() const { return keepsBest() && filter_->isFull(); }
+
 bool SearchResultsWriter::storesScore(int32_t score) const
 {
     if (ok_ == 0)

@@ -39,6 +39,8 @@ public:
     // Whether the writer keeps only the best N (a filter on disk or the
     // caller's table), so that a record can wait until the N are known.
     bool keepsBest() const { return ok_ != 0 && filter_ != nullptr; }
+    // keepsBest, with N documents kept already.
+    bool keepsBestAndIsFull() const;
     // The records of the kept documents that came without them
     // (BestNFilter::fillRecords).
     void fillRecords(const std::function<bool(RetrDocInfo &)> &readRecord);
