@@ -17,6 +17,7 @@
 #include "index/indexlibrary.h"
 #include "objects/setup/workfilename.h"
 #include "search/connectortable.h"
+#include "search/indexsearchoptions.h"
 #include "search/searcher.h"
 
 #include <sys/resource.h>
@@ -333,6 +334,15 @@ int queryIndex(const std::string &indexDir, const std::string &queryFile, int ru
     std::printf("runs %d\n", runs);
     if (viaExport)
         std::printf("# through trvsDoSearchJob; frame = its median minus the direct call's, runs interleaved\n");
+    // A prefix finds every word it matches, as in the peers: the reader
+    // limit goes to its highest for the prefix class alone (in the options
+    // a host sets and in those of the direct calls).
+    const int32_t wordsToRetrieve = indexSearchOptions().maxWordsToRetrieve();
+    const auto readersFor = [wordsToRetrieve](const std::string &kind) {
+        const int32_t n = kind == "PREFIX" ? kMaxReaderLimit : wordsToRetrieve;
+        userOptions().searchOptions.maxWordsToRetrieve = n;
+        defaultIndexSearchOptions().setMaxWordsToRetrieve(n);
+    };
     std::vector<double> medians;
     std::vector<double> frames;
     std::string line;
@@ -348,6 +358,7 @@ int queryIndex(const std::string &indexDir, const std::string &queryFile, int ru
             status = 1;
             break;
         }
+        readersFor(kind);
         const RunResult warm = runOnce(&searcher, indexList, request, table, false);
         if (viaExport && runOnce(handle, indexList, request, table, true).matches != warm.matches) {
             std::fprintf(stderr, "peerindex: the export finds another count: %s\n", line.c_str());

@@ -296,6 +296,49 @@ void TextFormat::putChar(uint8_t ch)
     checkOverflow();
 }
 
+int32_t TextFormat::putText(const uint8_t *bytes, int32_t n)
+{
+    int32_t i = 0;
+    while (i < n && lineDone_ == 0 && bytes[i] >= TextCode::kFirstText) {
+        if (literalNext_ != 0 || (style & kHiddenStyle) != 0 || inStart_ != 0 || line_.length >= kFullText) {
+            putChar(bytes[i++]);
+            continue;
+        }
+        // putChar's steps for visible characters (append, widths,
+        // checkOverflow), with the line's state held in locals until the
+        // line is full or the run ends.
+        int32_t length = line_.length;
+        int32_t used = widths_.usedWidth;
+        int32_t column = widths_.column;
+        const int32_t lineWidth = widths_.lineWidth;
+        const int32_t indent = line_.indent;
+        const bool measured = widthMode_ != 0;
+        bool full = false;
+        while (i < n) {
+            const uint8_t ch = bytes[i];
+            if (ch < TextCode::kFirstText)
+                break;
+            ++i;
+            line_.text[length++] = ch;
+            used += measured ? widths_.current[ch] : 1;
+            column += 1;
+            // The line is not empty now: it overflows by its length or by
+            // its width once it has some and passes its indent.
+            if (length >= kFullText || (used >= lineWidth && used != 0 && column > indent)) {
+                full = true;
+                break;
+            }
+        }
+        line_.text[length] = 0;
+        line_.length = static_cast<int16_t>(length);
+        widths_.usedWidth = used;
+        widths_.column = column;
+        if (full)
+            breakFullLine();
+    }
+    return i;
+}
+
 void TextFormat::putLiteral(uint8_t ch)
 {
     literalNext_ = 0;
@@ -690,7 +733,9 @@ void TextFormat::endLine(int32_t kind)
         messageHandler.show("endLine called twice");
         return;
     }
-    if (kind == LineEnd::kWrapped || kind == LineEnd::kParagraph) {
+    // Each word takes a byte at least: a line of up to 128 bytes cannot
+    // hold more words than a line numbers.
+    if ((kind == LineEnd::kWrapped || kind == LineEnd::kParagraph) && line_.length > TextLine::kMaxWords) {
         // A line holds the numbers of 128 words: more go on to the next
         // line, so that every word is numbered in every width mode.
         int32_t over = -1;

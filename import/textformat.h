@@ -65,6 +65,10 @@ public:
     void reset();
 
     // ---- input -------------------------------------------------------------
+    // putChar for each of the n bytes in turn while they are text (from
+    // kFirstText on) and the line is not done: the bytes taken, the first
+    // one left being a control byte, or the one met once the line is done.
+    int32_t putText(const uint8_t *bytes, int32_t n);
     void putChar(uint8_t ch);
     // Code 4 and the byte: the byte is a character whatever its value.
     void putLiteral(uint8_t ch);

@@ -87,7 +87,7 @@ void InputBuffer::restart()
     }
 }
 
-int InputBuffer::nextByte()
+int InputBuffer::nextByteAtBlockEnd()
 {
     const int32_t before = position();
     const int byte = getc();

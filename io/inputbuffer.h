@@ -67,7 +67,14 @@ public:
     int getc();
     // The next byte (0-255), or -1 at the end: a 0 that moved the position
     // is data, one that did not is the end.
-    int nextByte();
+    int nextByte()
+    {
+        if (count_ > 0) {
+            --count_;
+            return buffer_[readPos_++];
+        }
+        return nextByteAtBlockEnd();
+    }
     int16_t readShort();
     int32_t readLong();
     // Reads up to and including the delimiter (or a NUL byte) into out;
@@ -112,6 +119,8 @@ protected:
 
     void freeOwned();
 
+    // nextByte once the block is consumed: refills, or -1 at the end.
+    int nextByteAtBlockEnd();
     uint8_t *buffer_;       // the current block
     int32_t bufferSize_;
     int32_t readPos_;       // offset in the buffer of the next byte

@@ -6,6 +6,7 @@
 #include "objects/setup/workfilename.h"
 #include "trvdll.h"
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -25,7 +26,7 @@ BestNFilter::BestNFilter(int32_t n) : heap_(clampN(n) + 2, kEmpty), maxCount_(cl
 
 BestNFilter::~BestNFilter() = default;
 
-void BestNFilter::add(RetrDocInfo &doc)
+void BestNFilter::add(RetrDocInfo &doc, bool recordLater)
 {
     if (ok_ == 0 || doc.Score < minScore_)
         return;
@@ -36,12 +37,38 @@ void BestNFilter::add(RetrDocInfo &doc)
             return;
         heap_.pop(lowest);
         minScore_ = lowest.score;
+        const auto waiting = waiting_.find(lowest.handle);
+        if (waiting != waiting_.end()) {
+            if (waiting->second != nullptr)
+                spare_.push_back(std::move(waiting->second));
+            waiting_.erase(waiting);
+        }
         release(lowest.handle);
     }
     const int32_t handle = store(doc);
     if (handle < 0)
         return;
     heap_.push({handle, doc.Score});
+    if (!recordLater)
+        return;
+    // Without room for the copy the document stays as it came.
+    std::unique_ptr<RetrDocInfo> &copy = waiting_[handle];
+    if (copy == nullptr && !spare_.empty()) {
+        copy = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    if (copy == nullptr)
+        copy.reset(new (std::nothrow) RetrDocInfo);
+    if (copy != nullptr)
+        copy->copyFrom(doc);
+}
+
+void BestNFilter::fillRecords(const std::function<bool(RetrDocInfo &)> &readRecord)
+{
+    for (auto &[handle, doc] : waiting_)
+        if (doc != nullptr && readRecord(*doc))
+            restore(handle, *doc);
+    waiting_.clear();
 }
 
 bool BestNFilter::wouldKeep(int32_t score) const
@@ -92,6 +119,12 @@ int32_t DiskBestNFilter::store(RetrDocInfo &doc)
 
 void DiskBestNFilter::release(int32_t) {}
 
+void DiskBestNFilter::restore(int32_t handle, RetrDocInfo &doc)
+{
+    if (doc.write(temp_) == 0)
+        moved_[handle] = temp_.getRecordOffset();
+}
+
 void DiskBestNFilter::finish()
 {
     const int32_t n = heap_.count();
@@ -104,9 +137,13 @@ void DiskBestNFilter::finish()
     if (ok_ == 0 || final_ == nullptr)
         return;
     RetrDocInfo doc;
-    for (const int32_t handle : handles)
+    for (int32_t handle : handles) {
+        const auto moved = moved_.find(handle);
+        if (moved != moved_.end())
+            handle = moved->second;
         if (temp_.getItem(doc, handle) == 0)
             doc.write(*final_);
+    }
 }
 
 // ---------------------------------------------------------------- in the table
@@ -141,6 +178,12 @@ int32_t MemBestNFilter::store(RetrDocInfo &doc)
 }
 
 void MemBestNFilter::release(int32_t handle) { freeSlots_.push(handle); }
+
+void MemBestNFilter::restore(int32_t handle, RetrDocInfo &doc)
+{
+    if (handle >= 0 && handle < maxCount_)
+        doc.toRetrievedFileItem(table_->fileTable[handle]);
+}
 
 void MemBestNFilter::finish()
 {

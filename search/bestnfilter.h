@@ -16,6 +16,10 @@
 #include "search/searchresultsfile.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 class RetrDocInfo;
 struct trvRetrievedFileTable;
@@ -53,14 +57,26 @@ public:
     BestNFilter &operator=(const BestNFilter &) = delete;
 
     // Keeps the document when it is among the best N so far (a document the
-    // store cannot take is dropped).
-    void add(RetrDocInfo &doc);
+    // store cannot take is dropped). With recordLater the document comes
+    // without its record (its id, hits, count and score are all it holds):
+    // the store takes it as it is and a copy waits for fillRecords, so
+    // that only the records of the documents still kept at the end are
+    // read. Which documents are kept, and where, is the same either way.
+    void add(RetrDocInfo &doc, bool recordLater = false);
+    // Every document still kept that came without its record: readRecord
+    // fills its record part (false: it cannot, and the document stays as it
+    // came), and the store takes it again in its place. Called while the
+    // documents' index is still open, before finish.
+    void fillRecords(const std::function<bool(RetrDocInfo &)> &readRecord);
     // Whether add would try to keep a document of this score: a document
     // it would not is passed over without anything of it being read.
     bool wouldKeep(int32_t score) const;
     bool isOk() const { return ok_ != 0; }
     int32_t maxCount() const { return maxCount_; }
     int32_t keptCount() const { return heap_.count(); }
+    // Whether N documents are kept: a document now kept may yet be pushed
+    // out by a better one.
+    bool isFull() const { return heap_.count() >= maxCount_; }
 
     // Stores the document; its handle, or -1 when it cannot be stored.
     virtual int32_t store(RetrDocInfo &doc) = 0;
@@ -70,10 +86,20 @@ public:
     virtual void release(int32_t handle) = 0;
 
 protected:
+    // The kept document of the handle, now complete, stored again; the
+    // handle stays the one it is kept under.
+    virtual void restore(int32_t handle, RetrDocInfo &doc) = 0;
+
     HeapAsVector<FileScoreAndPtr, FileScoreRank> heap_;
     int32_t maxCount_;
     int32_t minScore_ = -1;
     int32_t ok_ = 0;
+
+private:
+    // The documents kept without their records, by handle, and copies
+    // no longer used, taken again before a new one is made.
+    std::map<int32_t, std::unique_ptr<RetrDocInfo>> waiting_;
+    std::vector<std::unique_ptr<RetrDocInfo>> spare_;
 };
 
 class DiskBestNFilter : public BestNFilter {
@@ -93,7 +119,13 @@ public:
     void release(int32_t handle) override;
     const XFilename &tempName() const { return tempName_; }
 
+protected:
+    // Appends the complete record; finish copies it instead of the first.
+    void restore(int32_t handle, RetrDocInfo &doc) override;
+
 private:
+    // Handles of the records stored again, to where they are now.
+    std::map<int32_t, int32_t> moved_;
     SearchResultsFile temp_;
     SearchResultsFile *final_;
     XFilename tempName_;
@@ -113,6 +145,9 @@ public:
 
     // True for a table the filter can fill.
     static bool isUsable(const trvRetrievedFileTable *table);
+
+protected:
+    void restore(int32_t handle, RetrDocInfo &doc) override;
 
 private:
     StackAsArray<int32_t> freeSlots_;

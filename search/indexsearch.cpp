@@ -11,6 +11,7 @@
 #include "search/indexsearchoptions.h"
 #include "search/searcher.h"
 #include "search/searchnode.h"
+#include "search/searchresultswriter.h"
 #include "search/searchtree.h"
 #include "trie/keysearch.h"
 #include "trie/refreader.h"
@@ -34,6 +35,24 @@ SearchNode *const *termArray(const SearchTree *tree)
 }
 
 int32_t termCountOf(const SearchTree *tree) { return tree != nullptr ? tree->termCount() : 0; }
+
+// A tree of ANDs and ORs over words of the index's text (no field, no
+// phrase, none ignored), each collecting its hits: a document's hits are
+// the union of those of the words on it.
+bool plainWordsOnly(const SearchNode *node)
+{
+    if (node == nullptr)
+        return false;
+    switch (node->type) {
+    case connWord:
+        return node->ignored == 0 && node->hasField == 0 && node->hits != nullptr;
+    case connAnd:
+    case connOr:
+        return plainWordsOnly(node->left) && plainWordsOnly(node->right);
+    default:
+        return false;
+    }
+}
 
 // The highest document id that can be read. Record 0 of the table is no
 // document; an information record that claims more documents than the table
@@ -95,6 +114,10 @@ void IndexSearch::report(const CiteTable *hits, int32_t hitCount, int32_t score)
 void IndexSearch::reportFound(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score)
 {
     if (searcher->needsRecord(score)) {
+        if (searcher->recordCanWait()) {
+            reportWaiting(d, hits, hitCount, score);
+            return;
+        }
         if (readLiveDoc(d))
             report(hits, hitCount, score);
         return;
@@ -113,6 +136,35 @@ void IndexSearch::reportUnread(int32_t d, int32_t hitCount, int32_t score)
     found.HitCount = hitCount;
     found.Score = score;
     searcher->writeFound(found);
+}
+
+void IndexSearch::reportWaiting(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score)
+{
+    // The same test of liveness as reportUnread's; the record itself is
+    // read by fillWaitingRecords if the document is still kept then.
+    if (db->docCancelled(d) != 0)
+        return;
+    found.DocInfo::clear();
+    found.DocId = d;
+    found.hits().clear();
+    if (hits != nullptr)
+        found.hits().copyFrom(*hits);
+    found.HitCount = hitCount;
+    found.Score = score;
+    searcher->writeFound(found, true);
+}
+
+void IndexSearch::fillWaitingRecords()
+{
+    SearchResultsWriter *writer = searcher->writer();
+    if (writer == nullptr)
+        return;
+    writer->fillRecords([this](RetrDocInfo &doc) {
+        if (db->getDocInfo(doc.DocId, docInfo, true) != 0)
+            return false;
+        doc.DocInfo::copyFrom(docInfo);
+        return true;
+    });
 }
 
 int IndexSearch::doSearch()
@@ -184,6 +236,12 @@ int IndexSearch::doSearch()
                                tree->hasFilter == 0 && useCandidates == 0 && tree->termCount() == 1 &&
                                root == tree->term(0) && root->type == connWord && root->ignored == 0 &&
                                root->hits != nullptr;
+    // Distinct words, each of one key: no position of a document holds two
+    // of them, so the count of the union of their hits is the sum of their
+    // counts, which the lists mostly give without the positions.
+    const bool countsAdd = !countsSuffice && tree->needsPositions == 0 && tree->hasRanked == 0 &&
+                           tree->hasUserWeights == 0 && tree->hasFilter == 0 && useCandidates == 0 &&
+                           plainWordsOnly(root) && refs.distinctKeys();
     int32_t taken = 0;
     bool broken = false;
     for (;;) {
@@ -209,7 +267,8 @@ int IndexSearch::doSearch()
             continue;
         }
         int32_t counted = 0;
-        if (countsSuffice && refs.peekHitCount(counted) && counted > 0 && !searcher->needsRecord(counted)) {
+        const bool peeked = countsSuffice ? refs.peekHitCount(counted) : countsAdd && refs.countHits(counted);
+        if (peeked && counted > 0 && !searcher->needsRecord(counted)) {
             refs.advance(true);
             reportUnread(d, counted, counted);
             continue;
@@ -239,6 +298,7 @@ int IndexSearch::doSearch()
     debugLogValue("IndexSearch::doSearch() 5, ec = ", taken);
     if (useCandidates != 0 && !broken)
         reportCandidates();
+    fillWaitingRecords();
     debugLog("IndexSearch::doSearch() 6");
     return broken ? -1 : 0;
 }

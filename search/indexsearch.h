@@ -92,6 +92,13 @@ private:
     // Reports document d, live by its cancellation state alone, without its
     // record or hits: for a document the searcher will not read.
     void reportUnread(int32_t d, int32_t hitCount, int32_t score);
+    // Reports live document d without reading its record, which the
+    // results writer asks for at the end if it still keeps the document:
+    // for a search whose record can wait (Searcher::recordCanWait).
+    void reportWaiting(int32_t d, const CiteTable *hits, int32_t hitCount, int32_t score);
+    // The records of the documents still kept that reportWaiting handed
+    // on, read before the index is left.
+    void fillWaitingRecords();
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include "trie/citetable.h"
 #include "trie/keysearch.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -302,13 +303,53 @@ bool RefControl::peekHitCount(int32_t &count)
     return table[pending_[0]]->reader.peekCiteCount(count);
 }
 
+bool RefControl::countHits(int32_t &count)
+{
+    if (pendingCount_ == 0)
+        return false;
+    int64_t sum = 0;
+    for (int32_t k = 0; k < pendingCount_; ++k) {
+        RefTableEntry &entry = *table[pending_[k]];
+        int32_t one = 0;
+        if (entry.reader.peekCiteCount(one)) {
+            sum += one;
+            continue;
+        }
+        CiteTable *hits = terms[entry.termIndex]->hits;
+        if (hits == nullptr || !hits->isEmpty())
+            return false;
+        hits->addFromReader(entry.reader);
+        entry.citesRead = true;
+        sum += hits->count();
+    }
+    if (sum > INT32_MAX)
+        return false;
+    count = static_cast<int32_t>(sum);
+    return true;
+}
+
+bool RefControl::distinctKeys() const
+{
+    if (count <= 0)
+        return false;
+    for (int32_t a = 0; a < count; ++a) {
+        const RefTableEntry &one = *table[a];
+        for (int32_t b = 0; b < a; ++b)
+            if (table[b]->termIndex == one.termIndex || table[b]->refOffset == one.refOffset)
+                return false;
+    }
+    return true;
+}
+
 void RefControl::advance(bool skip)
 {
     for (int32_t k = 0; k < pendingCount_; ++k) {
         const uint16_t e = pending_[k];
         RefTableEntry &entry = *table[e];
         SearchNode *term = terms[entry.termIndex];
-        if (skip || term->hits == nullptr)
+        if (entry.citesRead)
+            entry.citesRead = false;
+        else if (skip || term->hits == nullptr)
             entry.reader.skipCites();
         else if (term->hits->isEmpty())
             term->hits->addFromReader(entry.reader);   // the first key: nothing to unite with

@@ -39,6 +39,9 @@ struct RefTableEntry : public SafeObject {
     int32_t termIndex = 0;   // number of the term in the term array
     int32_t refOffset = 0;   // the key's list in the reference file
     int32_t currentId = 0;   // the id the reader stands on; 0 = list exhausted
+    // The positions of the current id are in the term's table already
+    // (RefControl::countHits); advance passes them on without reading.
+    bool citesRead = false;
     IOFile *file = nullptr;  // owned; attached to the index's reference file
     RefReader reader;
 };
@@ -79,6 +82,18 @@ public:
     // stands on it and can tell the count without reading the positions
     // (RefReader::peekCiteCount); false otherwise. Nothing moves.
     bool peekHitCount(int32_t &count);
+    // The sum of the hit counts of every reader on the current id: a reader
+    // that cannot tell its count without the positions reads them into its
+    // term's table, which advance then leaves as they are. False when a
+    // term has no table or one that is not empty (what was read stays
+    // read). The sum is the count of the union only when each term has one
+    // reader and no two readers' lists hold the same position
+    // (distinctKeys).
+    bool countHits(int32_t &count);
+    // Whether no term has more than one reader and no two readers read
+    // the same list: terms of distinct words, each of a single key (or of
+    // none).
+    bool distinctKeys() const;
 
     int32_t count = 0;        // readers in use; -1 once the limit was hit
     int32_t currentId = 0;    // the document id being delivered

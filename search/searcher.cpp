@@ -169,12 +169,14 @@ int Searcher::beginSearch()
     notify(message);
     if (buildTree() != 0)
         return -1;
+    treeUnused_ = true;
     debugLog("Searcher::beginSearch Done");
     return 0;
 }
 
 int Searcher::buildTree()
 {
+    treeUnused_ = false;
     delete tree_;
     tree_ = nullptr;
     tree_ = new SearchTree(job_, this);
@@ -190,13 +192,19 @@ void Searcher::searchIndexes(const char *indexList)
         if (checkAbort() != 0)
             break;
         indexNumber_ = number;
-        if (buildTree() != 0)
+        // The first index takes the tree beginSearch parsed from the same
+        // job, which nothing has used yet: no callback could have changed
+        // the job since, and a log that is heard keeps its lines of each
+        // parse.
+        const bool reuse = treeUnused_ && job_->pReportCallBack == nullptr && !debugLogIsHeard();
+        treeUnused_ = false;
+        if (!reuse && buildTree() != 0)
             continue;
         searchIndex(folder);
     }
 }
 
-int Searcher::writeFound(RetrDocInfo &doc)
+int Searcher::writeFound(RetrDocInfo &doc, bool recordLater)
 {
     // Once a document: the line is only put together when someone hears it
     // (the search has logged before, so the log's set-up has been looked at).
@@ -205,7 +213,7 @@ int Searcher::writeFound(RetrDocInfo &doc)
     // Outside a search there is nowhere to put the document.
     if (job_ == nullptr || writer_ == nullptr)
         return -1;
-    writer_->add(doc);
+    writer_->add(doc, recordLater && recordCanWait());
     job_->hitCount += doc.HitCount;
     job_->fileCount += 1;
 
@@ -245,6 +253,12 @@ bool Searcher::needsRecord(int32_t score) const
     if (job_ == nullptr || writer_ == nullptr)
         return false;
     return job_->pReportCallBack != nullptr || debugLogIsHeard() || writer_->storesScore(score);
+}
+
+bool Searcher::recordCanWait() const
+{
+    return job_ != nullptr && writer_ != nullptr && job_->pReportCallBack == nullptr && !debugLogIsHeard() &&
+           writer_->keepsBestAndIsFull();
 }
 
 void Searcher::notify(trvMessage &message)

@@ -101,13 +101,22 @@ public:
     // the search-limit question. -1 when the search is halted, else 0; -1,
     // taking nothing, before the searcher has a job and a writer.
     // REQUIRES: the document's hits in index order (largest first).
-    int writeFound(RetrDocInfo &doc);
+    // With recordLater the document holds no record yet (only when
+    // recordCanWait): the results writer asks for it once the best N are
+    // known (SearchResultsWriter::fillRecords).
+    int writeFound(RetrDocInfo &doc, bool recordLater = false);
     // Whether writeFound would use more of a document of this score than
     // its hit count and score: the job's callback hears its names (2004),
     // the debug log is heard (on, or a host's log callback), or the results
     // writer stores it. When not, the
     // caller may hand writeFound the document without reading its record.
     bool needsRecord(int32_t score) const;
+    // Whether the record of a document the results may keep can wait until
+    // the search of the index ends: nobody hears the documents as they are
+    // found (no callback, log not heard) and the results keep only the
+    // best N and hold N already, so that the document may yet be pushed
+    // out; the records of the first N are read at once.
+    bool recordCanWait() const;
 
     // The record through the job's callback (when it has one), then, for
     // every code but 1003, the abort check asked at once.
@@ -157,6 +166,8 @@ private:
     trvSearchJob *job_ = nullptr;
     TextDB *db_ = nullptr;
     SearchTree *tree_ = nullptr;
+    // The tree is as its parse left it: no index has searched with it.
+    bool treeUnused_ = false;
     int32_t searchLimit_ = 0;
     int32_t searchLimitOption_ = 0;  // searchLimit_ at the start of a search
     int32_t indexNumber_ = 0;

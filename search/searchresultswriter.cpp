@@ -72,12 +72,12 @@ SearchResultsWriter::~SearchResultsWriter()
     delete resultsFile_;
 }
 
-void SearchResultsWriter::add(RetrDocInfo &doc)
+void SearchResultsWriter::add(RetrDocInfo &doc, bool recordLater)
 {
     if (ok_ == 0)
         return;
     if (filter_ != nullptr)
-        filter_->add(doc);
+        filter_->add(doc, recordLater);
     else
         doc.write(*resultsFile_);
     if (count_ == 0 || doc.Score > maxScore_)
@@ -86,6 +86,14 @@ void SearchResultsWriter::add(RetrDocInfo &doc)
         minScore_ = doc.Score;
     ++count_;
 }
+
+void SearchResultsWriter::fillRecords(const std::function<bool(RetrDocInfo &)> &readRecord)
+{
+    if (ok_ != 0 && filter_ != nullptr)
+        filter_->fillRecords(readRecord);
+}
+
+bool SearchResultsWriter::keepsBestAndIsFull() const { return keepsBest() && filter_->isFull(); }
 
 bool SearchResultsWriter::storesScore(int32_t score) const
 {

@@ -11,6 +11,7 @@
 #include "objects/memory/safenew.h"
 
 #include <cstdint>
+#include <functional>
 
 class BestNFilter;
 class RetrDocInfo;
@@ -31,8 +32,18 @@ public:
     SearchResultsWriter(const SearchResultsWriter &) = delete;
     SearchResultsWriter &operator=(const SearchResultsWriter &) = delete;
 
-    // Takes one found document; ignored when the writer is not ok.
-    void add(RetrDocInfo &doc);
+    // Takes one found document; ignored when the writer is not ok. With
+    // recordLater the document comes without its record (see
+    // BestNFilter::add), which only a writer that keepsBest may be given.
+    void add(RetrDocInfo &doc, bool recordLater = false);
+    // Whether the writer keeps only the best N (a filter on disk or the
+    // caller's table), so that a record can wait until the N are known.
+    bool keepsBest() const { return ok_ != 0 && filter_ != nullptr; }
+    // keepsBest, with N documents kept already.
+    bool keepsBestAndIsFull() const;
+    // The records of the kept documents that came without them
+    // (BestNFilter::fillRecords).
+    void fillRecords(const std::function<bool(RetrDocInfo &)> &readRecord);
     // Whether add would store anything of a document of this score (the
     // results file without a filter stores every one); when not, add only
     // counts its score, and the document's record need not be read.

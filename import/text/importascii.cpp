@@ -4,6 +4,8 @@
 #include "objects/strings/casetable.h"
 #include "platform/codepage.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int32_t kSniffSize = 4096;
@@ -26,8 +28,21 @@ void ImportAscii::sniff(bool unmarkedUtf8)
     unsigned char sample[kSniffSize];
     size_t n = 0;
     source_->seek(0);
-    for (int b; n < sizeof sample && (b = source_->nextByte()) >= 0;)
+    // The block's bytes at once; a byte at a time where the block ends.
+    while (n < sizeof sample) {
+        const size_t ready = static_cast<size_t>(source_->unreadCount());
+        if (ready > 0) {
+            const size_t take = ready < sizeof sample - n ? ready : sizeof sample - n;
+            std::memcpy(sample + n, source_->unreadBytes(), take);
+            source_->consumeUnread(static_cast<int32_t>(take));
+            n += take;
+            continue;
+        }
+        const int b = source_->nextByte();
+        if (b < 0)
+            break;
         sample[n++] = static_cast<unsigned char>(b);
+    }
     // A sample that ends before the document does may cut a sequence.
     const bool whole = source_->position() >= source_->getLength();
     encoding_ = sniffEncoding(sample, n, unmarkedUtf8);
@@ -103,7 +118,14 @@ int ImportAscii::readLine()
     if (!bytesRemain())
         return format_.finishInput();
     format_.startLine();
+    const bool runs = encoding_.encoding == TextEncoding::kBytes && bytesAreText() && source_ != nullptr;
     while (!format_.lineDone()) {
+        if (runs) {
+            const int32_t taken = format_.putText(source_->unreadBytes(), source_->unreadCount());
+            source_->consumeUnread(taken);
+            if (taken > 0)
+                continue;
+        }
         const int byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
         if (byte < 0) {
             format_.putChar(0);

@@ -48,6 +48,10 @@ protected:
     // How a control byte (1..27 other than 9, 10, 12, 13) goes to the
     // formatter.
     virtual void putControl(uint8_t byte);
+    // Whether nextByte gives the source's bytes as they are, so that a run
+    // of text bytes may go to the formatter straight from the source's
+    // block.
+    virtual bool bytesAreText() const { return false; }
 
 private:
     // Tells the document's encoding from its first bytes and goes to the
@@ -72,6 +76,7 @@ public:
 protected:
     int nextByte() override;
     void putControl(uint8_t byte) override;
+    bool bytesAreText() const override { return true; }
 };
 
 #endif

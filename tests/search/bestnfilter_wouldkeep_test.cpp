@@ -19,6 +19,7 @@ public:
     int32_t store(RetrDocInfo &) override { return stored++; }
     void finish() override {}
     void release(int32_t) override {}
+    void restore(int32_t, RetrDocInfo &) override {}
     int32_t stored = 0;
 };
 
