@@ -171,6 +171,16 @@ void ScriptRunner::testResult(bool passed)
         failed_ = 1;
 }
 
+void ScriptRunner::testResult(bool passed, const XString &why)
+{
+    testResult(passed);
+    if (passed)
+        return;
+    XString line(kTextCapacity);
+    line << "]]]       " << why;
+    output(line.c_str());
+}
+
 ScriptRunner *ScriptRunner::checked(void *data)
 {
     ScriptRunner *runner = static_cast<ScriptRunner *>(data);
@@ -755,13 +765,7 @@ int ScriptRunner::runTest()
         XString error(kTextCapacity);
         XFilename report(p.word(2));
         inWorkFolder(report);
-        const int result = verifyReport(report.c_str(), p.word(3), p.word(4), error);
-        testResult(result != -1);
-        if (result == -1) {
-            XString line(kTextCapacity);
-            line << "]]]       " << error;
-            output(line.c_str());
-        }
+        testResult(verifyReport(report.c_str(), p.word(3), p.word(4), error) != -1, error);
         return 0;
     }
     case ScriptCode::kResults: {
@@ -778,13 +782,7 @@ int ScriptRunner::runTest()
         XString error(kTextCapacity);
         XFilename listing(p.word(2));
         inWorkFolder(listing);
-        const int result = SearchResultsFile::compareListing(listing.c_str(), p.word(3), expected, error);
-        testResult(result != -1);
-        if (result == -1) {
-            XString line(kTextCapacity);
-            line << "]]]       " << error;
-            output(line.c_str());
-        }
+        testResult(SearchResultsFile::compareListing(listing.c_str(), p.word(3), expected, error) != -1, error);
         return 0;
     }
     case ScriptCode::kMem: {

@@ -99,6 +99,8 @@ private:
     void timeStamp(const char *label);
     void timeStamp(const char *label, const char *what);
     void testResult(bool passed);
+    // The test's line, and for a failure the reason the check gave.
+    void testResult(bool passed, const XString &why);
     // Prints a text and counts the line failed.
     void fail(const char *text);
     void printf1(const char *format, const char *value);
