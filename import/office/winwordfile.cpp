@@ -167,7 +167,11 @@ int32_t WinWordFile::readText(char *buffer, int32_t p, int32_t count)
     int32_t piece = pieces_.findPiece(p);
     if (piece < 0)
         return 0;
-    int32_t within = p - pieces_.entry(piece).position;
+    // Positions come from the file: a damaged table may hold any of them.
+    const int64_t offsetInPiece = static_cast<int64_t>(p) - pieces_.entry(piece).position;
+    if (offsetInPiece < 0 || offsetInPiece >= pieces_.entry(piece).length)
+        return 0;
+    int32_t within = static_cast<int32_t>(offsetInPiece);
     int32_t delivered = 0;
     for (; piece < pieces_.count() && count > 0; ++piece) {
         const PieceEntry &entry = pieces_.entry(piece);
