@@ -109,10 +109,10 @@ int32_t ImportText::getWords(ImportWordSink &words, ImportFieldHook *fields)
             if (title_.length() > kTitleLength)
                 titleDone_ = 1;
         }
-        char word[kMaxWordBytes];
+        const char *word = nullptr;
         int32_t number = 0;
         int32_t length;
-        while ((length = format_.nextWord(word, kMaxWordBytes, number)) >= 0) {
+        while ((length = format_.nextWordText(kMaxWordBytes, word, number)) >= 0) {
             words.addWord(word, length, number, 0);
             ++n;
         }

@@ -89,6 +89,9 @@ public:
 
     // Empty text, counters at their starting values (page and paragraph 1).
     void clear();
+    // clear() for a caller that knows every text byte from `dirty` on to be
+    // 0 already: only the bytes before it are zeroed.
+    void clear(int32_t dirty);
     // Everything the line holds: the header, the used text and the used
     // entries of the word tables.
     void copy(const TextLine &other);

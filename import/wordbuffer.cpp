@@ -70,8 +70,22 @@ int WordBuffer::add(const char *text, int32_t length, int32_t position, int32_t 
     if (length > 0)
         std::memcpy(start, text, static_cast<std::size_t>(length));
     start[length] = '\0';
+    return append(length, position, field);
+}
+
+int WordBuffer::addMapped(const char *text, int32_t length, int32_t position, int32_t field)
+{
+    if (length < 0 || text == nullptr)
+        length = 0;
+    if (!reserveText(static_cast<int64_t>(used_) + length + 2))
+        return -1;
+    return append(mapping_->mapWord(textBlock_ + used_, text, length), position, field);
+}
+
+int WordBuffer::append(int32_t length, int32_t position, int32_t field)
+{
     InputWord word;
-    word.text = start;
+    word.text = textBlock_ + used_;
     word.position = position;
     word.length = length;
     word.field = field;

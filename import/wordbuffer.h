@@ -46,9 +46,13 @@ public:
     int addWord(const InputWord &word) { return add(word.text, word.length, word.position, word.field); }
 
     // ---- the importers' word loop (ImportWordSink) -------------------------
+    // Through mapWhileAdding's alphabet when one is set.
     void addWord(const char *text, int32_t length, int32_t number, int32_t field) override
     {
-        add(text, length, number, field);
+        if (mapping_ != nullptr)
+            addMapped(text, length, number, field);
+        else
+            add(text, length, number, field);
     }
     int32_t wordCount() const override { return count_; }
     void setWordField(int32_t i, int32_t field) override { setField(i, field); }
@@ -65,6 +69,12 @@ public:
     // Maps each word in place through the alphabet's index map (characters
     // mapped to 0 are dropped); lengths follow.
     void normalize(const Alphabet &alphabet);
+    // From now on the words of the importers' word loop are mapped as they
+    // are copied in, to the text normalize() would give them afterwards
+    // (the caller then leaves normalize() out); null copies them as they
+    // are. The alphabet is not copied and must outlive that use.
+    void mapWhileAdding(const Alphabet *alphabet) { mapping_ = alphabet; }
+    const Alphabet *addingMap() const { return mapping_; }
     // Clears this buffer and fills it from `from`: words without a field as
     // they are, the others as their field tag, at the same position, with
     // field 0.
@@ -79,6 +89,11 @@ protected:
 
 private:
     bool reserveText(int64_t needed);
+    // add() with the text mapped through mapping_ on its way in.
+    int addMapped(const char *text, int32_t length, int32_t position, int32_t field);
+    // Appends the word whose text was just written at the end of the text
+    // block; -1 when the vector cannot grow.
+    int append(int32_t length, int32_t position, int32_t field);
 
     int32_t hasFields_;
     ArrayAsVector<InputWord> words_;
@@ -86,6 +101,7 @@ private:
     int32_t capacity_;    // bytes of the text block
     int32_t used_;        // bytes of it in use
     int32_t count_;
+    const Alphabet *mapping_ = nullptr;
 };
 
 #endif
