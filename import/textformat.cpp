@@ -1,5 +1,6 @@
 #include "import/textformat.h"
 
+#include "import/importwords.h"
 #include "objects/text/alphabet.h"
 #include "objects/messages/debuglog.h"
 #include "objects/memory/enginealloc.h"
@@ -22,6 +23,7 @@ constexpr uint8_t kScanStart = 1;      // a letter, not a code: starts a word
 constexpr uint8_t kScanMaterial = 2;   // word material
 constexpr uint8_t kScanHyphen = 4;     // of the hyphen class
 constexpr uint8_t kScanCode = 8;       // the hidden-text or the literal code
+constexpr uint8_t kScanEnd = 16;       // 0
 uint8_t gScan[256];
 std::once_flag gClassesBuilt;
 
@@ -52,7 +54,7 @@ void buildClasses()
                                : 0;
         gWhiteSpace[c] = (c == ' ' || (c >= 9 && c <= 13)) ? 1 : 0;
         const bool code = c == TextCode::kHidden || c == TextCode::kLiteral;
-        gScan[c] = static_cast<uint8_t>((code ? kScanCode : 0) |
+        gScan[c] = static_cast<uint8_t>((code ? kScanCode : 0) | (c == 0 ? kScanEnd : 0) |
                                         (cls == TextFormat::kClassLetter && !code ? kScanStart : 0) |
                                         (gWordMaterial[c] ? kScanMaterial : 0) |
                                         (cls == TextFormat::kClassHyphen ? kScanHyphen : 0));
@@ -892,38 +894,48 @@ void TextFormat::markLiterals(uint8_t *lead) const
 
 bool TextFormat::scanWords(int32_t limit, bool record, int32_t *overflowStart)
 {
-    const uint8_t *t = line_.text;
-    const int32_t n = limit < line_.length ? limit : line_.length;
-    // The end of the word material from j on, a literal pair counting as
-    // material: the index of the first byte that is neither (n at most,
-    // or beyond it by one when the text ends inside a pair).
+    uint8_t *t = line_.text;
+    int32_t n = limit < line_.length ? limit : line_.length;
+    n = n < 0 ? 0 : n;
+    // A 0 at the end stops the byte loops below without a bound check: it
+    // is never word material (a 0 before the end is a literal's character
+    // or stray, and is taken as the classes say).
+    const uint8_t saved = t[n];
+    t[n] = 0;
+    // The end of the word material from j (at most n) on, a literal pair
+    // counting as material: the index of the first byte that is neither
+    // (n at most, or beyond it by one when the text ends inside a pair).
     const auto materialEnd = [t, n](int32_t j) {
-        while (j < n) {
-            if (gScan[t[j]] & kScanMaterial)
+        for (;;) {
+            while (gScan[t[j]] & kScanMaterial)
                 ++j;
-            else if (t[j] == TextCode::kLiteral)
-                j += 2;
-            else
-                break;
+            if (j >= n || t[j] != TextCode::kLiteral)
+                return j;
+            j += 2;
+            if (j >= n)
+                return j;
         }
-        return j;
     };
     int32_t i = 0;
     int32_t count = 0;
     bool inside = false;
     if (splitContinues_) {
         // The tail of the word split at the previous break was counted there.
-        i = materialEnd(reopenEnd_);
+        i = reopenEnd_ < n ? materialEnd(reopenEnd_ > 0 ? reopenEnd_ : 0) : reopenEnd_;
         if (i >= n)
             inside = true;
     }
     while (i < n) {
         // Past what neither starts a word nor is a code.
-        while (i < n && (gScan[t[i]] & (kScanStart | kScanCode)) == 0)
+        while ((gScan[t[i]] & (kScanStart | kScanCode | kScanEnd)) == 0)
             ++i;
         if (i >= n)
             break;
         const uint8_t c = t[i];
+        if (c == 0 && (gScan[0] & kScanStart) == 0) {
+            ++i;
+            continue;
+        }
         if (c == TextCode::kHidden) {
             int32_t j = i + 1;
             while (j < n && t[j] != TextCode::kHidden)
@@ -935,7 +947,8 @@ bool TextFormat::scanWords(int32_t limit, bool record, int32_t *overflowStart)
             i += 2;
             continue;
         }
-        int32_t j = materialEnd(c == TextCode::kLiteral ? i + 2 : i + 1);
+        int32_t j = c == TextCode::kLiteral ? i + 2 : i + 1;
+        j = j < n ? materialEnd(j) : j;
         if (j > n)
             j = n;
         inside = j >= n;
@@ -953,6 +966,7 @@ bool TextFormat::scanWords(int32_t limit, bool record, int32_t *overflowStart)
         }
         i = j;
     }
+    t[n] = saved;
     if (record)
         lineWords_ = static_cast<int16_t>(count);
     return inside;
@@ -1132,18 +1146,21 @@ int32_t TextFormat::nextWordText(int32_t max, const char *&text, int32_t &number
 {
     if (nextWord_ >= lineWords_ || max < 1)
         return -1;
-    const int32_t start = line_.wordStart[nextWord_];
-    int32_t len = line_.wordLength[nextWord_];
-    if (start + len > line_.length)
-        len = line_.length - start;
-    if (len > max - 1)
-        len = max - 1;
-    if (len < 0)
-        len = 0;
-    text = reinterpret_cast<const char *>(line_.text + start);
+    const int32_t len = line_.wordBytes(nextWord_, max);
+    text = reinterpret_cast<const char *>(line_.text + line_.wordStart[nextWord_]);
     ++nextWord_;
     number = nextWord_ + line_.firstWord;
     return len;
+}
+
+int32_t TextFormat::takeWords(int32_t max, ImportWordSink &sink)
+{
+    const int32_t from = nextWord_;
+    if (from >= lineWords_ || max < 1)
+        return 0;
+    sink.addLineWords(line_, from, lineWords_, max);
+    nextWord_ = lineWords_;
+    return lineWords_ - from;
 }
 
 void TextFormat::getWordText(int32_t i, XString &out) const

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 class Alphabet;
+class ImportWordSink;
 class XString;
 
 class TextFormat : public TextFormatDef {
@@ -148,6 +149,10 @@ public:
     // nextWord without the copy: text points at the word inside the line
     // (its length bytes, not terminated), valid while the line stands.
     int32_t nextWordText(int32_t max, const char *&text, int32_t &number);
+    // Every word of the line that nextWord has not given, to the sink at
+    // once (ImportWordSink::addLineWords, cut to max - 1 bytes); the cursor
+    // moves past them. Returns their number.
+    int32_t takeWords(int32_t max, ImportWordSink &sink);
     // Appends word i's text; clears the string when i is outside the line.
     void getWordText(int32_t i, XString &out) const;
     // Puts code 1 around word i (the line is marked in any case); nothing

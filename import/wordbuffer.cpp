@@ -1,23 +1,24 @@
 #include "import/wordbuffer.h"
 
+#include "import/textline.h"
 #include "objects/text/alphabet.h"
 #include "objects/memory/enginealloc.h"
 #include "objects/strings/xstring.h"
 
 #include <cstring>
 
-WordBuffer::WordBuffer() : WordBuffer(64, 64) {}
+// The text block and the vector come with the first word: of the three
+// buffers of a word reader, two are used by options only.
+WordBuffer::WordBuffer() : WordBuffer(64) {}
 
-WordBuffer::WordBuffer(int32_t capacity, int32_t delta)
-    : hasFields_(0), words_(capacity, delta), textBlock_(nullptr), capacity_(0), used_(0), count_(0)
+WordBuffer::WordBuffer(int32_t delta)
+    : hasFields_(0), words_(0, delta), textBlock_(nullptr), capacity_(0), used_(0), count_(0)
 {
-    textBlock_ = static_cast<char *>(engineAlloc(kInitialTextSize, "import\\WORDBUF", __LINE__));
-    if (textBlock_ != nullptr)
-        capacity_ = kInitialTextSize;
 }
 
-WordBuffer::WordBuffer(const WordBuffer &other) : WordBuffer(20, 5)
+WordBuffer::WordBuffer(const WordBuffer &other) : WordBuffer(5)
 {
+    words_.resize(other.count_);
     *this = other;
 }
 
@@ -41,7 +42,7 @@ bool WordBuffer::reserveText(int64_t needed)
 {
     if (capacity_ > needed)
         return true;
-    const int64_t size = needed + 4096;
+    const int64_t size = needed + kInitialTextSize;
     if (size > INT32_MAX)
         return false;
     char *block = static_cast<char *>(engineAlloc(static_cast<std::size_t>(size), "import\\WORDBUF", __LINE__));
@@ -80,6 +81,42 @@ int WordBuffer::addMapped(const char *text, int32_t length, int32_t position, in
     if (!reserveText(static_cast<int64_t>(used_) + length + 2))
         return -1;
     return append(mapping_->mapWord(textBlock_ + used_, text, length), position, field);
+}
+
+void WordBuffer::addLineWords(const TextLine &line, int32_t from, int32_t to, int32_t maxLength)
+{
+    // The words lie apart in the line, so their text and terminators take
+    // at most the line's length and a byte a word.
+    const int32_t n = to - from;
+    if (n <= 0)
+        return;
+    const int32_t text = line.length > 0 ? line.length : 0;
+    const bool room = reserveText(static_cast<int64_t>(used_) + text + n + 2);
+    if (room)
+        words_.resize(count_ + n);
+    if (!room || words_.capacity() < count_ + n) {
+        ImportWordSink::addLineWords(line, from, to, maxLength);
+        return;
+    }
+    for (int32_t i = from; i < to; ++i) {
+        const int32_t length = line.wordBytes(i, maxLength);
+        const char *in = reinterpret_cast<const char *>(line.text + line.wordStart[i]);
+        char *out = textBlock_ + used_;
+        int32_t written = length;
+        if (mapping_ != nullptr) {
+            written = mapping_->mapWord(out, in, length);
+        } else {
+            std::memcpy(out, in, static_cast<std::size_t>(length));
+            out[length] = '\0';
+        }
+        InputWord &word = words_.at(count_);
+        word.text = out;
+        word.position = line.firstWord + i + 1;
+        word.length = written;
+        word.field = 0;
+        used_ += written + 1;
+        ++count_;
+    }
 }
 
 int WordBuffer::append(int32_t length, int32_t position, int32_t field)

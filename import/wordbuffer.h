@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class Alphabet;
+class TextLine;
 class XString;
 
 struct InputWord {
@@ -34,7 +35,7 @@ public:
     static constexpr int32_t kInitialTextSize = 4096;
 
     WordBuffer();
-    // Smaller growth steps (20 and 5): copies are short-lived.
+    // Room for the other's words, then growth by 5: copies are short-lived.
     WordBuffer(const WordBuffer &other);
     ~WordBuffer() override;
     WordBuffer &operator=(const WordBuffer &other);
@@ -54,6 +55,9 @@ public:
         else
             add(text, length, number, field);
     }
+    // The line's words in one go: room for all their text at once, each
+    // copied (or mapped) straight from the line.
+    void addLineWords(const TextLine &line, int32_t from, int32_t to, int32_t maxLength) override;
     int32_t wordCount() const override { return count_; }
     void setWordField(int32_t i, int32_t field) override { setField(i, field); }
     // No words; the text block stays allocated.
@@ -85,7 +89,8 @@ public:
     static void formatFieldTag(XString &out, const char *word, int32_t length, int32_t field);
 
 protected:
-    WordBuffer(int32_t capacity, int32_t delta);
+    // The word vector grows by delta words.
+    explicit WordBuffer(int32_t delta);
 
 private:
     bool reserveText(int64_t needed);

@@ -313,25 +313,6 @@ void Alphabet::buildIndexMap()
 
 // ---------------------------------------------------------------- mapping ---
 
-int32_t Alphabet::mapWord(char *out, const char *in, int32_t n) const
-{
-    int32_t written = 0;
-    if (in != nullptr) {
-        for (int32_t i = 0; i < n; ++i) {
-            const uint8_t c = u8(in[i]);
-            if (c == 0)
-                break;
-            // Written whatever it maps to, kept only when not 0: no branch
-            // on the map. In place (out == in) the byte is read first.
-            const uint8_t m = index_[c];
-            out[written] = static_cast<char>(m);
-            written += m != 0 ? 1 : 0;
-        }
-    }
-    out[written] = '\0';
-    return written;
-}
-
 void Alphabet::mapLetters(char *out, const char *in, int32_t n) const
 {
     int32_t i = 0;

@@ -59,6 +59,15 @@ private:
     uint64_t value_ = 0xcbf29ce484222325ULL;
 };
 
+// A message or title with the document's path in it is summed with the
+// path taken out, so that the sums hold wherever the tree lies.
+std::string withoutPath(std::string text, const std::string &path)
+{
+    for (size_t at; !path.empty() && (at = text.find(path)) != std::string::npos;)
+        text.replace(at, path.size(), "<document>");
+    return text;
+}
+
 void addPosition(Fnv &sum, ImportFile &file)
 {
     ImportPosition position;
@@ -81,7 +90,7 @@ uint64_t wordsSum(const std::string &path)
     ImportFile file;
     try {
         if (file.openFile(path.c_str()) != 0) {
-            sum.text(file.errorText().c_str(), static_cast<size_t>(file.errorText().length()));
+            sum.text(withoutPath(file.errorText().c_str(), path));
             return sum.value();
         }
         sum.number(file.getTypeCode());
@@ -108,9 +117,9 @@ uint64_t wordsSum(const std::string &path)
         sum.number(reader.getTotalWords());
         XString title;
         file.getTitle(title);
-        sum.text(title.c_str(), static_cast<size_t>(title.length()));
+        sum.text(withoutPath(std::string(title.c_str(), static_cast<size_t>(title.length())), path));
     } catch (const ImportFileException &e) {
-        sum.text(std::string("exception ") + e.message());
+        sum.text(withoutPath(std::string("exception ") + e.message(), path));
     }
     return sum.value();
 }
@@ -144,7 +153,7 @@ uint64_t linesSum(const std::string &path)
             sum.number(line.flags);
         }
     } catch (const ImportFileException &e) {
-        sum.text(std::string("exception ") + e.message());
+        sum.text(withoutPath(std::string("exception ") + e.message(), path));
     }
     return sum.value();
 }
