@@ -218,6 +218,7 @@ void TextFormat::reset()
     literalNext_ = 0;
     line_.clear();
     textPeak_ = 0;
+    literalOrTab_ = 0;
     nextWord_ = 0;
     reopenEnd_ = 0;
     pending_->clear();
@@ -242,6 +243,7 @@ void TextFormat::copy(const TextFormat &other)
     endReached_ = other.endReached_;
     noteLength();
     line_.copy(other.line_);
+    literalOrTab_ = 1;
     lineWords_ = other.lineWords_;
     wordCount_ = other.wordCount_;
     lineCount_ = other.lineCount_;
@@ -284,6 +286,8 @@ void TextFormat::append(uint8_t c)
     line_.text[line_.length] = c;
     line_.length = static_cast<int16_t>(line_.length + 1);
     line_.text[line_.length] = 0;
+    if (c == TextCode::kLiteral || c == TextCode::kTab)
+        literalOrTab_ = 1;
 }
 
 void TextFormat::storeCode(uint8_t c)
@@ -725,6 +729,7 @@ void TextFormat::startLine()
     noteLength();
     line_.clear(textPeak_);
     textPeak_ = 0;
+    literalOrTab_ = 0;
     lineJustification_ = justification;
     lineDone_ = 0;
     endReached_ = 0;
@@ -1204,8 +1209,7 @@ void TextFormat::measureLine()
     int32_t column = line_.indent;
     const int32_t n = line_.length;
     // Without literals and tabs every byte is a column.
-    if (n <= 0 || (std::memchr(line_.text, TextCode::kLiteral, static_cast<std::size_t>(n)) == nullptr &&
-                   std::memchr(line_.text, TextCode::kTab, static_cast<std::size_t>(n)) == nullptr)) {
+    if (n <= 0 || literalOrTab_ == 0) {
         column += n > 0 ? n : 0;
         line_.displayWidth = static_cast<int16_t>(column > 32767 ? 32767 : column);
         return;

@@ -207,6 +207,7 @@ private:
     int32_t paragraphCount_ = 0;
     int16_t lineWords_ = 0;
     int16_t textPeak_ = 0;       // see noteLength
+    uint8_t literalOrTab_ = 0;   // the line may hold a code 4 or a 9
     TextLine line_;
 };
 

@@ -98,13 +98,15 @@ void WordBuffer::addLineWords(const TextLine &line, int32_t from, int32_t to, in
         ImportWordSink::addLineWords(line, from, to, maxLength);
         return;
     }
+    // A word's text ends at a NUL; a line without one needs no test for it.
+    const bool noNul = std::memchr(line.text, 0, static_cast<std::size_t>(text)) == nullptr;
     for (int32_t i = from; i < to; ++i) {
         const int32_t length = line.wordBytes(i, maxLength);
         const char *in = reinterpret_cast<const char *>(line.text + line.wordStart[i]);
         char *out = textBlock_ + used_;
         int32_t written = length;
         if (mapping_ != nullptr) {
-            written = mapping_->mapWord(out, in, length);
+            written = noNul ? mapping_->mapBytes(out, in, length) : mapping_->mapWord(out, in, length);
         } else {
             std::memcpy(out, in, static_cast<std::size_t>(length));
             out[length] = '\0';

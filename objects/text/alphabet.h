@@ -141,6 +141,19 @@ public:
         *o = '\0';
         return static_cast<int32_t>(o - out);
     }
+    // mapWord for n characters known to hold no NUL.
+    int32_t mapBytes(char *out, const char *in, int32_t n) const
+    {
+        char *o = out;
+        const auto *p = reinterpret_cast<const uint8_t *>(in);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t m = index_[p[i]];
+            *o = static_cast<char>(m);
+            o += m != 0 ? 1 : 0;
+        }
+        *o = '\0';
+        return static_cast<int32_t>(o - out);
+    }
     // At most n characters; letters through the index map, the rest copied
     // unchanged; out is terminated. REQUIRES: out holds n + 1 bytes.
     void mapLetters(char *out, const char *in, int32_t n) const;
