@@ -902,74 +902,75 @@ bool TextFormat::scanWords(int32_t limit, bool record, int32_t *overflowStart)
     uint8_t *t = line_.text;
     int32_t n = limit < line_.length ? limit : line_.length;
     n = n < 0 ? 0 : n;
+    const uint8_t *const end = t + n;
     // A 0 at the end stops the byte loops below without a bound check: it
     // is never word material (a 0 before the end is a literal's character
     // or stray, and is taken as the classes say).
     const uint8_t saved = t[n];
     t[n] = 0;
-    // The end of the word material from j (at most n) on, a literal pair
-    // counting as material: the index of the first byte that is neither
-    // (n at most, or beyond it by one when the text ends inside a pair).
-    const auto materialEnd = [t, n](int32_t j) {
+    // The end of the word material from p (before the end) on, a literal
+    // pair counting as material: the first byte that is neither (the end at
+    // most, or one beyond it when the text ends inside a pair).
+    const auto materialEnd = [end](const uint8_t *p) {
         for (;;) {
-            while (gScan[t[j]] & kScanMaterial)
-                ++j;
-            if (j >= n || t[j] != TextCode::kLiteral)
-                return j;
-            j += 2;
-            if (j >= n)
-                return j;
+            while (gScan[*p] & kScanMaterial)
+                ++p;
+            if (p >= end || *p != TextCode::kLiteral)
+                return p;
+            p += 2;
+            if (p >= end)
+                return p;
         }
     };
-    int32_t i = 0;
+    const uint8_t *p = t;
     int32_t count = 0;
     bool inside = false;
     if (splitContinues_) {
         // The tail of the word split at the previous break was counted there.
-        i = reopenEnd_ < n ? materialEnd(reopenEnd_ > 0 ? reopenEnd_ : 0) : reopenEnd_;
-        if (i >= n)
+        p = reopenEnd_ < n ? materialEnd(t + (reopenEnd_ > 0 ? reopenEnd_ : 0)) : t + reopenEnd_;
+        if (p >= end)
             inside = true;
     }
-    while (i < n) {
+    while (p < end) {
         // Past what neither starts a word nor is a code.
-        while ((gScan[t[i]] & (kScanStart | kScanCode | kScanEnd)) == 0)
-            ++i;
-        if (i >= n)
+        while ((gScan[*p] & (kScanStart | kScanCode | kScanEnd)) == 0)
+            ++p;
+        if (p >= end)
             break;
-        const uint8_t c = t[i];
+        const uint8_t c = *p;
         if (c == 0 && (gScan[0] & kScanStart) == 0) {
-            ++i;
+            ++p;
             continue;
         }
         if (c == TextCode::kHidden) {
-            int32_t j = i + 1;
-            while (j < n && t[j] != TextCode::kHidden)
-                ++j;
-            i = j + 1;
+            const uint8_t *q = p + 1;
+            while (q < end && *q != TextCode::kHidden)
+                ++q;
+            p = q + 1;
             continue;
         }
-        if (c == TextCode::kLiteral && !(i + 1 < n && gClass[t[i + 1]] == kClassLetter)) {
-            i += 2;
+        if (c == TextCode::kLiteral && !(p + 1 < end && gClass[p[1]] == kClassLetter)) {
+            p += 2;
             continue;
         }
-        int32_t j = c == TextCode::kLiteral ? i + 2 : i + 1;
-        j = j < n ? materialEnd(j) : j;
-        if (j > n)
-            j = n;
-        inside = j >= n;
-        int32_t len = j - i;
-        if (j < n && (gScan[t[j]] & kScanHyphen) && !(j + 1 < n && (gScan[t[j + 1]] & kScanHyphen)))
+        const uint8_t *q = c == TextCode::kLiteral ? p + 2 : p + 1;
+        q = q < end ? materialEnd(q) : q;
+        if (q > end)
+            q = end;
+        inside = q >= end;
+        int32_t len = static_cast<int32_t>(q - p);
+        if (q < end && (gScan[*q] & kScanHyphen) && !(q + 1 < end && (gScan[q[1]] & kScanHyphen)))
             ++len;
         if (count == TextLine::kMaxWords && overflowStart != nullptr && *overflowStart < 0)
-            *overflowStart = i;
+            *overflowStart = static_cast<int32_t>(p - t);
         if (count < TextLine::kMaxWords) {
             if (record) {
-                line_.wordStart[count] = static_cast<int16_t>(i);
+                line_.wordStart[count] = static_cast<int16_t>(p - t);
                 line_.wordLength[count] = static_cast<int16_t>(len);
             }
             ++count;
         }
-        i = j;
+        p = q;
     }
     t[n] = saved;
     if (record)

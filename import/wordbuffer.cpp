@@ -100,10 +100,11 @@ void WordBuffer::addLineWords(const TextLine &line, int32_t from, int32_t to, in
     }
     // A word's text ends at a NUL; a line without one needs no test for it.
     const bool noNul = std::memchr(line.text, 0, static_cast<std::size_t>(text)) == nullptr;
-    for (int32_t i = from; i < to; ++i) {
+    char *out = textBlock_ + used_;
+    InputWord *word = words_.elements() + count_;
+    for (int32_t i = from; i < to; ++i, ++word) {
         const int32_t length = line.wordBytes(i, maxLength);
         const char *in = reinterpret_cast<const char *>(line.text + line.wordStart[i]);
-        char *out = textBlock_ + used_;
         int32_t written = length;
         if (mapping_ != nullptr) {
             written = noNul ? mapping_->mapBytes(out, in, length) : mapping_->mapWord(out, in, length);
@@ -111,14 +112,15 @@ void WordBuffer::addLineWords(const TextLine &line, int32_t from, int32_t to, in
             std::memcpy(out, in, static_cast<std::size_t>(length));
             out[length] = '\0';
         }
-        InputWord &word = words_.at(count_);
-        word.text = out;
-        word.position = line.firstWord + i + 1;
-        word.length = written;
-        word.field = 0;
-        used_ += written + 1;
-        ++count_;
+        word->text = out;
+        word->position = line.firstWord + i + 1;
+        word->length = written;
+        word->field = 0;
+        out += written + 1;
     }
+    used_ = static_cast<int32_t>(out - textBlock_);
+    count_ += n;
+    words_.at(count_ - 1);   // the vector's count covers them
 }
 
 int WordBuffer::append(int32_t length, int32_t position, int32_t field)
