@@ -123,7 +123,9 @@ int ImportAscii::readLine()
         if (runs) {
             const int32_t taken = format_.putText(source_->unreadBytes(), source_->unreadCount());
             source_->consumeUnread(taken);
-            if (taken > 0)
+            // Else the run stopped at a control byte or at the block's end:
+            // either is the next byte to read.
+            if (taken > 0 && format_.lineDone())
                 continue;
         }
         const int byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
