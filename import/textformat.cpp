@@ -938,37 +938,40 @@ bool TextFormat::scanWords(int32_t limit, bool record, int32_t *overflowStart)
         if (p >= end)
             break;
         const uint8_t c = *p;
-        if (c == 0 && (gScan[0] & kScanStart) == 0) {
+        const uint8_t *q;
+        if (gScan[c] & kScanStart) {
+            // A letter: the 0 at the end stops the material loop.
+            q = materialEnd(p + 1);
+        } else if (c == 0) {
             ++p;
             continue;
-        }
-        if (c == TextCode::kHidden) {
-            const uint8_t *q = p + 1;
+        } else if (c == TextCode::kHidden) {
+            q = p + 1;
             while (q < end && *q != TextCode::kHidden)
                 ++q;
             p = q + 1;
             continue;
-        }
-        if (c == TextCode::kLiteral && !(p + 1 < end && gClass[p[1]] == kClassLetter)) {
-            p += 2;
+        } else if (!(p + 1 < end && gClass[p[1]] == kClassLetter)) {
+            p += 2;   // a literal that does not start a word
             continue;
+        } else {
+            q = p + 2 < end ? materialEnd(p + 2) : p + 2;
         }
-        const uint8_t *q = c == TextCode::kLiteral ? p + 2 : p + 1;
-        q = q < end ? materialEnd(q) : q;
+        // A literal code at the end takes no character from beyond it.
         if (q > end)
             q = end;
         inside = q >= end;
         int32_t len = static_cast<int32_t>(q - p);
         if (q < end && (gScan[*q] & kScanHyphen) && !(q + 1 < end && (gScan[q[1]] & kScanHyphen)))
             ++len;
-        if (count == TextLine::kMaxWords && overflowStart != nullptr && *overflowStart < 0)
-            *overflowStart = static_cast<int32_t>(p - t);
         if (count < TextLine::kMaxWords) {
             if (record) {
                 line_.wordStart[count] = static_cast<int16_t>(p - t);
                 line_.wordLength[count] = static_cast<int16_t>(len);
             }
             ++count;
+        } else if (overflowStart != nullptr && *overflowStart < 0) {
+            *overflowStart = static_cast<int32_t>(p - t);
         }
         p = q;
     }

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,11 @@ const Expected kLicences[] = {
 #include "importwords_licencesums.inc"
 };
 
+// Named "text" and the seed of generatedText.
+const Expected kGenerated[] = {
+#include "importwords_generatedsums.inc"
+};
+
 std::string row(const std::string &name, uint64_t content, uint64_t words, uint64_t lines)
 {
     char text[512];
@@ -230,6 +236,61 @@ TEST_F(ImportWordsChecksum, EveryFixtureGivesTheWordsAndLinesItGaveBefore)
         }
     }
     EXPECT_EQ(compared, std::size(kFixtures));
+}
+
+// Plain texts made to stress the formatter's byte handling: every control
+// byte among the words (literals, stray codes, page breaks), hyphens alone
+// and in runs, bytes above 127, words longer than a line, tabs and long
+// lines. Made from the raw output of a seeded Mersenne twister, which is the
+// same on every platform.
+std::string generatedText(uint32_t seed)
+{
+    static const char *const kWords[] = {"the", "Program", "copyright", "licence", "free", "software", "GNU",
+                                         "data-base", "e-mail", "x", "A", "distribute", "modify", "2007",
+                                         "version", "\xe9t\xe9", "na\xefve", "ABC_def", "it's", "end."};
+    std::mt19937 random(seed);
+    std::string out;
+    const uint32_t words = 50 + random() % 1500;
+    for (uint32_t i = 0; i < words; ++i) {
+        const uint32_t r = random() % 100;
+        if (r < 65)
+            out += kWords[random() % std::size(kWords)];
+        else if (r < 71)
+            out += static_cast<char>(1 + random() % 27);
+        else if (r < 79)
+            out.append(1 + random() % 3, '-');
+        else if (r < 81)
+            out += static_cast<char>(128 + random() % 128);
+        else if (r < 83)
+            out.append(100 + random() % 300, 'x');
+        else if (r < 85)
+            out += "a\x04" "b";
+        if (random() % 100 < 60)
+            out += ' ';
+        if (random() % 100 < 15)
+            out += '\n';
+        if (random() % 1000 < 10)
+            out += "\r\n\x0c";
+        if (random() % 1000 < 5)
+            out.append(1 + random() % 40, '\t');
+    }
+    if (random() % 10 < 3)
+        out += '\x04';
+    return out;
+}
+
+TEST_F(ImportWordsChecksum, GeneratedTextsGiveTheWordsAndLinesTheyGaveBefore)
+{
+    IoTestDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const Expected &e : kGenerated) {
+        const uint32_t seed = static_cast<uint32_t>(std::stoul(e.name + 4));
+        const std::string path = dir.write(std::string(e.name) + ".txt", generatedText(seed));
+        const uint64_t words = wordsSum(path);
+        const uint64_t lines = linesSum(path);
+        EXPECT_EQ(words, e.words) << e.name << "\n" << row(e.name, 0, words, lines);
+        EXPECT_EQ(lines, e.lines) << e.name << "\n" << row(e.name, 0, words, lines);
+    }
 }
 
 TEST_F(ImportWordsChecksum, LicenceTextsGiveTheWordsAndLinesTheyGaveBefore)
