@@ -38,10 +38,8 @@ WordBuffer &WordBuffer::operator=(const WordBuffer &other)
     return *this;
 }
 
-bool WordBuffer::reserveText(int64_t needed)
+bool WordBuffer::growText(int64_t needed)
 {
-    if (capacity_ > needed)
-        return true;
     const int64_t size = needed + kInitialTextSize;
     if (size > INT32_MAX)
         return false;

@@ -93,7 +93,9 @@ protected:
     explicit WordBuffer(int32_t delta);
 
 private:
-    bool reserveText(int64_t needed);
+    // Room for more than `needed` bytes of text in the block.
+    bool reserveText(int64_t needed) { return capacity_ > needed || growText(needed); }
+    bool growText(int64_t needed);
     // add() with the text mapped through mapping_ on its way in.
     int addMapped(const char *text, int32_t length, int32_t position, int32_t field);
     // Appends the word whose text was just written at the end of the text
