@@ -104,11 +104,13 @@ void WordBuffer::addLineWords(const TextLine &line, int32_t from, int32_t to, in
         const int32_t length = line.wordBytes(i, maxLength);
         const char *in = reinterpret_cast<const char *>(line.text + line.wordStart[i]);
         int32_t written = length;
-        if (mapping_ != nullptr) {
-            written = noNul ? mapping_->mapBytes(out, in, length) : mapping_->mapWord(out, in, length);
-        } else {
+        if (mapping_ == nullptr) {
             std::memcpy(out, in, static_cast<std::size_t>(length));
             out[length] = '\0';
+        } else if (noNul) {
+            written = mapping_->mapBytes(out, in, length);
+        } else {
+            written = mapping_->mapWord(out, in, length);
         }
         word->text = out;
         word->position = line.firstWord + i + 1;

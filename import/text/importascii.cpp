@@ -128,7 +128,14 @@ int ImportAscii::readLine()
             if (taken > 0 && format_.lineDone())
                 continue;
         }
-        const int byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
+        int byte;
+        if (runs && source_->unreadCount() > 0) {
+            // The byte that stopped the run, as nextByte would give it.
+            byte = source_->unreadBytes()[0];
+            source_->consumeUnread(1);
+        } else {
+            byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
+        }
         if (byte < 0) {
             format_.putChar(0);
             break;
