@@ -44,6 +44,16 @@ void DocPrefetcher::stop()
 
 void DocPrefetcher::work()
 {
+    std::unique_ptr<ImportRecording::Scratch> scratch;
+    try {
+        scratch.reset(new ImportRecording::Scratch);
+    } catch (...) {
+        // No more is read ahead: the job reads the rest itself.
+        std::lock_guard<std::mutex> guard(lock_);
+        listEnded_ = true;
+        ready_.notify_one();
+        return;
+    }
     std::unique_lock<std::mutex> guard(lock_);
     while (!stopping_) {
         if (nextEntry_ - reached_ >= settings_.ahead) {
@@ -68,7 +78,7 @@ void DocPrefetcher::work()
         try {
             if (small)
                 recording.reset(new ImportRecording);
-            if (recording != nullptr && !recording->record(entry.FileName.c_str(), alphabet_, settings_.limits))
+            if (recording != nullptr && !recording->record(entry.FileName.c_str(), alphabet_, settings_.limits, *scratch))
                 recording.reset();
         } catch (...) {
             recording.reset();
@@ -79,9 +89,11 @@ void DocPrefetcher::work()
             slot->second.done = true;
             slot->second.recording = std::move(recording);
         }
-        ready_.notify_all();
+        if (waitingFor_ == n)
+            ready_.notify_one();
     }
-    ready_.notify_all();
+    // The job may be waiting for an entry no helper will read now.
+    ready_.notify_one();
 }
 
 std::unique_ptr<ImportRecording> DocPrefetcher::take(int64_t n, const char *name)
@@ -89,9 +101,10 @@ std::unique_ptr<ImportRecording> DocPrefetcher::take(int64_t n, const char *name
     std::unique_ptr<ImportRecording> recording;
     {
         std::unique_lock<std::mutex> guard(lock_);
+        // One more entry may be read ahead: one helper is enough for it.
         if (n + 1 > reached_) {
             reached_ = n + 1;
-            room_.notify_all();
+            room_.notify_one();
         }
         // Entries the job passed by are of no more use.
         while (!slots_.empty() && slots_.begin()->first < n)
@@ -107,7 +120,9 @@ std::unique_ptr<ImportRecording> DocPrefetcher::take(int64_t n, const char *name
             } else if (n < nextEntry_ || listEnded_ || stopping_) {
                 break;
             }
+            waitingFor_ = n;
             ready_.wait(guard);
+            waitingFor_ = -1;
         }
     }
     if (recording != nullptr && (name == nullptr || recording->name() != name))

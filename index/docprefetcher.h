@@ -58,11 +58,12 @@ private:
     Settings settings_;
     std::ifstream list_;
     std::mutex lock_;
-    std::condition_variable ready_;   // a slot was done, or the list ended
+    std::condition_variable ready_;   // the entry the job waits for was done, or the list ended
     std::condition_variable room_;    // the job moved on, or stop
     std::map<int64_t, Slot> slots_;
     int64_t nextEntry_ = 0;           // the next entry a helper takes
     int64_t reached_ = 0;             // entries the job has asked for
+    int64_t waitingFor_ = -1;         // the entry the job waits for, -1 none
     bool listEnded_ = false;
     bool stopping_ = false;
     std::vector<std::thread> threads_;

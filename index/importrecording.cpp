@@ -84,7 +84,11 @@ private:
 
 } // namespace
 
-bool ImportRecording::record(const char *name, const Alphabet &alphabet, const Limits &limits)
+ImportRecording::Scratch::Scratch() : ids(new IndexFieldTable), definitions(new TextFieldTable) {}
+
+ImportRecording::Scratch::~Scratch() = default;
+
+bool ImportRecording::record(const char *name, const Alphabet &alphabet, const Limits &limits, Scratch &scratch)
 {
     name_ = name != nullptr ? name : "";
     const ImportFileHooks &hooks = ImportFile::hooks();
@@ -107,9 +111,7 @@ bool ImportRecording::record(const char *name, const Alphabet &alphabet, const L
             hasFileInfo_ = true;
             fileInfo_ = *info;
         }
-        IndexFieldTable ids;
-        TextFieldTable definitions;
-        WatchingFieldMarker marker(ids, definitions);
+        WatchingFieldMarker marker(*scratch.ids, *scratch.definitions);
         WordReader reader(&file, &marker, alphabet);
         LiveDocumentWords live(file, reader);
         typeName_ = live.typeName();

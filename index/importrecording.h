@@ -20,10 +20,13 @@
 #include "index/documentwords.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Alphabet;
+class IndexFieldTable;
+class TextFieldTable;
 
 class ImportRecording : public DocumentWords {
 public:
@@ -33,9 +36,21 @@ public:
         int64_t maxTextBytes = 0;  // a document of more word text is left to the job's thread
     };
 
+    // What a helper keeps from one document to the next: the field tables
+    // its readers are handed. A document that marks a field is never
+    // recorded, so what the tables gather never shapes a recording.
+    struct Scratch {
+        Scratch();
+        ~Scratch();
+        Scratch(const Scratch &) = delete;
+        Scratch &operator=(const Scratch &) = delete;
+        std::unique_ptr<IndexFieldTable> ids;
+        std::unique_ptr<TextFieldTable> definitions;
+    };
+
     // Reads the document `name` through to its title. True with the
     // recording made; false when it must be read on the job's thread.
-    bool record(const char *name, const Alphabet &alphabet, const Limits &limits);
+    bool record(const char *name, const Alphabet &alphabet, const Limits &limits, Scratch &scratch);
 
     const std::string &name() const { return name_; }
     bool hasFileInfo() const { return hasFileInfo_; }
