@@ -45,9 +45,10 @@ constexpr int64_t kFullRateBytes = 10485760;   // counted whole in the estimate
 constexpr int64_t kSpaceReserve = 2097152;
 // Read ahead: entries per helper thread, and the largest file (and word
 // text) a helper takes; larger ones the job reads itself, so that what is
-// held ahead stays within a few hundred MB at the worst.
+// held ahead stays within about 4 MB an entry (64 MB with 8 helpers) at
+// the worst.
 constexpr int32_t kAheadPerThread = 2;
-constexpr int64_t kMaxAheadBytes = 4194304;
+constexpr int64_t kMaxAheadBytes = 1048576;
 
 // The index's own files and the merge file, which a listing of the index
 // folder finds beside the documents.
