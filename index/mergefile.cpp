@@ -430,7 +430,7 @@ int64_t MergeFile::getSpaceLeft() const
 int MergeFile::compareTracks(void *self, uint16_t a, uint16_t b)
 {
     const MergeFile *m = static_cast<const MergeFile *>(self);
-    const int c = std::strcmp(m->mergeWords_[a].word, m->mergeWords_[b].word);
+    const int c = m->mergeWords_[a].compare(m->mergeWords_[b]);
     if (c != 0)
         return c < 0 ? 1 : -1;
     return a > b ? 1 : a < b ? -1 : 0;
@@ -494,6 +494,7 @@ int MergeFile::getWord(int32_t track)
     else if (std::strcmp(word, mw.word) <= 0)
         why = "the word is not above the track's previous word";
     std::memcpy(mw.word, word, static_cast<size_t>(len) + 1);
+    mw.prefix = MergeWord::prefixOf(word, len);
     if (why == nullptr && !referencesSound(in, mw, *checkBits_, dataEnd_ - static_cast<int64_t>(in.position())))
         why = "damaged references";
     if (why != nullptr) {
@@ -701,6 +702,7 @@ int MergeFile::merge(HugeBuffer *pool)
         int32_t t = heap_.top();
         debugAssert(t >= 0 && t <= trackCount_, kModule, __LINE__, "(top >= 0) && (top <= trackCount)");
         std::memcpy(word, mergeWords_[t].word, sizeof word);
+        const uint64_t wordPrefix = mergeWords_[t].prefix;
         const int32_t refOffset = refs.position();
         int64_t cites = 0;
         int64_t docs = 0;
@@ -725,7 +727,8 @@ int MergeFile::merge(HugeBuffer *pool)
             if (heap_.isEmpty())
                 break;
             t = heap_.top();
-            if (std::strcmp(mergeWords_[t].word, word) != 0)
+            const MergeWord &next = mergeWords_[t];
+            if (next.prefix != wordPrefix || ((wordPrefix & 0xFF) != 0 && std::strcmp(next.word + 8, word + 8) != 0))
                 break;
         }
         if (failed)

@@ -137,16 +137,22 @@ int IOBuffer::write(const void *bytes, int32_t count)
         in += n;
         count -= n;
     }
-    seek(p);
-    while (count > 0) {
-        const int32_t n = count < bufferSize_ ? count : bufferSize_;
-        std::memcpy(buffer_, in, static_cast<std::size_t>(n));
-        flags_ |= kModified;
-        readPos_ = n;
-        p += n;
-        in += n;
-        count -= n;
+    if (count == 0 && readPos_ < bufferSize_) {
+        // The write ended inside the block: seeking there would only clear
+        // the end flag.
+        flags_ &= ~kEnd;
+    } else {
         seek(p);
+        while (count > 0) {
+            const int32_t n = count < bufferSize_ ? count : bufferSize_;
+            std::memcpy(buffer_, in, static_cast<std::size_t>(n));
+            flags_ |= kModified;
+            readPos_ = n;
+            p += n;
+            in += n;
+            count -= n;
+            seek(p);
+        }
     }
     recount();
     const bool failed = (flags_ & kWriteFailed) != 0;
