@@ -8,6 +8,7 @@
 #include "objects/containers/hugebuffer.h"
 #include "objects/messages/debuglog.h"
 #include "objects/setup/workfilename.h"
+#include "objects/memory/enginealloc.h"
 #include "objects/strings/cstrings.h"
 #include "objects/strings/xstring.h"
 #include "trie/bitio.h"
@@ -191,6 +192,8 @@ MergeFile::~MergeFile()
 {
     close();
     delete[] mergeWords_;
+    SafeNew::setCaller(kModule, __LINE__);
+    engineFree(positions_);
 }
 
 int MergeFile::setName(const char *path)
@@ -313,7 +316,6 @@ int MergeFile::startTrack()
         return -1;
     currentWord_[0] = '\0';
     trackStart_[trackCount_] = out_->position();
-    refWriter_.attach(out_);
     pendingDocId_ = 0;
     inWord_ = false;
     return writeFailed_ ? -1 : 0;
@@ -325,11 +327,19 @@ int MergeFile::putWord(const char *word, int16_t length)
         return -1;
     if (inWord_ && finishWord() != 0)
         return -1;
-    static const uint8_t zeros[12] = {};
-    if (out_->writeShort(length) != 0 || out_->write(word, length) != 0 || out_->write(zeros, 12) != 0)
-        return fail();
-    refStart_ = out_->position();
-    refWriter_.open(refStart_);
+    // The length, the word and room for the three counts.
+    record_[0] = static_cast<uint8_t>(length);
+    record_[1] = static_cast<uint8_t>(static_cast<uint16_t>(length) >> 8);
+    std::memcpy(record_ + 2, word, static_cast<size_t>(length));
+    countsAt_ = 2 + length;
+    std::memset(record_ + countsAt_, 0, 12);
+    recordUsed_ = countsAt_ + 12;
+    recordSpilled_ = 0;
+    refStart_ = out_->position() + recordUsed_;
+    bits_ = 0;
+    bitCount_ = 0;
+    runWidth_ = 0;
+    previousId_ = 0;
     pendingDocId_ = 0;
     citeCount_ = 0;
     docIdCount_ = 0;
@@ -357,18 +367,99 @@ int MergeFile::putPosition(int32_t position)
 {
     if (pendingDocId_ == 0)
         return -1;
-    if (cites_.add(position) != 0)
-        return fail();
+    if (positionCount_ == positionRoom_) {
+        const int32_t room = positionRoom_ == 0 ? kFirstPositions : positionRoom_ * 2;
+        if (positionRoom_ > INT32_MAX / 8)
+            return fail();
+        SafeNew::setCaller(kModule, __LINE__);
+        int32_t *grown = static_cast<int32_t *>(engineAlloc(static_cast<size_t>(room) * sizeof(int32_t), kModule, __LINE__));
+        if (grown == nullptr)
+            return fail();
+        if (positionCount_ > 0)
+            std::memcpy(grown, positions_, static_cast<size_t>(positionCount_) * sizeof(int32_t));
+        SafeNew::setCaller(kModule, __LINE__);
+        engineFree(positions_);
+        positions_ = grown;
+        positionRoom_ = room;
+    }
+    if (positionCount_ == 0 || position > largestPosition_)
+        largestPosition_ = position;
+    positions_[positionCount_++] = position;
     ++citeCount_;
+    return 0;
+}
+
+int MergeFile::putId(int32_t id)
+{
+    const uint32_t value = static_cast<uint32_t>(id);
+    if (id < 1 || (previousId_ != 0 && value >= previousId_))
+        return RefWriter::refuseId(id, previousId_);
+    if (runWidth_ == 0) {
+        // The run's first id sets its width.
+        runWidth_ = log2(id);
+        putBits(static_cast<uint32_t>(runWidth_), 5);
+    }
+    putBits(value, runWidth_);
+    previousId_ = value;
+    return 0;
+}
+
+// The positions as a cite block, with the width CiteTable gives them.
+void MergeFile::writeCites()
+{
+    const int32_t count = positionCount_;
+    int32_t width = 1;
+    if (count > 0)
+        width = CiteTable::widthFor(largestPosition_ > count ? largestPosition_ : count, positions_[0]);
+    putBits(static_cast<uint32_t>(width), 5);
+    putBits(static_cast<uint32_t>(count), width);
+    for (int32_t i = 0; i < count; ++i)
+        putBits(static_cast<uint32_t>(positions_[i]), width);
+}
+
+void MergeFile::endRun()
+{
+    if (runWidth_ != 0)
+        putBits(0, runWidth_);
+    alignRecord();
+    previousId_ = 0;
+    runWidth_ = 0;
+}
+
+void MergeFile::alignRecord()
+{
+    while (bitCount_ > 0) {
+        uint8_t byte;
+        if (bitCount_ >= 8) {
+            bitCount_ -= 8;
+            byte = static_cast<uint8_t>(bits_ >> bitCount_);
+        } else {
+            byte = static_cast<uint8_t>(bits_ << (8 - bitCount_));
+            bitCount_ = 0;
+        }
+        if (recordUsed_ == kRecordBytes)
+            spillRecord();
+        record_[recordUsed_++] = byte;
+    }
+    bits_ = 0;
+}
+
+int MergeFile::spillRecord()
+{
+    const int32_t n = recordUsed_;
+    recordSpilled_ += n;
+    recordUsed_ = 0;
+    if (n > 0 && out_->write(record_, n) != 0)
+        return fail();
     return 0;
 }
 
 int MergeFile::finishDoc()
 {
-    const int r = refWriter_.putId(pendingDocId_);
+    const int r = putId(pendingDocId_);
     if (r == 0)
-        refWriter_.writeCites(cites_);
-    cites_.clear();
+        writeCites();
+    positionCount_ = 0;
     pendingDocId_ = 0;
     return r;
 }
@@ -378,13 +469,17 @@ int MergeFile::finishWord()
     inWord_ = false;
     if (pendingDocId_ != 0) {
         finishDoc();
-        refWriter_.endRun();
+        endRun();
+    } else {
+        alignRecord();
     }
-    const int64_t refLen = static_cast<int64_t>(out_->position()) - refStart_;
+    const int64_t refLen = static_cast<int64_t>(out_->position()) + recordUsed_ - refStart_;
+    const bool spilled = recordSpilled_ > 0;
     if (docIdCount_ == 0 || refLen < 1) {
         // A word without documents would be a damaged record: it is taken
         // back, and what follows overwrites it.
         --wordsToMerge_;
+        spillRecord();
         out_->seek(refStart_ - 12 - static_cast<int32_t>(std::strlen(currentWord_)) - 2);
         return out_->writeFailed() ? fail() : 0;
     }
@@ -400,7 +495,11 @@ int MergeFile::finishWord()
     putU32(counts, static_cast<int32_t>(refLen));
     putU32(counts + 4, citeCount_);
     putU32(counts + 8, docIdCount_);
-    if (out_->writeAt(refStart_ - 12, counts, 12) != 0 || out_->writeFailed())
+    if (!spilled)
+        std::memcpy(record_ + countsAt_, counts, 12);
+    if (spillRecord() != 0)
+        return -1;
+    if ((spilled && out_->writeAt(refStart_ - 12, counts, 12) != 0) || out_->writeFailed())
         return fail();
     return 0;
 }
@@ -800,7 +899,10 @@ void MergeFile::reset()
     wordsMerged_ = 0;
     pendingDocId_ = 0;
     lowestDocId_ = 0;
-    cites_.clear();
+    positionCount_ = 0;
+    recordUsed_ = 0;
+    recordSpilled_ = 0;
+    bitCount_ = 0;
     full_ = 0;
     inWord_ = false;
     writeFailed_ = false;

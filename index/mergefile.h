@@ -127,6 +127,32 @@ private:
     static int compareTracks(void *self, uint16_t a, uint16_t b);
     int finishDoc();
     int finishWord();
+    // The word record is built in record_ and reaches the file whole when
+    // it ends (or in pieces when it outgrows record_); its references are
+    // packed there as RefWriter would write them.
+    void putBits(uint32_t value, int32_t n)
+    {
+        bits_ = (bits_ << n) | (value & ((uint64_t{1} << n) - 1u));
+        bitCount_ += n;
+        if (bitCount_ >= 32) {
+            bitCount_ -= 32;
+            const uint32_t word = static_cast<uint32_t>(bits_ >> bitCount_);
+            if (recordUsed_ > kRecordBytes - 4)
+                spillRecord();
+            record_[recordUsed_] = static_cast<uint8_t>(word >> 24);
+            record_[recordUsed_ + 1] = static_cast<uint8_t>(word >> 16);
+            record_[recordUsed_ + 2] = static_cast<uint8_t>(word >> 8);
+            record_[recordUsed_ + 3] = static_cast<uint8_t>(word);
+            recordUsed_ += 4;
+        }
+    }
+    int putId(int32_t id);
+    void writeCites();
+    void endRun();
+    // The pending bits with zero bits up to the byte boundary.
+    void alignRecord();
+    // Writes what record_ holds to the file.
+    int spillRecord();
     int getWord(int32_t track);
     void reportDamage(int32_t track, int64_t offset, const char *why);
     int copyReferences(int32_t track);
@@ -161,10 +187,8 @@ private:
     MergeCheckBits *checkBits_ = nullptr;   // checks the references a track reader reads, during a merge
     MergeTarget &target_;
     SortJob *job_;
-    RefWriter refWriter_;
     int32_t wordsToMerge_ = 0;
     int32_t wordsMerged_ = 0;
-    CiteTable cites_;
     XFilename fileName_;
     int32_t maxTracks_ = kDefaultMaxTracks;
 
@@ -173,6 +197,21 @@ private:
     bool damaged_ = false;        // a track reader met a damaged record
     int32_t dataEnd_ = 0;         // end of the tracks' data during a merge
     int32_t progressCounter_ = 0; // words read by this merge file's merges, for the progress interval
+
+    static constexpr int32_t kRecordBytes = 16384;
+    static constexpr int32_t kFirstPositions = 511;
+    uint8_t record_[kRecordBytes] = {};   // the word record from its length on, or what is left of it
+    int32_t recordUsed_ = 0;
+    int32_t recordSpilled_ = 0;   // bytes of the record already written to the file
+    int32_t countsAt_ = 0;        // where in record_ the three counts lie, while none was spilled
+    uint64_t bits_ = 0;           // the low bitCount_ bits are still to go to record_
+    int32_t bitCount_ = 0;
+    int32_t runWidth_ = 0;        // width of the record's run; 0 before its first id
+    uint32_t previousId_ = 0;     // the run's last id
+    int32_t *positions_ = nullptr;   // positions of the pending document, as given
+    int32_t positionCount_ = 0;
+    int32_t positionRoom_ = 0;
+    int32_t largestPosition_ = 0;
 };
 
 #endif
