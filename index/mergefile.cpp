@@ -78,6 +78,7 @@ constexpr const char kTestWord[] = "zzz_test_merge_logging";
 class TrackReader : public IOFile, public SafeObject {
 public:
     TrackReader() : IOFile(MergeFile::kReaderBufferSize) {}
+    TrackReader(int32_t size, void *buffer) : IOFile(size, buffer) {}
 };
 
 int32_t clampSum(int64_t a, int64_t b)
@@ -537,6 +538,14 @@ int MergeFile::compareTracks(void *self, uint16_t a, uint16_t b)
 
 int MergeFile::getWord(int32_t track)
 {
+    if (readWord(track) != 0)
+        return -1;
+    heap_.push(static_cast<uint16_t>(track));
+    return 0;
+}
+
+int MergeFile::readWord(int32_t track)
+{
     debugAssert(!trackEmpty_[track], kModule, __LINE__, "!trackEmpty[track]");
     if (trackEmpty_[track])
         return -1;
@@ -602,7 +611,6 @@ int MergeFile::getWord(int32_t track)
     }
     if (debugLogIsOn() && std::strcmp(mw.word, kTestWord) == 0)
         reportDamage(track, offset, nullptr);
-    heap_.push(static_cast<uint16_t>(track));
     ++wordsMerged_;
     if (++progressCounter_ % kProgressInterval == 0)
         progressAfterWords();
@@ -772,11 +780,15 @@ int MergeFile::merge(HugeBuffer *pool)
     checkBits_ = &checkBits;
     damaged_ = false;
     wordsMerged_ = 0;
+    if (pool != nullptr)
+        pool->reset();
     for (int32_t t = 0; t < trackCount_ && !failed; ++t) {
         mergeWords_[t] = MergeWord();
         trackEmpty_[t] = 0;
+        void *room = pool != nullptr ? pool->alloc(kPoolReaderBufferSize) : nullptr;
         SafeNew::setCaller(kModule, __LINE__);
-        TrackReader *reader = new (std::nothrow) TrackReader;
+        TrackReader *reader = room != nullptr ? new (std::nothrow) TrackReader(kPoolReaderBufferSize, room)
+                                              : new (std::nothrow) TrackReader;
         if (reader == nullptr || reader->attach(out_->file()) != 0) {
             delete reader;
             failed = true;
@@ -797,6 +809,7 @@ int MergeFile::merge(HugeBuffer *pool)
     if (!failed && oldLists.attach(refs.file()) != 0)
         failed = true;
     char word[MergeWord::kMaxWordLength + 1];
+    RefWriter ends;   // the end of each word's list
     while (!failed && !damaged_ && !heap_.isEmpty() && (job_ == nullptr || job_->cancelFlag() != kCancelImmediate)) {
         int32_t t = heap_.top();
         debugAssert(t >= 0 && t <= trackCount_, kModule, __LINE__, "(top >= 0) && (top <= trackCount)");
@@ -821,8 +834,11 @@ int MergeFile::merge(HugeBuffer *pool)
                 failed = true;
                 break;
             }
-            heap_.pop();
-            getWord(t);
+            // The track's next word takes its place in the heap.
+            if (readWord(t) == 0)
+                heap_.topChanged();
+            else
+                heap_.pop();
             if (heap_.isEmpty())
                 break;
             t = heap_.top();
@@ -838,7 +854,6 @@ int MergeFile::merge(HugeBuffer *pool)
             failed = true;
             break;
         }
-        RefWriter ends;
         ends.attach(&refs);
         ends.open(refs.position());
         ends.endList(link);

@@ -61,6 +61,9 @@ public:
     static constexpr int32_t kMaxRefLen = 3999999;
     static constexpr int32_t kMinFreeBytes = 524288;   // smallest allowance from the disk check
     static constexpr int32_t kDefaultMaxLen = 10485760;
+    // A track reader's buffer: taken from the sorter's pool, which a merge
+    // leaves idle, or of the reader's own when the pool has no room.
+    static constexpr int32_t kPoolReaderBufferSize = 4096;
     static constexpr int32_t kReaderBufferSize = 512;
     static constexpr const char *kFileName = "MERGE.TMP";
 
@@ -98,7 +101,8 @@ public:
     int64_t getSpaceLeft() const;
 
     // Merges every track into the target (see the file comment), empties
-    // the pool (which may be null) and resets. 0, or -1 when cancelled at
+    // the pool (which may be null; the track readers' buffers come from it
+    // while it is empty) and resets. 0, or -1 when cancelled at
     // once, when a track was damaged, or when a write or the key file
     // failed.
     int merge(HugeBuffer *pool);
@@ -153,7 +157,11 @@ private:
     void alignRecord();
     // Writes what record_ holds to the file.
     int spillRecord();
+    // Reads the track's next word into its MergeWord; getWord also puts
+    // the track on the heap. 0, or -1 at the track's end or for a damaged
+    // record.
     int getWord(int32_t track);
+    int readWord(int32_t track);
     void reportDamage(int32_t track, int64_t offset, const char *why);
     int copyReferences(int32_t track);
     // Records the word's key (adding to one an earlier merge left, whose
