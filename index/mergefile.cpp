@@ -87,6 +87,14 @@ int32_t clampSum(int64_t a, int64_t b)
     return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
 }
 
+uint32_t loadU16(const uint8_t *p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+
+uint32_t loadU32(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
 void putU32(uint8_t *p, int32_t value)
 {
     const uint32_t v = static_cast<uint32_t>(value);
@@ -364,7 +372,7 @@ int MergeFile::putDoc(int32_t docId)
     return 0;
 }
 
-int MergeFile::putPosition(int32_t position)
+int MergeFile::putPositionInNewRoom(int32_t position)
 {
     if (pendingDocId_ == 0)
         return -1;
@@ -556,7 +564,13 @@ int MergeFile::readWord(int32_t track)
         reportDamage(track, offset, "the track runs past the data");
         return -1;
     }
-    const int16_t len = in.readShort();
+    int16_t len = 0;
+    if (in.unreadCount() >= 2) {
+        len = static_cast<int16_t>(loadU16(in.unreadBytes()));
+        in.consumeUnread(2);
+    } else {
+        len = in.readShort();
+    }
     if (len == 0) {
         // The padding and the track end must follow.
         const int32_t pad = static_cast<int32_t>(16 - offset % 16);
@@ -583,14 +597,28 @@ int MergeFile::readWord(int32_t track)
         reportDamage(track, offset, "word length out of bounds");
         return -1;
     }
-    if (offset + 2 + len + 12 > dataEnd_ || in.read(word, len) != len) {
+    if (offset + 2 + len + 12 > dataEnd_) {
         reportDamage(track, offset, "the record runs past the data");
         return -1;
     }
+    if (in.unreadCount() >= len + 12) {
+        // The word and its counts lie in the reader's block.
+        const uint8_t *at = in.unreadBytes();
+        std::memcpy(word, at, static_cast<size_t>(len));
+        mw.refLen = static_cast<int32_t>(loadU32(at + len));
+        mw.citeCount = static_cast<int32_t>(loadU32(at + len + 4));
+        mw.docIdCount = static_cast<int32_t>(loadU32(at + len + 8));
+        in.consumeUnread(len + 12);
+    } else {
+        if (in.read(word, len) != len) {
+            reportDamage(track, offset, "the record runs past the data");
+            return -1;
+        }
+        mw.refLen = in.readLong();
+        mw.citeCount = in.readLong();
+        mw.docIdCount = in.readLong();
+    }
     word[len] = '\0';
-    mw.refLen = in.readLong();
-    mw.citeCount = in.readLong();
-    mw.docIdCount = in.readLong();
     const char *why = nullptr;
     if (mw.refLen < 1 || mw.refLen > kMaxRefLen || mw.citeCount < 1 || mw.docIdCount < 1 ||
         mw.citeCount < mw.docIdCount)

@@ -93,7 +93,16 @@ public:
     int startTrack();
     int putWord(const char *word, int16_t length);
     int putDoc(int32_t docId);
-    int putPosition(int32_t position);
+    int putPosition(int32_t position)
+    {
+        if (pendingDocId_ == 0 || positionCount_ == positionRoom_)
+            return putPositionInNewRoom(position);
+        if (positionCount_ == 0 || position > largestPosition_)
+            largestPosition_ = position;
+        positions_[positionCount_++] = position;
+        ++citeCount_;
+        return 0;
+    }
     int endTrack();
 
     // The allowance minus the bytes written since the last reset (the
@@ -129,6 +138,7 @@ public:
 
 private:
     static int compareTracks(void *self, uint16_t a, uint16_t b);
+    int putPositionInNewRoom(int32_t position);
     int finishDoc();
     int finishWord();
     // The word record is built in record_ and reaches the file whole when

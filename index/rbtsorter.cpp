@@ -24,12 +24,18 @@ inline void set32(char *p, uint32_t v) { std::memcpy(p, &v, 4); }
 // slot in the cache, in one pass over the bytes.
 inline int32_t measureWord(const char *word, int32_t length, uint32_t &slot)
 {
+    const int32_t len = static_cast<int32_t>(strnlen(word, static_cast<size_t>(length)));
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(word);
     uint32_t h = 2166136261u;
-    int32_t len = 0;
-    while (len < length && word[len] != '\0') {
-        h = (h ^ static_cast<uint8_t>(word[len])) * 16777619u;
-        ++len;
+    int32_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        h = (h ^ p[i]) * 16777619u;
+        h = (h ^ p[i + 1]) * 16777619u;
+        h = (h ^ p[i + 2]) * 16777619u;
+        h = (h ^ p[i + 3]) * 16777619u;
     }
+    for (; i < len; ++i)
+        h = (h ^ p[i]) * 16777619u;
     slot = (h ^ (h >> 15)) & (RBT_Sorter::kCacheSlots - 1);
     return len;
 }
