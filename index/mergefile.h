@@ -109,9 +109,10 @@ public:
     // write position: a reset does not cut the file); negative beyond it.
     int64_t getSpaceLeft() const;
 
-    // Merges every track into the target (see the file comment), empties
-    // the pool (which may be null; the track readers' buffers come from it
-    // while it is empty) and resets. 0, or -1 when cancelled at
+    // Merges every track into the target (see the file comment) and
+    // resets. The pool (which may be null) is emptied first and lends the
+    // track readers their buffers, and is emptied again at the end: the
+    // caller holds nothing in it. 0, or -1 when cancelled at
     // once, when a track was damaged, or when a write or the key file
     // failed.
     int merge(HugeBuffer *pool);
