@@ -288,9 +288,12 @@ int32_t CiteTable::blockWidth() const {
         const CiteRecord &block = *node->data;
         for (int32_t i = 0; i < block.count; ++i) largest = block.positions[i] > largest ? block.positions[i] : largest;
     }
-    int32_t width = significantBits(largest);
     const DListNode<CiteRecord> *head = blocks_.first();
-    const int32_t first = head->data->count > 0 ? head->data->positions[0] : firstStored();
+    return widthFor(largest, head->data->count > 0 ? head->data->positions[0] : firstStored());
+}
+
+int32_t CiteTable::widthFor(int32_t largest, int32_t first) {
+    int32_t width = significantBits(largest);
     if (first <= 0 && significantBits(first) > width) width = significantBits(first);
     if (width < 1) width = 1;
     if (width > kMaxWidth) width = kMaxWidth;

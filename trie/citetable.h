@@ -143,6 +143,9 @@ public:
     // widened so that the count and every position fit, which keeps the
     // block readable.
     int32_t blockWidth() const;
+    // That width for a table whose largest value (of its count and its
+    // positions) and first stored position are given.
+    static int32_t widthFor(int32_t largest, int32_t first);
 
     // ---- checks and text -------------------------------------------------
     // 0 when the block list is sound and the positions, read in reverse
