@@ -323,7 +323,7 @@ void TextDB::suspend()
         keyFile.suspend();
     if (openFiles & kIndexFileR)
         refFile.suspend();
-    unlockIndex();
+    unlockIndex(true);
     debugLog("TextDB::suspend -- index released until its next use");
 }
 

@@ -42,8 +42,7 @@ const char *userName()
 int TextDB::lockIndex(int32_t mode)
 {
     XFilename infoPath;
-    if (indexFileName(infoPath, kIndexFileI) != 0 || !fileExists(infoPath.c_str()) ||
-        isDirectory(infoPath.c_str())) {
+    if (indexFileName(infoPath, kIndexFileI) != 0 || !isPresentNonFolder(infoPath.c_str())) {
         debugLog("Index does not exist, lockIndex returning FAIL");
         return -1;
     }
@@ -146,12 +145,15 @@ void TextDB::adoptRenamedKeyFile(bool writer, const char *infoPath)
         debugLog("     TextDB::lockIndex -- key-file version 0 not saved");
 }
 
-int TextDB::unlockIndex()
+int TextDB::unlockIndex(bool keepHandle)
 {
     int result = 0;
     if (hasWriteAccess() && lock.isLocked())
         result = putIndexInfo();
-    lock.unlock();
+    if (keepHandle && !hasWriteAccess())
+        lock.park();
+    else
+        lock.unlock();
     openFiles &= ~kIndexFileI;
     XString line;
     line.setHex();

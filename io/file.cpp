@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +99,11 @@ void File::setMode(int32_t mode)
 
 void File::closeDescriptor()
 {
+    if (parkedFd_ >= 0) {
+        // Counted as closed when it was parked.
+        sharedFileClose(parkedFd_);
+        parkedFd_ = -1;
+    }
     if (fd_ < 0)
         return;
     const uint32_t code = sharedFileClose(fd_);
@@ -143,11 +149,16 @@ int File::refresh()
     struct statx st;
     const bool known =
         fd_ >= 0 && statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+    return refreshFrom(known ? &st : nullptr);
+}
+
+int File::refreshFrom(const struct statx *st)
+{
     // A 32-bit length cannot show the file, whenever it got that large:
     // at the open, or grown by another process since.
-    if (known && st.stx_size > static_cast<uint64_t>(INT32_MAX)) {
+    if (st != nullptr && st->stx_size > static_cast<uint64_t>(INT32_MAX)) {
         fileLogf("File %s refused: the file holds %llu bytes, 2 GiB or more", name_.c_str(),
-                 static_cast<unsigned long long>(st.stx_size));
+                 static_cast<unsigned long long>(st->stx_size));
         fail(kWin32FileTooLarge);
         return -1;
     }
@@ -155,16 +166,20 @@ int File::refresh()
     modified_ = 0;
     created_ = 0;
     lastAccess_ = 0;
-    if (!known)
+    device_ = 0;
+    inode_ = 0;
+    if (st == nullptr)
         return 0;
-    length_ = static_cast<int32_t>(st.stx_size);
-    modified_ = static_cast<std::time_t>(st.stx_mtime.tv_sec);
-    created_ = (st.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(st.stx_btime.tv_sec)
-                                           : static_cast<std::time_t>(st.stx_ctime.tv_sec);
+    length_ = static_cast<int32_t>(st->stx_size);
+    modified_ = static_cast<std::time_t>(st->stx_mtime.tv_sec);
+    created_ = (st->stx_mask & STATX_BTIME) ? static_cast<std::time_t>(st->stx_btime.tv_sec)
+                                            : static_cast<std::time_t>(st->stx_ctime.tv_sec);
     struct timespec access;
-    access.tv_sec = static_cast<time_t>(st.stx_atime.tv_sec);
-    access.tv_nsec = static_cast<long>(st.stx_atime.tv_nsec);
+    access.tv_sec = static_cast<time_t>(st->stx_atime.tv_sec);
+    access.tv_nsec = static_cast<long>(st->stx_atime.tv_nsec);
     lastAccess_ = toFileTime(access);
+    device_ = makedev(st->stx_dev_major, st->stx_dev_minor);
+    inode_ = st->stx_ino;
     return 0;
 }
 
@@ -250,12 +265,41 @@ int File::suspend()
     return 0;
 }
 
+int File::park()
+{
+    if ((flags_ & kSuspended) || fd_ < 0)
+        return -1;
+    if ((flags_ & kWritable) || sharedFileReleaseMarks(fd_) != 0)
+        return suspend();
+    parkedFd_ = fd_;
+    fd_ = -1;
+    ++handlesClosed;
+    flags_ |= kSuspended;
+    return 0;
+}
+
+bool File::takeParked(struct statx *st)
+{
+    const int fd = parkedFd_;
+    parkedFd_ = -1;
+    if (inode_ == 0 || sharedFileRetakeMarks(fd, name_.c_str(), access_, share_, device_, inode_, st) != 0) {
+        // Refused, or the name leads elsewhere now: an open by name decides.
+        sharedFileClose(fd);
+        return false;
+    }
+    fd_ = fd;
+    ++handlesOpened;
+    return true;
+}
+
 int File::reopen()
 {
-    if (osOpenRetry(false) != 0)
+    struct statx st;
+    const bool parked = parkedFd_ >= 0 && takeParked(&st);
+    if (!parked && osOpenRetry(false) != 0)
         return -1;
     const int32_t keptLength = length_;
-    if (refresh() != 0) {
+    if ((parked ? refreshFrom(&st) : refresh()) != 0) {
         // Grown past 2 GiB while it was given back: refused as an open
         // refuses it, and the figures of before are kept.
         closeDescriptor();

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <ctime>
 
+struct statx;
 struct trvFileInfo;
 
 class File {
@@ -54,6 +55,13 @@ public:
     // Gives the descriptor back to the system, keeping mode, name, position
     // and length. -1 when already suspended or not open.
     int suspend();
+    // As suspend, for a file without write access, but the descriptor
+    // stays open holding nothing against other opens, deletes and renames
+    // (io/file.h's share rules no longer see it): reopen then takes it
+    // again when the name still leads to the same file, which costs far
+    // less than opening by name. A file with write access is suspended.
+    // -1 when already suspended or not open.
+    int park();
     // Opens the file again with the stored name and mode (never emptying
     // it again), takes length and dates afresh. -1 on failure; code 223
     // when the file has grown to 2 GiB or more (no descriptor is then held,
@@ -130,15 +138,23 @@ private:
 
     void setMode(int32_t mode);
     int osOpenRetry(bool firstOpen);
+    // The parked descriptor held again (its marks taken), st filled from
+    // the file: true; false when it could not be, and it is closed.
+    bool takeParked(struct statx *st);
     // Length and dates from the descriptor (0 without one); -1 (code 223,
     // nothing changed) for a file of 2 GiB or more.
     int refresh();
+    // The same from the file's statx (null: unknown).
+    int refreshFrom(const struct statx *st);
     void closeDescriptor();
     int ensureOpen();
     void fail(uint32_t code);
     void failFromErrno(int errnoValue);
 
     int fd_;                 // -1 when none
+    int parkedFd_ = -1;      // the descriptor park kept, holding nothing
+    uint64_t device_ = 0;    // the file's device and inode, as last read
+    uint64_t inode_ = 0;
     uint32_t access_;        // kGenericRead / kGenericWrite
     uint32_t share_;         // kFileShareRead / kFileShareWrite
     int32_t openCount_;      // buffers using the file

@@ -78,7 +78,7 @@ void IOFile::useOpenedFile(File *file, int32_t mode)
     mode_ = mode;
 }
 
-int IOFile::attach(File *file)
+int IOFile::attach(File *file, int32_t position)
 {
     if (file_ != nullptr) {
         fileErrorf("ERROR IOFile::attach -- already have a file");
@@ -93,7 +93,7 @@ int IOFile::attach(File *file)
     file_ = file;
     file_->addRef();
     length_ = file_->length();
-    seek(0);
+    seek(position > 0 ? position : 0);
     mode_ = kModeRead;
     return 0;
 }

@@ -124,7 +124,7 @@ public:
     int put(int32_t r, uint32_t offset);
     // Drops the entries behind entry n.
     void truncateAfter(int32_t n);
-    // The descriptor given back; the next read takes it again.
+    // The file let go (IOFile::suspend); the next read takes it again.
     void suspend();
 
 private:
@@ -235,9 +235,9 @@ public:
     void endReadObject();
 
     IOFile *getDataFile() { return file_; }
-    // Gives the descriptors of the data file and the record index back to
-    // the system, keeping every figure; the next read takes them again
-    // (io/file.h). Nothing when closed.
+    // Lets the data file and the record index go (IOFile::suspend), keeping
+    // every figure; the next read takes them again (io/file.h). Nothing
+    // when closed.
     void suspend();
     const XFilename &getFileName() const { return dataName_; }
     const XFilename &getIndexName() const { return indexName_; }
