@@ -96,6 +96,13 @@ public:
     // ---- storage ---------------------------------------------------------
     // Looks the field names up when the file differs from the one bound.
     virtual void bindFieldIds(vlrFile &file);
+    // The next read finds the file's field ids afresh, as a new object
+    // does: the record file object may have opened another file since.
+    void forgetFieldIds()
+    {
+        fieldIds->file = nullptr;
+        fieldIds->fieldCount = -1;
+    }
     // Declares fields 0-12 to an open, empty file. 0 or -1.
     virtual int defineFields(vlrFile &file);
     // Reads record recordNo (-1: the current record). A field the file lacks

@@ -71,9 +71,19 @@ IndexSearch::IndexSearch(Searcher *owner, TextDB *index, const char *folder)
       tree(owner->tree()),
       root(tree != nullptr ? tree->root() : nullptr),
       db(index),
+      docHits(owner->scratch().docHits),
+      found(owner->scratch().found),
+      docInfo(owner->scratch().docInfo),
       refs(index, termArray(tree), termCountOf(tree), readerLimit()),
       indexPath(folder)
 {
+    // As made anew: the record file may be another one since the last
+    // search, with its fields in another order.
+    docHits.clear();
+    found.clear();
+    found.forgetFieldIds();
+    docInfo.clear();
+    docInfo.forgetFieldIds();
     if (tree == nullptr || db == nullptr || folder == nullptr)
         return;
     if (refs.ok != 1) {

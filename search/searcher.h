@@ -25,6 +25,7 @@
 #include "import/liveregistry.h"
 #include "objects/memory/safenew.h"
 #include "objects/status/abortcheck.h"
+#include "search/indexsearchscratch.h"
 
 #include <cstdint>
 #include <string>
@@ -139,6 +140,8 @@ public:
     TextDB &db() { return *db_; }
     SearchTree *tree() const { return tree_; }
     SearchResultsWriter *writer() const { return writer_; }
+    // What its index searches work in, kept for the searcher's life.
+    IndexSearchScratch &scratch() { return scratch_; }
     int32_t indexNumber() const { return indexNumber_; }
     void setIndexNumber(int32_t n) { indexNumber_ = n; }
     bool halted() const { return halted_ != 0; }
@@ -172,6 +175,7 @@ private:
     int32_t searchLimitOption_ = 0;  // searchLimit_ at the start of a search
     int32_t indexNumber_ = 0;
     SearchResultsWriter *writer_ = nullptr;
+    IndexSearchScratch scratch_;
     LiveRegistry<Searcher>::Links liveLinks_;
 };
 
