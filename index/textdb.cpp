@@ -239,10 +239,16 @@ uint32_t TextDB::openFile(int32_t mode, uint32_t typeBit)
         break;
     case kIndexFileR:
         result = refFile.open(path.c_str(), mode);
+        // A reader (a searcher above all, kept from job to job) reads the
+        // same lists and records again: what it reads by a jump is kept.
+        if (result == 0 && (mode & kIndexAccessWrite) == 0 && refFile.file() != nullptr)
+            refFile.file()->keepReads(kKeptListBlocks);
         break;
     case kIndexFileD:
         dropDocStates();
         result = docTable.open(path.c_str(), mode, true);
+        if (result == 0 && (mode & kIndexAccessWrite) == 0)
+            docTable.keepReads(kKeptRecordBlocks);
         break;
     case kIndexFileN:
         noiseTable.load(path.c_str());

@@ -65,6 +65,10 @@ public:
     static constexpr int32_t kLastErrorSize = 256;
     static constexpr int32_t kReaderAttempts = 7;
     static constexpr int32_t kReaderRetryMs = 250;
+    // Blocks a reader keeps of what it read by a jump (File::keepReads): of
+    // the reference file, and of the document table and its record index.
+    static constexpr int32_t kKeptListBlocks = 128;
+    static constexpr int32_t kKeptRecordBlocks = 64;
     // The marker words every noise table holds, in the folded form in which
     // the indexer writes them.
     static constexpr const char *kMarkerWords[4] = {"xfirstword", "xlastword", "xname", "xdate"};

@@ -97,8 +97,50 @@ void File::setMode(int32_t mode)
              ((flags_ & kOthersWrite) ? kFileShareWrite : 0);
 }
 
+void File::dropKeptReads()
+{
+    for (KeptRead &slot : kept_)
+        slot.position = -1;
+}
+
+void File::keepReads(int32_t slots)
+{
+    kept_.clear();
+    if (slots > 0 && !(flags_ & kWritable))
+        kept_.resize(static_cast<size_t>(slots));
+}
+
+int32_t File::readKept(void *buffer, int32_t count, bool keep)
+{
+    KeptRead *slot = nullptr;
+    const int32_t position = position_;
+    if (!kept_.empty() && buffer != nullptr && count > 0 && count <= kKeptReadSize && !(flags_ & kWritable)) {
+        const uint64_t key = static_cast<uint64_t>(position) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(count);
+        slot = &kept_[(key >> 32) % kept_.size()];
+        // The file is taken again as a read takes it: a file that changed
+        // meanwhile has dropped what was kept.
+        if (slot->position == position && slot->count == count && ensureOpen() == 0 &&
+            slot->position == position) {
+            std::memcpy(buffer, slot->bytes.data(), static_cast<size_t>(count));
+            position_ = static_cast<int32_t>(
+                static_cast<int64_t>(position) + count > INT32_MAX ? INT32_MAX : position + count);
+            return slot->result;
+        }
+    }
+    const int32_t result = read(buffer, count);
+    if (slot != nullptr && keep && result >= 0) {
+        slot->bytes.resize(static_cast<size_t>(count));
+        std::memcpy(slot->bytes.data(), buffer, static_cast<size_t>(count));
+        slot->position = position;
+        slot->count = count;
+        slot->result = result;
+    }
+    return result;
+}
+
 void File::closeDescriptor()
 {
+    dropKeptReads();
     if (parkedFd_ >= 0) {
         // Counted as closed when it was parked.
         sharedFileClose(parkedFd_);
@@ -168,6 +210,7 @@ int File::refreshFrom(const struct statx *st)
     lastAccess_ = 0;
     device_ = 0;
     inode_ = 0;
+    changedNs_ = 0;
     if (st == nullptr)
         return 0;
     length_ = static_cast<int32_t>(st->stx_size);
@@ -180,6 +223,7 @@ int File::refreshFrom(const struct statx *st)
     lastAccess_ = toFileTime(access);
     device_ = makedev(st->stx_dev_major, st->stx_dev_minor);
     inode_ = st->stx_ino;
+    changedNs_ = static_cast<int64_t>(st->stx_mtime.tv_sec) * 1000000000LL + st->stx_mtime.tv_nsec;
     return 0;
 }
 
@@ -299,6 +343,9 @@ int File::reopen()
     if (!parked && osOpenRetry(false) != 0)
         return -1;
     const int32_t keptLength = length_;
+    const uint64_t keptDevice = device_;
+    const uint64_t keptInode = inode_;
+    const int64_t keptChange = changedNs_;
     if ((parked ? refreshFrom(&st) : refresh()) != 0) {
         // Grown past 2 GiB while it was given back: refused as an open
         // refuses it, and the figures of before are kept.
@@ -306,6 +353,10 @@ int File::reopen()
         fail(kWin32FileTooLarge);
         return -1;
     }
+    // What was kept of the file holds while it is the same file, as long
+    // and as old as it was.
+    if (length_ != keptLength || device_ != keptDevice || inode_ != keptInode || changedNs_ != keptChange)
+        dropKeptReads();
     // Writes may have grown the file past what the system shows for a
     // moment on some file systems; never lose the larger figure.
     if (keptLength > length_)
@@ -398,6 +449,7 @@ int32_t File::read(void *buffer, int32_t count)
 
 int32_t File::write(const void *buffer, int32_t count)
 {
+    dropKeptReads();
     if (!(flags_ & kWritable) || buffer == nullptr || count < 0) {
         fail(kWin32AccessDenied);
         return -1;

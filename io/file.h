@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 struct statx;
 struct trvFileInfo;
@@ -72,6 +73,22 @@ public:
     // not open, or when the system reports the data not written; -1 with
     // code 223 (the file still open) when it has grown to 2 GiB or more.
     int save();
+
+    // Up to `slots` blocks that readers ask to keep (readKept) are kept in
+    // memory for a File without write access: while the descriptor is held
+    // they stand, and when the file is taken again after park they stay
+    // only if the name leads to the same file, of the same length and time
+    // of change as the system shows them (a change within the grain of its
+    // clock that keeps the length is not seen: callers that need more know
+    // of changes otherwise, as an index by its update count). 0 keeps none
+    // (the default). A reader that reads the same records and lists job
+    // after job (a kept searcher's) so reads them once.
+    void keepReads(int32_t slots);
+    // read(buffer, count), the bytes and the result coming from a kept
+    // block when the one at the position was kept; a block of at most
+    // kKeptReadSize bytes read from the file is kept when `keep` is set.
+    static constexpr int32_t kKeptReadSize = 4096;
+    int32_t readKept(void *buffer, int32_t count, bool keep);
 
     // Sets the position of the next read or write. 0, or -1 (logged) for a
     // negative position or a file that cannot be reopened.
@@ -155,6 +172,16 @@ private:
     int parkedFd_ = -1;      // the descriptor park kept, holding nothing
     uint64_t device_ = 0;    // the file's device and inode, as last read
     uint64_t inode_ = 0;
+    int64_t changedNs_ = 0;  // its time of change in nanoseconds, as last read
+    // Blocks kept by readKept, one slot each by position and size.
+    struct KeptRead {
+        int32_t position = -1;
+        int32_t count = 0;
+        int32_t result = 0;
+        std::vector<char> bytes;
+    };
+    std::vector<KeptRead> kept_;
+    void dropKeptReads();
     uint32_t access_;        // kGenericRead / kGenericWrite
     uint32_t share_;         // kFileShareRead / kFileShareWrite
     int32_t openCount_;      // buffers using the file

@@ -210,7 +210,10 @@ int IOFile::readBlock(int32_t position)
         std::memset(buffer_, 0, static_cast<std::size_t>(bufferSize_));
         return -1;
     }
-    file_->read(buffer_, bufferSize_);
+    // A block right behind the one the buffer held belongs to a run read
+    // straight on; only blocks reached by a jump are worth keeping.
+    const bool runOn = blockStart_ >= 0 && position == blockStart_ + bufferSize_;
+    file_->readKept(buffer_, bufferSize_, !runOn);
     return 0;
 }
 

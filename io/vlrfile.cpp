@@ -279,6 +279,12 @@ void vlrRecordIndex::suspend()
         file_.suspend();
 }
 
+void vlrRecordIndex::keepReads(int32_t slots)
+{
+    if (mode_ != 0 && file_.file() != nullptr)
+        file_.file()->keepReads(slots);
+}
+
 void vlrRecordIndex::truncateAfter(int32_t n)
 {
     if (mode_ == 0 || !writes(mode_))
@@ -928,6 +934,16 @@ void vlrFile::suspend()
         file_->suspend();
     if (useIndex_)
         index_->suspend();
+}
+
+void vlrFile::keepReads(int32_t slots)
+{
+    if (mode_ == 0)
+        return;
+    if (file_ != nullptr && file_->file() != nullptr)
+        file_->file()->keepReads(slots);
+    if (useIndex_)
+        index_->keepReads(slots);
 }
 
 int vlrFile::truncateAfter(int32_t n)

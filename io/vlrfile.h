@@ -126,6 +126,9 @@ public:
     void truncateAfter(int32_t n);
     // The file let go (IOFile::suspend); the next read takes it again.
     void suspend();
+    // Blocks read by a jump kept in memory (File::keepReads); nothing when
+    // closed.
+    void keepReads(int32_t slots);
 
 private:
     int32_t count_;
@@ -239,6 +242,11 @@ public:
     // every figure; the next read takes them again (io/file.h). Nothing
     // when closed.
     void suspend();
+    // For a file open for reading: up to `slots` blocks of the data file
+    // and as many of the record index that are read by a jump are kept in
+    // memory while the files stay as they are (File::keepReads). Nothing
+    // when closed.
+    void keepReads(int32_t slots);
     const XFilename &getFileName() const { return dataName_; }
     const XFilename &getIndexName() const { return indexName_; }
     // The index file's name for a data file's name.
