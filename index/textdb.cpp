@@ -339,8 +339,15 @@ void TextDB::resumeSuspended()
         return;
     suspended_ = false;
     if (info.updateCount == suspendedUpdateCount_ && info.keyFileVersion == suspendedKeyFileVersion_ &&
-        info.docCount == suspendedDocCount_)
+        info.docCount == suspendedDocCount_) {
+        // No update ended since: what the reader kept of its lists and
+        // records stands without the files being taken again for it.
+        if ((openFiles & kIndexFileR) && refFile.file() != nullptr)
+            refFile.file()->vouchKeptReads();
+        if (openFiles & kIndexFileD)
+            docTable.vouchKeptReads();
         return;
+    }
     debugLog("TextDB::open -- the index changed since its last use; its files are opened again");
     // The counts just read stand: closing the key file must not put its
     // older word count in their place.

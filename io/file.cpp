@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -110,37 +111,53 @@ void File::keepReads(int32_t slots)
         kept_.resize(static_cast<size_t>(slots));
 }
 
-int32_t File::readKept(void *buffer, int32_t count, bool keep)
+int File::readAt(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result)
 {
-    KeptRead *slot = nullptr;
-    const int32_t position = position_;
-    if (!kept_.empty() && buffer != nullptr && count > 0 && count <= kKeptReadSize && !(flags_ & kWritable)) {
+    // Each block has two slots it may sit in, the newer read first: two
+    // blocks whose places meet do not push each other out.
+    KeptRead *first = nullptr;
+    KeptRead *second = nullptr;
+    if (!kept_.empty() && position >= 0 && buffer != nullptr && count > 0 && count <= kKeptReadSize &&
+        !(flags_ & kWritable)) {
         const uint64_t key = static_cast<uint64_t>(position) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(count);
-        slot = &kept_[(key >> 32) % kept_.size()];
-        // The file is taken again as a read takes it: a file that changed
-        // meanwhile has dropped what was kept.
-        if (slot->position == position && slot->count == count && ensureOpen() == 0 &&
-            slot->position == position) {
-            std::memcpy(buffer, slot->bytes.data(), static_cast<size_t>(count));
-            position_ = static_cast<int32_t>(
-                static_cast<int64_t>(position) + count > INT32_MAX ? INT32_MAX : position + count);
-            return slot->result;
+        const size_t at = (key >> 32) % kept_.size();
+        first = &kept_[at];
+        second = &kept_[(at + 1) % kept_.size()];
+        for (KeptRead *slot : {first, second}) {
+            // A vouched file is not taken again for a block it kept; any
+            // other is, as a seek takes it, and has dropped what it kept if
+            // it changed meanwhile.
+            if (slot->position == position && slot->count == count && (keptVouched_ || ensureOpen() == 0) &&
+                slot->position == position) {
+                std::memcpy(buffer, slot->bytes.data(), static_cast<size_t>(count));
+                position_ = static_cast<int32_t>(
+                    static_cast<int64_t>(position) + count > INT32_MAX ? INT32_MAX : position + count);
+                result = slot->result;
+                return 0;
+            }
         }
     }
-    const int32_t result = read(buffer, count);
-    if (slot != nullptr && keep && result >= 0) {
-        slot->bytes.resize(static_cast<size_t>(count));
-        std::memcpy(slot->bytes.data(), buffer, static_cast<size_t>(count));
-        slot->position = position;
-        slot->count = count;
-        slot->result = result;
+    if (seek(position) != 0)
+        return -1;
+    result = read(buffer, count);
+    if (first != nullptr && keep && result >= 0) {
+        // What the first slot held moves to the second, whose block (if
+        // any) goes, its buffer taking the new one.
+        if (first->position >= 0 && first != second)
+            std::swap(*first, *second);
+        first->bytes.resize(static_cast<size_t>(count));
+        std::memcpy(first->bytes.data(), buffer, static_cast<size_t>(count));
+        first->position = position;
+        first->count = count;
+        first->result = result;
     }
-    return result;
+    return 0;
 }
 
 void File::closeDescriptor()
 {
     dropKeptReads();
+    keptVouched_ = false;
     if (parkedFd_ >= 0) {
         // Counted as closed when it was parked.
         sharedFileClose(parkedFd_);
@@ -319,6 +336,7 @@ int File::park()
     fd_ = -1;
     ++handlesClosed;
     flags_ |= kSuspended;
+    keptVouched_ = false;
     return 0;
 }
 
@@ -338,6 +356,7 @@ bool File::takeParked(struct statx *st)
 
 int File::reopen()
 {
+    keptVouched_ = false;
     struct statx st;
     const bool parked = parkedFd_ >= 0 && takeParked(&st);
     if (!parked && osOpenRetry(false) != 0)

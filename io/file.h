@@ -74,7 +74,7 @@ public:
     // code 223 (the file still open) when it has grown to 2 GiB or more.
     int save();
 
-    // Up to `slots` blocks that readers ask to keep (readKept) are kept in
+    // Up to `slots` blocks that readers ask to keep (readAt) are kept in
     // memory for a File without write access: while the descriptor is held
     // they stand, and when the file is taken again after park they stay
     // only if the name leads to the same file, of the same length and time
@@ -84,11 +84,21 @@ public:
     // (the default). A reader that reads the same records and lists job
     // after job (a kept searcher's) so reads them once.
     void keepReads(int32_t slots);
-    // read(buffer, count), the bytes and the result coming from a kept
-    // block when the one at the position was kept; a block of at most
-    // kKeptReadSize bytes read from the file is kept when `keep` is set.
+    // seek(position) and read(buffer, count) into result, the bytes and
+    // the result coming from a kept block when the one at the position was
+    // kept; a block of at most kKeptReadSize bytes read from the file is
+    // kept when `keep` is set. 0, or -1 when the seek failed (nothing read).
     static constexpr int32_t kKeptReadSize = 4096;
-    int32_t readKept(void *buffer, int32_t count, bool keep);
+    int readAt(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result);
+    // For a parked file whose caller knows it unchanged since its blocks
+    // were kept (an index whose update count stands): until the file is
+    // taken again or parked anew, a kept block comes without the file being
+    // taken again. Nothing for a file that is not parked.
+    void vouchKeptReads()
+    {
+        if (parkedFd_ >= 0)
+            keptVouched_ = true;
+    }
 
     // Sets the position of the next read or write. 0, or -1 (logged) for a
     // negative position or a file that cannot be reopened.
@@ -173,7 +183,7 @@ private:
     uint64_t device_ = 0;    // the file's device and inode, as last read
     uint64_t inode_ = 0;
     int64_t changedNs_ = 0;  // its time of change in nanoseconds, as last read
-    // Blocks kept by readKept, one slot each by position and size.
+    // Blocks kept by readAt, one slot each by position and size.
     struct KeptRead {
         int32_t position = -1;
         int32_t count = 0;
@@ -181,6 +191,7 @@ private:
         std::vector<char> bytes;
     };
     std::vector<KeptRead> kept_;
+    bool keptVouched_ = false;   // vouchKeptReads, until taken again or parked
     void dropKeptReads();
     uint32_t access_;        // kGenericRead / kGenericWrite
     uint32_t share_;         // kFileShareRead / kFileShareWrite

@@ -206,14 +206,14 @@ void IOFile::truncate() { setLength(position()); }
 
 int IOFile::readBlock(int32_t position)
 {
-    if (file_ == nullptr || file_->seek(position) != 0) {
-        std::memset(buffer_, 0, static_cast<std::size_t>(bufferSize_));
-        return -1;
-    }
     // A block right behind the one the buffer held belongs to a run read
     // straight on; only blocks reached by a jump are worth keeping.
     const bool runOn = blockStart_ >= 0 && position == blockStart_ + bufferSize_;
-    file_->readKept(buffer_, bufferSize_, !runOn);
+    int32_t got = 0;
+    if (file_ == nullptr || file_->readAt(position, buffer_, bufferSize_, !runOn, got) != 0) {
+        std::memset(buffer_, 0, static_cast<std::size_t>(bufferSize_));
+        return -1;
+    }
     return 0;
 }
 

@@ -285,6 +285,12 @@ void vlrRecordIndex::keepReads(int32_t slots)
         file_.file()->keepReads(slots);
 }
 
+void vlrRecordIndex::vouchKeptReads()
+{
+    if (mode_ != 0 && file_.file() != nullptr)
+        file_.file()->vouchKeptReads();
+}
+
 void vlrRecordIndex::truncateAfter(int32_t n)
 {
     if (mode_ == 0 || !writes(mode_))
@@ -944,6 +950,16 @@ void vlrFile::keepReads(int32_t slots)
         file_->file()->keepReads(slots);
     if (useIndex_)
         index_->keepReads(slots);
+}
+
+void vlrFile::vouchKeptReads()
+{
+    if (mode_ == 0)
+        return;
+    if (file_ != nullptr && file_->file() != nullptr)
+        file_->file()->vouchKeptReads();
+    if (useIndex_)
+        index_->vouchKeptReads();
 }
 
 int vlrFile::truncateAfter(int32_t n)

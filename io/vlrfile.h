@@ -126,9 +126,10 @@ public:
     void truncateAfter(int32_t n);
     // The file let go (IOFile::suspend); the next read takes it again.
     void suspend();
-    // Blocks read by a jump kept in memory (File::keepReads); nothing when
-    // closed.
+    // Blocks read by a jump kept in memory (File::keepReads), and vouched
+    // for (File::vouchKeptReads); nothing when closed.
     void keepReads(int32_t slots);
+    void vouchKeptReads();
 
 private:
     int32_t count_;
@@ -247,6 +248,8 @@ public:
     // memory while the files stay as they are (File::keepReads). Nothing
     // when closed.
     void keepReads(int32_t slots);
+    // The caller knows both files unchanged since (File::vouchKeptReads).
+    void vouchKeptReads();
     const XFilename &getFileName() const { return dataName_; }
     const XFilename &getIndexName() const { return indexName_; }
     // The index file's name for a data file's name.

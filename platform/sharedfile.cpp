@@ -93,16 +93,25 @@ bool takeMarks(int fd, uint32_t access, uint32_t share)
     const bool wantRead = (access & kGenericRead) != 0;
     const bool wantWrite = (access & kGenericWrite) != 0;
     // Our own marks first: a lock we cannot take means the file system
-    // keeps no such locks, and then there is nothing to enforce.
-    lockMark(fd, F_RDLCK, kOpenMark, false);
-    if (wantRead)
-        lockMark(fd, F_RDLCK, kHasRead, false);
-    if (wantWrite)
-        lockMark(fd, F_RDLCK, kHasWrite, false);
-    if ((share & kFileShareRead) == 0)
-        lockMark(fd, F_RDLCK, kDeniesRead, false);
-    if ((share & kFileShareWrite) == 0)
-        lockMark(fd, F_RDLCK, kDeniesWrite, false);
+    // keeps no such locks, and then there is nothing to enforce. Marks side
+    // by side are taken in one lock of their range, which holds each byte
+    // of it as a lock of its own would.
+    const bool wanted[] = {true, wantRead, wantWrite, (share & kFileShareRead) == 0,
+                           (share & kFileShareWrite) == 0};
+    for (off_t mark = kOpenMark; mark <= kDeniesWrite;) {
+        if (!wanted[mark - kOpenMark]) {
+            ++mark;
+            continue;
+        }
+        off_t last = mark;
+        while (last < kDeniesWrite && wanted[last + 1 - kOpenMark])
+            ++last;
+        struct flock lock = markLock(F_RDLCK, mark);
+        lock.l_len = last - mark + 1;
+        while (fcntl(fd, F_OFD_SETLK, &lock) == -1 && errno == EINTR) {
+        }
+        mark = last + 1;
+    }
     return !((wantRead && markHeldByOther(fd, kDeniesRead)) ||
              (wantWrite && markHeldByOther(fd, kDeniesWrite)) ||
              ((share & kFileShareRead) == 0 && markHeldByOther(fd, kHasRead)) ||

@@ -26,13 +26,13 @@ protected:
     IoTestDir dir_;
 };
 
-// The eight bytes at 4 through readKept.
+// The eight bytes at 4 through readAt.
 std::string readEight(File &file, bool keep)
 {
     char bytes[9] = {};
-    if (file.seek(4) != 0)
+    int32_t n = 0;
+    if (file.readAt(4, bytes, 8, keep, n) != 0)
         return "(no seek)";
-    const int32_t n = file.readKept(bytes, 8, keep);
     return n < 0 ? "(no read)" : std::string(bytes, static_cast<size_t>(n));
 }
 
@@ -59,15 +59,19 @@ TEST_F(FileKeptReadsTest, KeptBlocksStandWhileHeldAndGoWhenTheFileChangedMeanwhi
         int32_t mode;
         bool keep;
         bool parkBetween;
+        bool vouched;         // the caller vouches for the parked file
         const char *second;   // the second read, after the file was written
     };
     const Case cases[] = {
         // Held all along: the kept bytes stand.
-        {"kept, held", kModeReadShared, true, false, "abcdefgh"},
+        {"kept, held", kModeReadShared, true, false, false, "abcdefgh"},
         // Parked, the file changed meanwhile: dropped, read afresh.
-        {"kept, parked", kModeReadShared, true, true, "ABCDEFGH"},
-        {"not kept", kModeReadShared, false, false, "ABCDEFGH"},
-        {"a file that may write", kModeReadWrite | kOpenShareRead | kOpenShareWrite, true, false, "ABCDEFGH"},
+        {"kept, parked", kModeReadShared, true, true, false, "ABCDEFGH"},
+        // The caller's word stands, until the file is next taken again.
+        {"kept, parked, vouched for", kModeReadShared, true, true, true, "abcdefgh"},
+        {"not kept", kModeReadShared, false, false, false, "ABCDEFGH"},
+        {"a file that may write", kModeReadWrite | kOpenShareRead | kOpenShareWrite, true, false, false,
+         "ABCDEFGH"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -81,11 +85,15 @@ TEST_F(FileKeptReadsTest, KeptBlocksStandWhileHeldAndGoWhenTheFileChangedMeanwhi
         if (c.parkBetween)
             ASSERT_EQ(file.park(), 0);
         overwrite(path, "ABCDEFGH", c.parkBetween);
+        if (c.vouched)
+            file.vouchKeptReads();
         EXPECT_EQ(readEight(file, c.keep), c.second);
         // Read past the kept block, the position moved as a read moves it.
         char rest[4] = {};
         EXPECT_EQ(file.read(rest, 4), 4);
         EXPECT_EQ(std::string(rest, 4), "4567");
+        // Taken again by that read, the file now shows what it holds.
+        EXPECT_EQ(readEight(file, c.keep), c.parkBetween || c.second[0] == 'A' ? "ABCDEFGH" : "abcdefgh");
         file.close();
     }
 }
@@ -100,8 +108,9 @@ TEST_F(FileKeptReadsTest, ABlockPastTheEndKeepsItsResultAndItsZeros)
     for (int round = 0; round < 2; ++round) {
         char bytes[8];
         std::fill(bytes, bytes + 8, 'x');
-        ASSERT_EQ(file.seek(4), 0);
-        EXPECT_EQ(file.readKept(bytes, 8, true), 3) << "round " << round;
+        int32_t n = 0;
+        ASSERT_EQ(file.readAt(4, bytes, 8, true, n), 0);
+        EXPECT_EQ(n, 3) << "round " << round;
         EXPECT_EQ(std::string(bytes, 8), std::string("abc\0\0\0\0\0", 8)) << "round " << round;
         EXPECT_EQ(file.position(), 12);
     }
