@@ -103,6 +103,10 @@ public:
         fieldIds->file = nullptr;
         fieldIds->fieldCount = -1;
     }
+    // Whether read takes the record's position map (the default): a reader
+    // that never shows a document's positions may go without it, and its
+    // map then stays empty.
+    void setReadsMap(bool on) { readsMap_ = on; }
     // Declares fields 0-12 to an open, empty file. 0 or -1.
     virtual int defineFields(vlrFile &file);
     // Reads record recordNo (-1: the current record). A field the file lacks
@@ -146,6 +150,7 @@ protected:
 
 private:
     ImportMap *map_;
+    bool readsMap_ = true;
 };
 
 #endif

@@ -84,6 +84,11 @@ IndexSearch::IndexSearch(Searcher *owner, TextDB *index, const char *folder)
     found.forgetFieldIds();
     docInfo.clear();
     docInfo.forgetFieldIds();
+    // A document's position map reaches a host that hears it found (the
+    // notification's checkpoints) and a results file (its records hold
+    // it); a results table keeps none of it.
+    docInfo.setReadsMap(owner->job() == nullptr || owner->job()->pReportCallBack != nullptr ||
+                        owner->writer() == nullptr || owner->writer()->resultsFile() != nullptr);
     if (tree == nullptr || db == nullptr || folder == nullptr)
         return;
     if (refs.ok != 1) {
