@@ -28,7 +28,9 @@
 #include "search/indexsearchscratch.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class RetrDocInfo;
 class SearchResultsWriter;
@@ -176,6 +178,9 @@ private:
     int32_t indexNumber_ = 0;
     SearchResultsWriter *writer_ = nullptr;
     IndexSearchScratch scratch_;
+    // The copies of found documents its results writers' filters used
+    // (search/bestnfilter.h's SpareRecords), for the next search's.
+    std::vector<std::unique_ptr<RetrDocInfo>> spareRecords_;
     LiveRegistry<Searcher>::Links liveLinks_;
 };
 
