@@ -358,7 +358,7 @@ void TextDB::resumeSuspended()
 
 int32_t TextDB::close(uint32_t mask)
 {
-    if (openFiles != 0) {
+    if (openFiles != 0 && debugLogWouldBeHeard()) {
         XString line;
         line.setHex();
         line << "Closing index, flags = " << openFiles;

@@ -66,15 +66,18 @@ int TextDB::lockIndex(int32_t mode)
 
 int TextDB::lockIndex2(int32_t mode)
 {
-    XString line;
-    line << "     TextDB::lockIndex " << indexDir.c_str() << " mode = " << mode;
-    if (mode & kIndexAccessRead)
-        line << " read";
-    if (mode & kIndexAccessWrite)
-        line << " write";
-    if (mode & kIndexAccessShared)
-        line << " shared";
-    debugLog(line.c_str());
+    // The line is only put together for a log that someone hears.
+    if (debugLogWouldBeHeard()) {
+        XString line;
+        line << "     TextDB::lockIndex " << indexDir.c_str() << " mode = " << mode;
+        if (mode & kIndexAccessRead)
+            line << " read";
+        if (mode & kIndexAccessWrite)
+            line << " write";
+        if (mode & kIndexAccessShared)
+            line << " shared";
+        debugLog(line.c_str());
+    }
     lastError.clear();
     debugLog("    TextDB::lockIndex2 (1)");
 
@@ -155,10 +158,12 @@ int TextDB::unlockIndex(bool keepHandle)
     else
         lock.unlock();
     openFiles &= ~kIndexFileI;
-    XString line;
-    line.setHex();
-    line << "Index unlocked -- access type was " << accessMode;
-    debugLog(line.c_str());
+    if (debugLogWouldBeHeard()) {
+        XString line;
+        line.setHex();
+        line << "Index unlocked -- access type was " << accessMode;
+        debugLog(line.c_str());
+    }
     return result;
 }
 

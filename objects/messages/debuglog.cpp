@@ -232,11 +232,11 @@ void appendBuildDate(XString &out)
 
 } // namespace
 
-void logEvent(const char *text)
+namespace {
+
+// The environment's switch, looked at by the first entry.
+void examineEnvironment(LogState &s)
 {
-    LogState &s = state();
-    if (s.callback != nullptr)
-        s.callback(s.callbackData, 0, text != nullptr ? text : "");
     // A plain load first: once the environment was looked at, a call with
     // the log off writes nothing shared.
     if (!s.on && !s.environmentExamined.load(std::memory_order_relaxed) &&
@@ -244,8 +244,25 @@ void logEvent(const char *text)
         if (std::getenv("DBGTRV") != nullptr)
             debugLogOpen(currentName(), kLogOpenPerEntry);
     }
+}
+
+}  // namespace
+
+void logEvent(const char *text)
+{
+    LogState &s = state();
+    if (s.callback != nullptr)
+        s.callback(s.callbackData, 0, text != nullptr ? text : "");
+    examineEnvironment(s);
     if (s.on)
         debugLogWrite(text);
+}
+
+bool debugLogWouldBeHeard()
+{
+    LogState &s = state();
+    examineEnvironment(s);
+    return s.on || s.callback != nullptr;
 }
 
 void debugLog(const char *first, const char *second, const char *third)
