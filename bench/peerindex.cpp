@@ -13,11 +13,15 @@
 // also prints, after each query line, the results of its first run: the
 // counts and every kept document with its hit count, score, word count and
 // stored positions (for comparing the results of two builds).
+// PEERINDEX_THREADS=N sets the index job's reading threads (the tuning value
+// "ixthreads="; the engine's default otherwise).
 #include "api/useroptions.h"
 #include "import/builtin/builtinviewers.h"
 #include "include/trvdll.h"
 #include "index/indexjob.h"
 #include "index/indexlibrary.h"
+#include "index/indexoptions.h"
+#include "index/tuningvalues.h"
 #include "objects/setup/workfilename.h"
 #include "search/connectortable.h"
 #include "search/indexsearchoptions.h"
@@ -98,6 +102,12 @@ int useFolders(const std::string &indexDir)
     registerViewers();
     userOptions().setAllDefaults();
     userOptions().apply();
+    const char *threads = std::getenv("PEERINDEX_THREADS");
+    if (threads != nullptr && threads[0] != '\0') {
+        const std::string tuning = "ixthreads=" + std::to_string(std::atoi(threads));
+        std::snprintf(userOptions().userName, sizeof userOptions().userName, "%s", tuning.c_str());
+        defaultIndexOptions().setTuningText(tuning.c_str());
+    }
     return 0;
 }
 
@@ -166,6 +176,7 @@ int indexCorpus(const std::string &corpus, const std::string &indexDir, bool com
     std::printf("peak_rss_bytes %llu\n", static_cast<unsigned long long>(peakResidentBytes()));
     std::printf("rss_start_bytes %llu\n", static_cast<unsigned long long>(rssStart));
     std::printf("sorter_budget_bytes %d\n", sorterBudget);
+    std::printf("index_threads %d\n", readTuningValues().indexThreads);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "objects/messages/engineversion.h"
 #include "objects/memory/enginealloc.h"
 #include "objects/messages/messagehandler.h"
+#include "objects/messages/silentthread.h"
 #include "objects/memory/safenewhooks.h"
 #include "objects/messages/stopwatch.h"
 #include "objects/memory/xcriticalsection.h"
@@ -246,11 +247,24 @@ void examineEnvironment(LogState &s)
     }
 }
 
+// Whether an entry of a silent thread is one someone would have had; one
+// that could still switch the log on through the environment counts too.
+bool heldBackWouldBeHeard(const LogState &s)
+{
+    return s.callback != nullptr || s.on || !s.environmentExamined.load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void logEvent(const char *text)
 {
     LogState &s = state();
+    if (SilentThread::active()) {
+        // Only an entry someone would have had counts.
+        if (heldBackWouldBeHeard(s))
+            SilentThread::noteHeldBack();
+        return;
+    }
     if (s.callback != nullptr)
         s.callback(s.callbackData, 0, text != nullptr ? text : "");
     examineEnvironment(s);
@@ -261,6 +275,9 @@ void logEvent(const char *text)
 bool debugLogWouldBeHeard()
 {
     LogState &s = state();
+    // A silent thread's entry is held back, and counted, as logEvent does.
+    if (SilentThread::active())
+        return heldBackWouldBeHeard(s);
     examineEnvironment(s);
     return s.on || s.callback != nullptr;
 }
