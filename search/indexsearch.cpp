@@ -71,9 +71,24 @@ IndexSearch::IndexSearch(Searcher *owner, TextDB *index, const char *folder)
       tree(owner->tree()),
       root(tree != nullptr ? tree->root() : nullptr),
       db(index),
+      docHits(owner->scratch().docHits),
+      found(owner->scratch().found),
+      docInfo(owner->scratch().docInfo),
       refs(index, termArray(tree), termCountOf(tree), readerLimit()),
       indexPath(folder)
 {
+    // As made anew: the record file may be another one since the last
+    // search, with its fields in another order.
+    docHits.clear();
+    found.clear();
+    found.forgetFieldIds();
+    docInfo.clear();
+    docInfo.forgetFieldIds();
+    // A document's position map reaches a host that hears it found (the
+    // notification's checkpoints) and a results file (its records hold
+    // it); a results table keeps none of it.
+    docInfo.setReadsMap(owner->job() == nullptr || owner->job()->pReportCallBack != nullptr ||
+                        owner->writer() == nullptr || owner->writer()->resultsFile() != nullptr);
     if (tree == nullptr || db == nullptr || folder == nullptr)
         return;
     if (refs.ok != 1) {

@@ -24,6 +24,7 @@
 #include "import/docinfo.h"
 #include "import/retrdocinfo.h"
 #include "objects/containers/bitvector.h"
+#include "search/indexsearchscratch.h"
 #include "search/refcontrol.h"
 #include "trie/citetable.h"
 
@@ -60,9 +61,10 @@ public:
     SearchTree *tree;
     SearchNode *root;
     TextDB *db;
-    CiteTable docHits;
-    RetrDocInfo found;
-    DocInfo docInfo;
+    // The searcher's scratch, cleared when the search is made.
+    CiteTable &docHits;
+    RetrDocInfo &found;
+    DocInfo &docInfo;
     BitVector candidates;
     int32_t useCandidates = 0;
     RefControl refs;

@@ -203,7 +203,8 @@ int RefControl::addReader(int32_t i, int32_t offset)
     // The lists of the first readers (the words of most requests) are read
     // in larger pieces; the many keys of a wildcard keep small buffers.
     IOFile *file = new (std::nothrow) IOFile(count < kLargeReaders ? kLargeReaderBuffer : 512);
-    if (file == nullptr || file->attach(db->refFile.file()) != 0) {
+    // Attached where the list starts: the block read is the list's own.
+    if (file == nullptr || file->attach(db->refFile.file(), offset) != 0) {
         delete file;
         messageHandler.showMsgf(msgNotEnoughMemoryFor, "SI1");
         return -1;
