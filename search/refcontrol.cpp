@@ -300,7 +300,7 @@ bool RefControl::peekHitCount(int32_t &count)
     // union's count is not the sum of theirs.
     if (pendingCount_ != 1)
         return false;
-    return table[pending_[0]]->reader.peekCiteCount(count);
+    return countHits(count);
 }
 
 bool RefControl::countHits(int32_t &count)
@@ -310,17 +310,17 @@ bool RefControl::countHits(int32_t &count)
     int64_t sum = 0;
     for (int32_t k = 0; k < pendingCount_; ++k) {
         RefTableEntry &entry = *table[pending_[k]];
-        int32_t one = 0;
-        if (entry.reader.peekCiteCount(one)) {
-            sum += one;
-            continue;
-        }
-        CiteTable *hits = terms[entry.termIndex]->hits;
-        if (hits == nullptr || !hits->isEmpty())
+        // A term without a table unites nothing: its hits are no part of
+        // the document's count.
+        if (terms[entry.termIndex]->hits == nullptr)
             return false;
-        hits->addFromReader(entry.reader);
-        entry.citesRead = true;
-        sum += hits->count();
+        RefReader &reader = entry.reader;
+        int32_t one = 0;
+        // A block in the buffer tells its count without moving; a longer one
+        // is passed over, and advance comes back for it when it is read.
+        if (!reader.peekCiteCount(one))
+            reader.countCites(one);
+        sum += one;
     }
     if (sum > INT32_MAX)
         return false;
@@ -347,9 +347,7 @@ void RefControl::advance(bool skip)
         const uint16_t e = pending_[k];
         RefTableEntry &entry = *table[e];
         SearchNode *term = terms[entry.termIndex];
-        if (entry.citesRead)
-            entry.citesRead = false;
-        else if (skip || term->hits == nullptr)
+        if (skip || term->hits == nullptr)
             entry.reader.skipCites();
         else if (term->hits->isEmpty())
             term->hits->addFromReader(entry.reader);   // the first key: nothing to unite with

@@ -39,9 +39,6 @@ struct RefTableEntry : public SafeObject {
     int32_t termIndex = 0;   // number of the term in the term array
     int32_t refOffset = 0;   // the key's list in the reference file
     int32_t currentId = 0;   // the id the reader stands on; 0 = list exhausted
-    // The positions of the current id are in the term's table already
-    // (RefControl::countHits); advance passes them on without reading.
-    bool citesRead = false;
     IOFile *file = nullptr;  // owned; attached to the index's reference file
     RefReader reader;
 };
@@ -79,15 +76,13 @@ public:
     // table.
     void advance(bool skip);
     // The number of hit positions the current id brings, when one reader
-    // stands on it and can tell the count without reading the positions
-    // (RefReader::peekCiteCount); false otherwise. Nothing moves.
+    // stands on it; false otherwise. The positions are counted, not read:
+    // advance still reads or skips them as it would have.
     bool peekHitCount(int32_t &count);
-    // The sum of the hit counts of every reader on the current id: a reader
-    // that cannot tell its count without the positions reads them into its
-    // term's table, which advance then leaves as they are. False when a
-    // term has no table or one that is not empty (what was read stays
-    // read). The sum is the count of the union only when each term has one
-    // reader and no two readers' lists hold the same position
+    // The sum of the hit counts of every reader on the current id, counted
+    // without reading the positions; advance still reads or skips them as
+    // it would have. The sum is the count of the union only when each term
+    // has one reader and no two readers' lists hold the same position
     // (distinctKeys).
     bool countHits(int32_t &count);
     // Whether no term has more than one reader and no two readers read

@@ -445,12 +445,14 @@ int readCiteBlock(BitIO &bits, CiteTable &table) {
     return 0;
 }
 
-int skipCiteBlock(BitIO &bits) {
+int skipCiteBlock(BitIO &bits, uint32_t *count) {
     const int32_t width = static_cast<int32_t>(bits.readBits(5));
-    const uint32_t count = bits.readBits(width);
+    const uint32_t stored = bits.readBits(width);
     if (sourceEnded(bits)) return -1;
-    const int64_t length = static_cast<int64_t>(count) * width;
+    const int64_t length = static_cast<int64_t>(stored) * width;
     if (length > bits.bitsLeft()) return -1;
     // The block's length is known from its head: nothing of it is decoded.
-    return bits.skipBits(length);
+    if (bits.skipBits(length) != 0) return -1;
+    if (count != nullptr) *count = stored;
+    return 0;
 }

@@ -203,7 +203,8 @@ int writeCiteBlock(BitIO &bits, const CiteTable &table);
 // block, one whose count runs beyond the data; nothing beyond the data is
 // read.
 int readCiteBlock(BitIO &bits, CiteTable &table);
-// Passes over one block. -1 when its count runs beyond the data.
-int skipCiteBlock(BitIO &bits);
+// Passes over one block. -1 when its count runs beyond the data. With
+// count, it gets the block's number of positions when the block is sound.
+int skipCiteBlock(BitIO &bits, uint32_t *count = nullptr);
 
 #endif
