@@ -74,12 +74,15 @@ RefControl::RefControl(TextDB *index, SearchNode *const *termArray, int32_t numb
                                                              std::nothrow));
     pending_ = static_cast<uint16_t *>(SafeNew::allocObject(static_cast<size_t>(maxRefs) * sizeof(uint16_t),
                                                             std::nothrow));
-    if (termCount > 0)
+    if (termCount > 0) {
         liveReaders_ = static_cast<int32_t *>(
             SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
+        termTop_ = static_cast<int32_t *>(
+            SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
+    }
     if (heapItems != nullptr)
         heap = new (std::nothrow) IntHeap(heapItems, static_cast<uint16_t>(maxRefs), &RefControl::compareEntries, this);
-    ok = heapItems != nullptr && (termCount <= 0 || liveReaders_ != nullptr) && pending_ != nullptr && heap != nullptr &&
+    ok = heapItems != nullptr && (termCount <= 0 || (liveReaders_ != nullptr && termTop_ != nullptr)) && pending_ != nullptr && heap != nullptr &&
                  (terms != nullptr || termCount == 0)
              ? 1
              : 0;
@@ -94,6 +97,7 @@ RefControl::~RefControl()
     SafeNew::release(heapItems);
     SafeNew::release(pending_);
     SafeNew::release(liveReaders_);
+    SafeNew::release(termTop_);
 }
 
 int RefControl::compareEntries(void *self, uint16_t a, uint16_t b)
@@ -339,6 +343,39 @@ bool RefControl::distinctKeys() const
                 return false;
     }
     return true;
+}
+
+void RefControl::passBelowRequired(const uint8_t *required)
+{
+    if (pendingCount_ != 0 || count > kMostToPass)
+        return;
+    for (int32_t t = 0; t < termCount; ++t)
+        termTop_[t] = 0;
+    for (int32_t e = 0; e < count; ++e) {
+        const RefTableEntry &entry = *table[e];
+        if (entry.termIndex >= 0 && entry.termIndex < termCount && entry.currentId > termTop_[entry.termIndex])
+            termTop_[entry.termIndex] = entry.currentId;
+    }
+    int32_t reach = INT32_MAX;
+    for (int32_t t = 0; t < termCount; ++t)
+        if (required[t] != 0 && termTop_[t] < reach)
+            reach = termTop_[t];
+    if (reach <= 0 || reach == INT32_MAX)
+        return;
+    while (heap->isEmpty() == 0 && table[heap->top()]->currentId > reach) {
+        const uint16_t e = heap->pop();
+        RefTableEntry &entry = *table[e];
+        while (entry.currentId > reach) {
+            entry.reader.skipCites();
+            entry.currentId = nextIdOf(entry);
+        }
+        if (entry.currentId != 0)
+            heap->push(e);
+        else if (entry.termIndex >= 0 && entry.termIndex < termCount && --liveReaders_[entry.termIndex] == 0)
+            termRanOut_ = true;
+    }
+    if (heap->isEmpty() == 0)
+        top = static_cast<int16_t>(heap->top());
 }
 
 void RefControl::advance(bool skip)

@@ -89,6 +89,15 @@ public:
     // the same list: terms of distinct words, each of a single key (or of
     // none).
     bool distinctKeys() const;
+    // Readers enough for passBelowRequired to look at each for every
+    // document.
+    static constexpr int32_t kMostToPass = 64;
+    // Passes every reader over the ids above the highest id that each term
+    // marked in required (by term number) still reaches: no document there
+    // holds all of them. The positions are skipped; a reader whose list
+    // ends leaves the merge as in advance. Nothing happens while a marked
+    // term has no reader left. Between advance and nextDoc only.
+    void passBelowRequired(const uint8_t *required);
 
     int32_t count = 0;        // readers in use; -1 once the limit was hit
     int32_t currentId = 0;    // the document id being delivered
@@ -131,6 +140,7 @@ private:
     uint16_t *pending_ = nullptr;   // owned; entries taken off the heap at the current id
     int32_t pendingCount_ = 0;
     int32_t *liveReaders_ = nullptr;  // owned; per term, its readers still in the merge
+    int32_t *termTop_ = nullptr;      // owned; per term, the highest id of its readers (passBelowRequired)
     bool termRanOut_ = false;
 };
 
