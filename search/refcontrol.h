@@ -23,8 +23,8 @@
 #include "trie/refreader.h"
 
 #include <cstdint>
+#include <vector>
 
-class IntHeap;
 class IOFile;
 class Searcher;
 class SearchNode;
@@ -102,8 +102,6 @@ public:
     int32_t count = 0;        // readers in use; -1 once the limit was hit
     int32_t currentId = 0;    // the document id being delivered
     int16_t top = 0;          // entry at the top of the heap
-    uint16_t *heapItems = nullptr;  // owned; maxRefs + 2 slots
-    IntHeap *heap = nullptr;        // owned
     TextDB *db;
     // Owned, with the entries: capacity() places, grown on demand up to
     // maxRefs; the first count hold readers.
@@ -133,7 +131,20 @@ private:
     // when no memory was had or the limit is reached.
     int grow();
     int32_t capacity_ = 0;
-    static int compareEntries(void *self, uint16_t a, uint16_t b);
+    // The heap of the readers in the merge, each slot with the id its
+    // reader stands on: the larger id above, and, as the engine's k-way
+    // merges order their heaps, a reader pushed later above an equal one.
+    struct Slot {
+        int32_t id;
+        uint16_t entry;
+    };
+    bool heapEmpty() const { return heapCount_ == 0; }
+    uint16_t heapTop() const { return slots_[1].entry; }
+    int32_t heapTopId() const { return slots_[1].id; }
+    void heapPush(uint16_t e);
+    uint16_t heapPop();
+    Slot *slots_ = nullptr;   // owned; maxRefs + 1 places, slot 1 the top
+    int32_t heapCount_ = 0;
     // The entry's next id, 0 when its list ends, is damaged or does not fall.
     int32_t nextIdOf(RefTableEntry &entry);
 
@@ -141,6 +152,10 @@ private:
     int32_t pendingCount_ = 0;
     int32_t *liveReaders_ = nullptr;  // owned; per term, its readers still in the merge
     int32_t *termTop_ = nullptr;      // owned; per term, the highest id of its readers (passBelowRequired)
+    // advance: the terms whose table got the positions of further keys,
+    // and per term where each key's run begins in its table.
+    std::vector<int32_t> uniting_;
+    std::vector<std::vector<int32_t>> runStarts_;
     bool termRanOut_ = false;
 };
 

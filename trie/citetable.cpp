@@ -1,6 +1,9 @@
 #include "trie/citetable.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
+#include <vector>
 #include <ostream>
 
 #include "io/inputbuffer.h"
@@ -242,6 +245,69 @@ int CiteTable::unionWith(const CiteTable &other) {
     TempCiteTable result;
     if (!result || result->setUnion(*this, other) != 0) return -1;
     return copyFrom(*result);
+}
+
+int CiteTable::uniteRuns(const int32_t *starts, int32_t runs) {
+    if (runs <= 1) return 0;
+    try {
+        std::vector<int32_t> all;
+        all.reserve(static_cast<size_t>(count_));
+        for (Cursor at(*this); at.valid(); at.advance()) all.push_back(at.current());
+        const int32_t total = static_cast<int32_t>(all.size());
+        auto runEnd = [&](int32_t r) { return r + 1 < runs ? starts[r + 1] : total; };
+        if (starts[0] != 0) return -1;
+        for (int32_t r = 0; r < runs; ++r)
+            if (starts[r] < 0 || starts[r] > runEnd(r) || runEnd(r) > total) return -1;
+        bool falling = true;
+        for (int32_t r = 0; r < runs && falling; ++r)
+            for (int32_t i = starts[r] + 1; i < runEnd(r); ++i)
+                if (all[static_cast<size_t>(i)] >= all[static_cast<size_t>(i) - 1]) {
+                    falling = false;
+                    break;
+                }
+        std::vector<int32_t> united;
+        if (falling) {
+            // Runs that fall strictly unite into every position once, largest
+            // first, whatever the order of the merges.
+            united = all;
+            std::sort(united.begin(), united.end(), std::greater<int32_t>());
+            united.erase(std::unique(united.begin(), united.end()), united.end());
+        } else {
+            // Out of order: the merges one after another, as mergeInto walks.
+            united.assign(all.begin(), all.begin() + runEnd(0));
+            std::vector<int32_t> next;
+            for (int32_t r = 1; r < runs; ++r) {
+                next.clear();
+                size_t x = 0;
+                int32_t y = starts[r];
+                const int32_t yEnd = runEnd(r);
+                while (x < united.size() && y < yEnd) {
+                    const int32_t p = united[x];
+                    const int32_t q = all[static_cast<size_t>(y)];
+                    if (p > q) {
+                        next.push_back(p);
+                        ++x;
+                    } else if (q > p) {
+                        next.push_back(q);
+                        ++y;
+                    } else {
+                        next.push_back(p);
+                        ++x;
+                        ++y;
+                    }
+                }
+                next.insert(next.end(), united.begin() + static_cast<std::ptrdiff_t>(x), united.end());
+                next.insert(next.end(), all.begin() + y, all.begin() + yEnd);
+                united.swap(next);
+            }
+        }
+        clear();
+        for (const int32_t p : united)
+            if (add(p) != 0) return -1;
+        return 0;
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
 }
 
 int CiteTable::intersectWith(const CiteTable &other) {

@@ -122,6 +122,12 @@ public:
     // this = this union other / this intersect other, through a pooled table.
     int unionWith(const CiteTable &other);
     int intersectWith(const CiteTable &other);
+    // The table as runs appended one after another, run r beginning at
+    // starts[r] (starts[0] is 0, the starts rise, the last run ends at the
+    // count): it becomes what uniting the first run with each later one in
+    // turn (unionWith) makes of them, without a pooled table. -1 when
+    // memory ran out or the starts do not fit the table.
+    int uniteRuns(const int32_t *starts, int32_t runs);
     // Reverses the stored order, through a pooled table.
     int reverse();
     // Adds the hit positions of the reader's current document (the id
