@@ -83,14 +83,19 @@ void CiteTable::clearBlocks() {
     readIndex_ = 0;
 }
 
-int CiteTable::addInNewBlock(int32_t position) {
+int CiteTable::addBlock() {
     CiteRecord *block = newBlock();
     if (block == nullptr) return -1;
-    DListNode<CiteRecord> *last = blocks_.append(block, true);
-    if (last == nullptr) {
+    if (blocks_.append(block, true) == nullptr) {
         delete block;
         return -1;
     }
+    return 0;
+}
+
+int CiteTable::addInNewBlock(int32_t position) {
+    if (addBlock() != 0) return -1;
+    CiteRecord *block = blocks_.last()->data;
     block->positions[block->count++] = position;
     ++count_;
     return 0;
@@ -311,21 +316,69 @@ int CiteTable::uniteRuns(const int32_t *starts, int32_t runs) {
 }
 
 int CiteTable::intersectWith(const CiteTable &other) {
-    TempCiteTable result;
-    if (!result || result->setIntersection(*this, other) != 0) return -1;
-    return copyFrom(*result);
+    // Every position each table holds once in both is kept, as the merge
+    // would, but in place: the kept ones are written over this table's own
+    // blocks, filled one after another, never ahead of the position read
+    // (the n-th kept lies at or after the n-th slot of full blocks, and the
+    // blocks hold at most their capacity each).
+    readNode_ = nullptr;
+    readIndex_ = 0;
+    if (&other == this || blocks_.first() == nullptr) return 0;
+    DListNode<CiteRecord> *into = blocks_.first();
+    int32_t at = 0;
+    int32_t kept = 0;
+    Cursor x(*this);
+    Cursor y(other);
+    while (x.valid() && y.valid()) {
+        const int32_t p = x.current();
+        const int32_t q = y.current();
+        if (p > q) {
+            x.advance();
+        } else if (q > p) {
+            y.advance();
+        } else {
+            if (at == CiteRecord::kCapacity) {
+                into->data->count = CiteRecord::kCapacity;
+                into = into->next;
+                at = 0;
+            }
+            into->data->positions[at++] = p;
+            ++kept;
+            x.advance();
+            y.advance();
+        }
+    }
+    into->data->count = at;
+    while (blocks_.last() != into) blocks_.remove(blocks_.last());
+    count_ = kept;
+    return 0;
 }
 
 int CiteTable::reverse() {
-    TempCiteTable reversed;
-    if (!reversed) return -1;
-    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr;
-         node = node->prev->data != nullptr ? node->prev : nullptr) {
-        const CiteRecord &block = *node->data;
-        for (int32_t i = block.count - 1; i >= 0; --i)
-            if (reversed->add(block.positions[i]) != 0) return -1;
+    // In place: the first and last positions trade places, then the second
+    // and the one before the last, and so on.
+    DListNode<CiteRecord> *front = blocks_.first();
+    DListNode<CiteRecord> *back = blocks_.last();
+    int32_t f = 0;
+    int32_t b = back != nullptr ? back->data->count - 1 : -1;
+    for (int32_t swaps = count_ / 2; swaps > 0; --swaps) {
+        while (f >= front->data->count) {
+            front = front->next;
+            f = 0;
+        }
+        while (b < 0) {
+            back = back->prev;
+            b = back->data->count - 1;
+        }
+        int32_t &low = front->data->positions[f++];
+        int32_t &high = back->data->positions[b--];
+        const int32_t kept = low;
+        low = high;
+        high = kept;
     }
-    return copyFrom(*reversed);
+    readNode_ = nullptr;
+    readIndex_ = 0;
+    return 0;
 }
 
 int CiteTable::addFromReader(RefReader &reader) {

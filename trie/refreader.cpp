@@ -210,11 +210,18 @@ int RefReader::citeBlock(CiteTable *table, bool &nextRead, int64_t &counted) {
                 if (table == nullptr) {
                     span.bit += length;
                 } else {
-                    for (uint32_t i = 0; i < count; ++i) {
-                        if (table->add(static_cast<int32_t>(take(span, width))) != 0) {
+                    // Straight into the table's blocks, a block's room at a time.
+                    for (uint32_t left = count; left > 0;) {
+                        int32_t room = 0;
+                        int32_t *into = table->appendRoom(left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(left), room);
+                        if (into == nullptr) {
                             closeSpan(span);
                             return -1;
                         }
+                        for (int32_t i = 0; i < room; ++i)
+                            into[i] = static_cast<int32_t>(take(span, width));
+                        table->appended(room);
+                        left -= static_cast<uint32_t>(room);
                     }
                 }
                 // The next id of the run, when it is one (below the last,
