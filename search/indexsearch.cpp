@@ -280,7 +280,11 @@ int IndexSearch::doSearch()
             continue;
         }
         int32_t counted = 0;
-        const bool peeked = countsSuffice ? refs.peekHitCount(counted) : countsAdd && refs.countHits(counted);
+        // A count is worth having only while some count would not be kept:
+        // the searcher keeps the higher scores first, so one that keeps a
+        // single hit keeps every count, and the positions are read at once.
+        const bool peeked = (countsSuffice || countsAdd) && !searcher->needsRecord(1) &&
+                            (countsSuffice ? refs.peekHitCount(counted) : refs.countHits(counted));
         if (peeked && counted > 0 && !searcher->needsRecord(counted)) {
             refs.advance(true);
             reportUnread(d, counted, counted);
