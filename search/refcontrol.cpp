@@ -386,6 +386,9 @@ void RefControl::passBelowRequired(const uint8_t *required)
         const uint16_t e = heapPop();
         RefTableEntry &entry = *table[e];
         while (entry.currentId > reach) {
+            entry.currentId = entry.reader.passAbove(reach);
+            if (entry.currentId <= reach)
+                break;
             entry.reader.skipCites();
             entry.currentId = nextIdOf(entry);
         }

@@ -255,6 +255,39 @@ int RefReader::citeBlock(CiteTable *table, bool &nextRead, int64_t &counted) {
     return skipped;
 }
 
+int32_t RefReader::passAbove(int32_t target) {
+    settleBatch();
+    if (counted_ || lookAhead_ != 0 || state_ != State::kInRun || currentId_ == 0 ||
+        static_cast<int64_t>(currentId_) <= target)
+        return static_cast<int32_t>(currentId_);
+    Span span;
+    if (!openSpan(span, dataLeft())) return static_cast<int32_t>(currentId_);
+    // The checks of citeBlock's and peekCiteCount's reading from the block.
+    bool moved = false;
+    while (span.bit + 5 + 31 <= span.limit) {
+        Span step = span;
+        const int32_t width = static_cast<int32_t>(take(step, 5));
+        if (width == 0) break;
+        const uint32_t count = take(step, width);
+        const int64_t length = static_cast<int64_t>(count) * width;
+        if (step.bit + length + runWidth_ > step.limit) break;
+        step.bit += length;
+        const uint32_t id = take(step, runWidth_);
+        if (id == 0 || id >= previousInRun_) break;
+        previousInRun_ = id;
+        currentId_ = id;
+        span = step;
+        moved = true;
+        if (static_cast<int64_t>(id) <= target) break;
+    }
+    if (moved) {
+        closeSpan(span);
+        // As after a cite call that read the next id with the block.
+        quietIds_ = 0;
+    }
+    return static_cast<int32_t>(currentId_);
+}
+
 int RefReader::countCites(int32_t &count) {
     count = 0;
     settleBatch();

@@ -80,6 +80,14 @@ public:
     // next id of the same run follows it there (so the id cannot repeat
     // further on); false otherwise, and the caller reads the cites as usual.
     bool peekCiteCount(int32_t &count);
+    // Passes over the ids above target, each with its positions, as
+    // skipCites() and getId() for each would, for as long as each id's one
+    // cite block and the next id lie in the buffer's block and the next id
+    // falls within the run. The id the reader then stands on, its
+    // positions unread: at or below target, or above it where the next step
+    // takes skipCites() and getId(). Starts from an id getId() just
+    // returned.
+    int32_t passAbove(int32_t target);
     // Passes over the hit positions of the id getId() just returned, as
     // skipCites() does, and gives their number: the number readCites() would
     // append. The reader keeps where they begin: a readCites() before the

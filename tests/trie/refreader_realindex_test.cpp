@@ -10,6 +10,7 @@
 #include "io/iofile.h"
 #include "trie/citetable.h"
 #include "trie/refreader.h"
+#include "memorybuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,54 +107,62 @@ protected:
         IndexJob job(j);
         return job.execute();
     }
+
+    // Builds the index (false when the system has no licence texts) and
+    // gives every word key with its list's offset.
+    bool build(std::vector<std::pair<std::string, int32_t>> &offsets)
+    {
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::error_code error;
+        for (const fs::directory_entry &entry : fs::directory_iterator("/usr/share/common-licenses", error)) {
+            if (!entry.is_regular_file() || fs::is_symlink(entry.path()))
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            texts.emplace_back(entry.path().filename().string() + ".txt",
+                               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        if (texts.size() < 6)
+            return false;
+        std::string joined;
+        for (int copy = 0; copy < 4; ++copy)
+            for (const auto &[name, text] : texts)
+                joined += text + "\n";
+        // Three folders, three jobs: every common word's list gets a piece
+        // from each.
+        for (int part = 0; part < 3; ++part) {
+            const std::string from = dir.file("part" + std::to_string(part));
+            fs::create_directories(from);
+            for (size_t i = static_cast<size_t>(part); i < texts.size(); i += 3)
+                write(from + "/" + texts[i].first, texts[i].second);
+            if (part == 2)
+                write(from + "/joined.txt", joined);
+            EXPECT_EQ(addJob(from, part == 0), 0) << "part " << part;
+        }
+        TextDB index;
+        EXPECT_EQ(index.openIndex(folder.c_str(), kIndexModeRead, kIndexContentMask), 0);
+        KeyFile &keys = index.keyFile;
+        if (keys.findFirst(0) == -1)
+            return true;
+        do {
+            if (!keys.currentIsType(0))
+                break;
+            XString key;
+            keys.getKey(key);
+            int32_t values[3];
+            keys.getValues(values);
+            if (values[0] != 0)
+                offsets.emplace_back(key.c_str(), values[0]);
+        } while (keys.findNext(0) == 0);
+        return true;
+    }
 };
 
 TEST_F(RealLists, CountingHitsFirstReadsTheSameIdsAndPositions)
 {
-    std::vector<std::pair<std::string, std::string>> texts;
-    std::error_code error;
-    for (const fs::directory_entry &entry : fs::directory_iterator("/usr/share/common-licenses", error)) {
-        if (!entry.is_regular_file() || fs::is_symlink(entry.path()))
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        texts.emplace_back(entry.path().filename().string() + ".txt",
-                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    }
-    if (texts.size() < 6)
-        GTEST_SKIP() << "no licence texts in /usr/share/common-licenses";
-    std::string joined;
-    for (int copy = 0; copy < 4; ++copy)
-        for (const auto &[name, text] : texts)
-            joined += text + "\n";
-    // Three folders, three jobs: every common word's list gets a piece from
-    // each.
-    for (int part = 0; part < 3; ++part) {
-        const std::string from = dir.file("part" + std::to_string(part));
-        fs::create_directories(from);
-        for (size_t i = static_cast<size_t>(part); i < texts.size(); i += 3)
-            write(from + "/" + texts[i].first, texts[i].second);
-        if (part == 2)
-            write(from + "/joined.txt", joined);
-        ASSERT_EQ(addJob(from, part == 0), 0) << "part " << part;
-    }
-
-    const std::map<std::string, Entry> words = indexWords(folder);
-    ASSERT_GT(words.size(), 1000u);
-    TextDB index;
-    ASSERT_EQ(index.openIndex(folder.c_str(), kIndexModeRead, kIndexContentMask), 0);
     std::vector<std::pair<std::string, int32_t>> offsets;
-    KeyFile &keys = index.keyFile;
-    ASSERT_NE(keys.findFirst(0), -1);
-    do {
-        if (!keys.currentIsType(0))
-            break;
-        XString key;
-        keys.getKey(key);
-        int32_t values[3];
-        keys.getValues(values);
-        if (values[0] != 0)
-            offsets.emplace_back(key.c_str(), values[0]);
-    } while (keys.findNext(0) == 0);
+    if (!build(offsets))
+        GTEST_SKIP() << "no licence texts in /usr/share/common-licenses";
+    ASSERT_GT(offsets.size(), 1000u);
 
     size_t longest = 0;   // bytes of the largest cite block
     size_t counts = 0;
@@ -189,6 +199,87 @@ TEST_F(RealLists, CountingHitsFirstReadsTheSameIdsAndPositions)
     // The joined text's common words need blocks beyond the largest buffer.
     EXPECT_GT(longest, 4096u);
     EXPECT_GT(counts, 10000u);
+}
+
+// The ids a merge stops at when it passes over every id above each target
+// in turn, reading the positions of each id it stops at; through passAbove
+// or through skipCites() and getId() alone. As the merge does, an id that
+// does not fall below the one before ends the list. (Damaged lists: in
+// refreader_test.cpp.)
+struct Stops {
+    std::vector<Doc> docs;
+    bool damaged = false;
+    bool operator==(const Stops &o) const
+    {
+        if (damaged != o.damaged || docs.size() != o.docs.size())
+            return false;
+        for (size_t k = 0; k < docs.size(); ++k)
+            if (docs[k].id != o.docs[k].id || docs[k].positions != o.docs[k].positions)
+                return false;
+        return true;
+    }
+};
+
+Stops passing(InputBuffer &buffer, int32_t offset, const std::vector<int32_t> &targets, bool fast)
+{
+    RefReader reader;
+    reader.attach(&buffer);
+    Stops out;
+    reader.open(offset);
+    int32_t id = reader.getId();
+    auto next = [&reader](int32_t previous) {
+        const int32_t n = reader.getId();
+        return n != 0 && n >= previous ? 0 : n;
+    };
+    for (const int32_t target : targets) {
+        while (id > target) {
+            if (fast) {
+                id = reader.passAbove(target);
+                if (id <= target)
+                    break;
+            }
+            reader.skipCites();
+            id = next(id);
+        }
+        if (id == 0)
+            break;
+        Doc doc;
+        doc.id = id;
+        CiteTable table;
+        reader.readCites(table);
+        doc.positions = stored(table);
+        out.docs.push_back(doc);
+        id = next(id);
+    }
+    out.damaged = reader.isDamaged();
+    return out;
+}
+
+TEST_F(RealLists, PassingOverIdsStopsWhereSkippingEachStops)
+{
+    std::vector<std::pair<std::string, int32_t>> offsets;
+    if (!build(offsets))
+        GTEST_SKIP() << "no licence texts in /usr/share/common-licenses";
+    std::ifstream in(folder + "/INDEX_R.IX", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::mt19937 random(17);
+    size_t stops = 0;
+    for (const int32_t block : {64, 4096}) {
+        for (const auto &[word, offset] : offsets) {
+            std::vector<int32_t> targets;
+            for (int32_t t = 40 + static_cast<int32_t>(random() % 40); t > 0; t -= 1 + static_cast<int32_t>(random() % 12))
+                targets.push_back(t);
+            MemoryBuffer plain(bytes, block);
+            MemoryBuffer quick(bytes, block);
+            const Stops skipped = passing(plain, offset, targets, false);
+            const Stops passed = passing(quick, offset, targets, true);
+            ASSERT_FALSE(skipped.damaged) << word;
+            ASSERT_TRUE(passed == skipped) << word << " block " << block;
+            stops += skipped.docs.size();
+        }
+    }
+    EXPECT_GT(stops, 5000u);
 }
 
 }  // namespace
