@@ -61,6 +61,15 @@ void removeIndexFiles(const char *folder, bool keepJobFiles)
         return;
     for (const uint32_t bit : kDeletedFiles)
         deleteIfPresent(folder, bit);
+    // The new information record a killed write left beside the old one:
+    // the next write drops it, but a deleted index has no next write, and
+    // the folder could not be removed while it stayed.
+    XFilename leftover;
+    if (indexFileName(leftover, folder, kIndexFileI) == 0) {
+        leftover << '~';
+        if (fileExists(leftover.c_str()))
+            deleteFile(leftover.c_str());
+    }
     deleteNamedIfPresent(folder, "INDEXLOG.DAT");
     deleteNamedIfPresent(folder, kIndexHistoryFile);
     if (!keepJobFiles) {

@@ -216,8 +216,10 @@ TEST_F(IndexMakerTest, AnIndexInUseIsNeitherReplacedNorDeleted)
 
     std::ofstream(folder + "/History.ix") << "h";
     std::ofstream(folder + "/IXK4.IX") << "copy";
+    std::ofstream(folder + "/INDEX_I.IX~") << "left by a killed write";
     EXPECT_EQ(deleteIndexFiles(folder.c_str(), false), 0);
     EXPECT_FALSE(exists(folder + "/INDEX_I.IX"));
+    EXPECT_FALSE(exists(folder + "/INDEX_I.IX~"));
     EXPECT_FALSE(exists(folder + "/History.ix"));
     EXPECT_TRUE(exists(folder + "/IXK4.IX"));    // copies are not index files here
     EXPECT_LT(indexLibrary().findName("Busy"), 0);
@@ -234,6 +236,17 @@ int32_t askWhileMaking(void *, const char *)
         return db.lockIndex2(0x401) == 0 ? 0 : 1;
     });
     return reader == 1 && isIndexAccessDenied(heldFolder.c_str()) ? 1 : 0;
+}
+
+// A write of the information record killed before its rename leaves its
+// new copy beside the index; deleting the index still removes the folder.
+TEST_F(IndexMakerTest, DeletingRemovesTheCopyOfAKilledInformationWrite)
+{
+    const std::string folder = dir.file("killed");
+    ASSERT_EQ(make("Killed", folder), 0);
+    std::ofstream(folder + "/INDEX_I.IX~") << readFile(folder + "/INDEX_I.IX");
+    EXPECT_EQ(deleteIndexFiles(folder.c_str(), false), 0);
+    EXPECT_FALSE(exists(folder));
 }
 
 TEST_F(IndexMakerTest, NobodyOpensAnIndexWhileItIsMade)
