@@ -253,6 +253,7 @@ int IndexSearch::doSearch()
         for (const uint8_t r : required)
             passUnmatched = passUnmatched || r != 0;
     }
+    bool countsWorthIt = false;
     int32_t taken = 0;
     bool broken = false;
     for (;;) {
@@ -280,11 +281,15 @@ int IndexSearch::doSearch()
             continue;
         }
         int32_t counted = 0;
-        // A count is worth having only while some count would not be kept:
+        // A count is worth having only once some count would not be kept:
         // the searcher keeps the higher scores first, so one that keeps a
         // single hit keeps every count, and the positions are read at once.
-        const bool peeked = (countsSuffice || countsAdd) && !searcher->needsRecord(1) &&
-                            (countsSuffice ? refs.peekHitCount(counted) : refs.countHits(counted));
+        // The best N only fill up and rise, so once a single hit is not
+        // kept it is never kept again.
+        if (!countsWorthIt && (countsSuffice || countsAdd))
+            countsWorthIt = !searcher->needsRecord(1);
+        const bool peeked =
+            countsWorthIt && (countsSuffice ? refs.peekHitCount(counted) : refs.countHits(counted));
         if (peeked && counted > 0 && !searcher->needsRecord(counted)) {
             refs.advance(true);
             reportUnread(d, counted, counted);
