@@ -254,33 +254,37 @@ int CiteTable::unionWith(const CiteTable &other) {
 
 int CiteTable::uniteRuns(const int32_t *starts, int32_t runs) {
     if (runs <= 1) return 0;
+    if (starts[0] != 0) return -1;
+    for (int32_t r = 0; r < runs; ++r) {
+        const int32_t end = r + 1 < runs ? starts[r + 1] : count_;
+        if (starts[r] < 0 || starts[r] > end || end > count_) return -1;
+    }
     try {
-        std::vector<int32_t> all;
-        all.reserve(static_cast<size_t>(count_));
+        // Scratch kept by the thread: a table belongs to one thread, and a
+        // search unites the runs of every document it reads.
+        thread_local std::vector<int32_t> all;
+        thread_local std::vector<int32_t> united;
+        thread_local std::vector<int32_t> next;
+        all.clear();
         for (Cursor at(*this); at.valid(); at.advance()) all.push_back(at.current());
         const int32_t total = static_cast<int32_t>(all.size());
         auto runEnd = [&](int32_t r) { return r + 1 < runs ? starts[r + 1] : total; };
-        if (starts[0] != 0) return -1;
-        for (int32_t r = 0; r < runs; ++r)
-            if (starts[r] < 0 || starts[r] > runEnd(r) || runEnd(r) > total) return -1;
-        bool falling = true;
+        bool falling = runs > 4;
         for (int32_t r = 0; r < runs && falling; ++r)
             for (int32_t i = starts[r] + 1; i < runEnd(r); ++i)
                 if (all[static_cast<size_t>(i)] >= all[static_cast<size_t>(i) - 1]) {
                     falling = false;
                     break;
                 }
-        std::vector<int32_t> united;
         if (falling) {
-            // Runs that fall strictly unite into every position once, largest
-            // first, whatever the order of the merges.
+            // Many runs that fall strictly unite into every position once,
+            // largest first, whatever the order of the merges.
             united = all;
             std::sort(united.begin(), united.end(), std::greater<int32_t>());
             united.erase(std::unique(united.begin(), united.end()), united.end());
         } else {
-            // Out of order: the merges one after another, as mergeInto walks.
+            // The merges one after another, as mergeInto walks.
             united.assign(all.begin(), all.begin() + runEnd(0));
-            std::vector<int32_t> next;
             for (int32_t r = 1; r < runs; ++r) {
                 next.clear();
                 size_t x = 0;
@@ -307,8 +311,15 @@ int CiteTable::uniteRuns(const int32_t *starts, int32_t runs) {
             }
         }
         clear();
-        for (const int32_t p : united)
-            if (add(p) != 0) return -1;
+        const int32_t n = static_cast<int32_t>(united.size());
+        for (int32_t done = 0; done < n;) {
+            int32_t room = 0;
+            int32_t *into = appendRoom(n - done, room);
+            if (into == nullptr) return -1;
+            std::copy(united.begin() + done, united.begin() + done + room, into);
+            appended(room);
+            done += room;
+        }
         return 0;
     } catch (const std::bad_alloc &) {
         return -1;
