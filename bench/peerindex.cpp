@@ -9,12 +9,16 @@
 // runs each query both ways, on the Searcher directly and through the
 // exported trvsDoSearchJob on a trvsCreateSearcher handle (after trvsDoInit
 // with a private folder in TMPDIR), and prints the export's median and the
-// cost of the export's frame per call.
+// cost of the export's frame per call. PEERINDEX_THREADS=N sets the index
+// job's reading threads (the tuning value "ixthreads="; the engine's
+// default otherwise).
 #include "api/useroptions.h"
 #include "import/builtin/builtinviewers.h"
 #include "include/trvdll.h"
 #include "index/indexjob.h"
 #include "index/indexlibrary.h"
+#include "index/indexoptions.h"
+#include "index/tuningvalues.h"
 #include "objects/setup/workfilename.h"
 #include "search/connectortable.h"
 #include "search/indexsearchoptions.h"
@@ -95,6 +99,12 @@ int useFolders(const std::string &indexDir)
     registerViewers();
     userOptions().setAllDefaults();
     userOptions().apply();
+    const char *threads = std::getenv("PEERINDEX_THREADS");
+    if (threads != nullptr && threads[0] != '\0') {
+        const std::string tuning = "ixthreads=" + std::to_string(std::atoi(threads));
+        std::snprintf(userOptions().userName, sizeof userOptions().userName, "%s", tuning.c_str());
+        defaultIndexOptions().setTuningText(tuning.c_str());
+    }
     return 0;
 }
 
@@ -163,6 +173,7 @@ int indexCorpus(const std::string &corpus, const std::string &indexDir, bool com
     std::printf("peak_rss_bytes %llu\n", static_cast<unsigned long long>(peakResidentBytes()));
     std::printf("rss_start_bytes %llu\n", static_cast<unsigned long long>(rssStart));
     std::printf("sorter_budget_bytes %d\n", sorterBudget);
+    std::printf("index_threads %d\n", readTuningValues().indexThreads);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "objects/messages/engineversion.h"
 #include "objects/memory/enginealloc.h"
 #include "objects/messages/messagehandler.h"
+#include "objects/messages/silentthread.h"
 #include "objects/memory/safenewhooks.h"
 #include "objects/messages/stopwatch.h"
 #include "objects/memory/xcriticalsection.h"
@@ -235,6 +236,13 @@ void appendBuildDate(XString &out)
 void logEvent(const char *text)
 {
     LogState &s = state();
+    if (SilentThread::active()) {
+        // Only an entry someone would have had counts; one that could
+        // still switch the log on through the environment counts too.
+        if (s.callback != nullptr || s.on || !s.environmentExamined.load(std::memory_order_relaxed))
+            SilentThread::noteHeldBack();
+        return;
+    }
     if (s.callback != nullptr)
         s.callback(s.callbackData, 0, text != nullptr ? text : "");
     // A plain load first: once the environment was looked at, a call with
