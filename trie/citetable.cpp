@@ -312,15 +312,23 @@ int CiteTable::uniteRuns(const int32_t *starts, int32_t runs) {
         }
         clear();
         const int32_t n = static_cast<int32_t>(united.size());
-        for (int32_t done = 0; done < n;) {
+        int rc = 0;
+        for (int32_t done = 0; done < n && rc == 0;) {
             int32_t room = 0;
             int32_t *into = appendRoom(n - done, room);
-            if (into == nullptr) return -1;
+            if (into == nullptr) {
+                rc = -1;
+                break;
+            }
             std::copy(united.begin() + done, united.begin() + done + room, into);
             appended(room);
             done += room;
         }
-        return 0;
+        // The scratch of a very long document is not kept for the next.
+        constexpr size_t kKept = 1 << 16;
+        for (std::vector<int32_t> *scratch : {&all, &united, &next})
+            if (scratch->capacity() > kKept) std::vector<int32_t>().swap(*scratch);
+        return rc;
     } catch (const std::bad_alloc &) {
         return -1;
     }
