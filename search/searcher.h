@@ -113,6 +113,7 @@ public:
     // the debug log is heard (on, or a host's log callback), or the results
     // writer stores it. When not, the
     // caller may hand writeFound the document without reading its record.
+    // A score that needs the record, every higher one needs too.
     bool needsRecord(int32_t score) const;
     // Whether the record of a document the results may keep can wait until
     // the search of the index ends: nobody hears the documents as they are
