@@ -9,12 +9,19 @@
 // runs each query both ways, on the Searcher directly and through the
 // exported trvsDoSearchJob on a trvsCreateSearcher handle (after trvsDoInit
 // with a private folder in TMPDIR), and prints the export's median and the
-// cost of the export's frame per call.
+// cost of the export's frame per call; "query INDEXDIR QUERYFILE RUNS dump"
+// also prints, after each query line, the results of its first run: the
+// counts and every kept document with its hit count, score, word count and
+// stored positions (for comparing the results of two builds).
+// PEERINDEX_THREADS=N sets the index job's reading threads (the tuning value
+// "ixthreads="; the engine's default otherwise).
 #include "api/useroptions.h"
 #include "import/builtin/builtinviewers.h"
 #include "include/trvdll.h"
 #include "index/indexjob.h"
 #include "index/indexlibrary.h"
+#include "index/indexoptions.h"
+#include "index/tuningvalues.h"
 #include "objects/setup/workfilename.h"
 #include "search/connectortable.h"
 #include "search/indexsearchoptions.h"
@@ -74,7 +81,7 @@ uint64_t folderBytes(const std::string &folder, std::size_t *files)
 int usage()
 {
     std::fprintf(stderr, "usage: peerindex index CORPUSDIR INDEXDIR [--compress]\n"
-                         "       peerindex query INDEXDIR QUERYFILE [RUNS [export]]\n");
+                         "       peerindex query INDEXDIR QUERYFILE [RUNS [export | dump]]\n");
     return 2;
 }
 
@@ -95,6 +102,12 @@ int useFolders(const std::string &indexDir)
     registerViewers();
     userOptions().setAllDefaults();
     userOptions().apply();
+    const char *threads = std::getenv("PEERINDEX_THREADS");
+    if (threads != nullptr && threads[0] != '\0') {
+        const std::string tuning = "ixthreads=" + std::to_string(std::atoi(threads));
+        std::snprintf(userOptions().userName, sizeof userOptions().userName, "%s", tuning.c_str());
+        defaultIndexOptions().setTuningText(tuning.c_str());
+    }
     return 0;
 }
 
@@ -163,6 +176,7 @@ int indexCorpus(const std::string &corpus, const std::string &indexDir, bool com
     std::printf("peak_rss_bytes %llu\n", static_cast<unsigned long long>(peakResidentBytes()));
     std::printf("rss_start_bytes %llu\n", static_cast<unsigned long long>(rssStart));
     std::printf("sorter_budget_bytes %d\n", sorterBudget);
+    std::printf("index_threads %d\n", readTuningValues().indexThreads);
     return 0;
 }
 
@@ -196,8 +210,28 @@ std::string requestOf(const std::string &kind, const std::vector<std::string> &w
 
 struct RunResult {
     int32_t matches = 0;
+    int32_t hits = 0;
     std::size_t fetched = 0;
 };
+
+// The results table as text: one line per kept document, best first.
+void dumpTable(const trvRetrievedFileTable &table)
+{
+    for (int32_t i = 0; i < table.count; ++i) {
+        const trvRetrievedFileItem *item = table.getItem(i);
+        if (item == nullptr)
+            continue;
+        const int32_t hits = item->HitCount;
+        const int32_t score = item->Score;
+        const int32_t words = item->WordCount;
+        std::printf("kept\t%d\t%d\t%d\t%s\t", hits, score, words, item->FileName);
+        for (int32_t h = 0; h < item->HitPosCount && h < trvMaxHitPositions; ++h) {
+            const int32_t position = item->HitPos[h];
+            std::printf(" %d", position);
+        }
+        std::printf("\n");
+    }
+}
 
 // One search job over the index on the searcher, keeping the best 10 in a
 // results table: every matching document is counted, the first 10 are
@@ -223,6 +257,7 @@ RunResult runOnce(void *searcher, const std::string &indexList, const std::strin
     }
     RunResult result;
     result.matches = job.fileCount;
+    result.hits = job.hitCount;
     for (int32_t i = 0; i < table.count; ++i) {
         const trvRetrievedFileItem *item = table.getItem(i);
         if (item != nullptr)
@@ -308,7 +343,7 @@ struct ExportedEngine {
     }
 };
 
-int queryIndex(const std::string &indexDir, const std::string &queryFile, int runs, bool viaExport)
+int queryIndex(const std::string &indexDir, const std::string &queryFile, int runs, bool viaExport, bool dump)
 {
     std::ifstream in(queryFile);
     if (!in) {
@@ -360,6 +395,10 @@ int queryIndex(const std::string &indexDir, const std::string &queryFile, int ru
         }
         readersFor(kind);
         const RunResult warm = runOnce(&searcher, indexList, request, table, false);
+        if (dump) {
+            std::printf("results\t%d\t%d\t%s\n", warm.matches, warm.hits, line.c_str());
+            dumpTable(table);
+        }
         if (viaExport && runOnce(handle, indexList, request, table, true).matches != warm.matches) {
             std::fprintf(stderr, "peerindex: the export finds another count: %s\n", line.c_str());
             status = 1;
@@ -416,6 +455,7 @@ int main(int argc, char **argv)
                            argc >= 5 && std::strcmp(argv[4], "--compress") == 0);
     if (argc >= 4 && std::strcmp(argv[1], "query") == 0)
         return queryIndex(fs::absolute(argv[2]).string(), argv[3], argc >= 5 ? std::atoi(argv[4]) : 5,
-                          argc >= 6 && std::strcmp(argv[5], "export") == 0);
+                          argc >= 6 && std::strcmp(argv[5], "export") == 0,
+                          argc >= 6 && std::strcmp(argv[5], "dump") == 0);
     return usage();
 }

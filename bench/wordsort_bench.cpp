@@ -196,7 +196,7 @@ int main(int argc, char **argv)
         // the tree's key table, the 97 track readers with their buffers,
         // and the merge file's fixed records.
         const int64_t pool = XWordSorter::kMaxPool + 16 * 9;
-        const int64_t keyTable = (RBT_Sorter::kMaxNodeArea / RBTree::kPlannedNodeBytes) * sizeof(const char *);
+        const int64_t keyTable = (RBT_Sorter::kMaxNodeArea / RBTree::kPlannedNodeBytes) * RBTree::kKeyTableBytes;
         const int64_t readers = 97 * (MergeFile::kReaderBufferSize + static_cast<int64_t>(sizeof(IOFile)) + 64);
         const int64_t fixed = MergeFile::kTrackSlots * static_cast<int64_t>(sizeof(MergeWord)) + TrackWriter::kBufferSize +
                               static_cast<int64_t>(sizeof(CiteRecord)) + static_cast<int64_t>(sizeof(MergeFile)) +

@@ -205,8 +205,8 @@ int DocInfo::read(vlrFile &file, int32_t recordNo)
     // A record without its own map must not keep the map of the record
     // read before it: a viewer would jump to another document's positions.
     map_->reset();
-    XString name(64);
-    if (MapPtr > 0) {
+    if (MapPtr > 0 && readsMap_) {
+        XString name(64);
         if (IOFile *data = file.beginReadObject(MapPtr, name)) {
             if (name == kMapObject)
                 map_->read(*data);

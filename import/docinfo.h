@@ -96,6 +96,17 @@ public:
     // ---- storage ---------------------------------------------------------
     // Looks the field names up when the file differs from the one bound.
     virtual void bindFieldIds(vlrFile &file);
+    // The next read finds the file's field ids afresh, as a new object
+    // does: the record file object may have opened another file since.
+    void forgetFieldIds()
+    {
+        fieldIds->file = nullptr;
+        fieldIds->fieldCount = -1;
+    }
+    // Whether read takes the record's position map (the default): a reader
+    // that never shows a document's positions may go without it, and its
+    // map then stays empty.
+    void setReadsMap(bool on) { readsMap_ = on; }
     // Declares fields 0-12 to an open, empty file. 0 or -1.
     virtual int defineFields(vlrFile &file);
     // Reads record recordNo (-1: the current record). A field the file lacks
@@ -139,6 +150,7 @@ protected:
 
 private:
     ImportMap *map_;
+    bool readsMap_ = true;
 };
 
 #endif

@@ -18,6 +18,8 @@
 #include "platform/codepage.h"
 #include "platform/memprobe.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 namespace {
@@ -495,6 +497,47 @@ ImportBase *ViewerTable::build(ViewerNode &node, trvInputSource *source)
     fileInfo.isContainerMember = 0;
     importer->setFileInfo(fileInfo);
     return importer;
+}
+
+namespace {
+
+// The loaded object holding `code`, null for none or for no code.
+const void *objectOf(const void *code)
+{
+    Dl_info where{};
+    if (code == nullptr || dladdr(code, &where) == 0)
+        return nullptr;
+    return where.dli_fbase;
+}
+
+template <class Fn> bool inObject(Fn fn, const void *engine)
+{
+    return fn == nullptr || objectOf(reinterpret_cast<const void *>(fn)) == engine;
+}
+
+} // namespace
+
+bool ViewerTable::onlyEngineCode() const
+{
+    const void *engine = objectOf(reinterpret_cast<const void *>(&_trvRegisterViewer));
+    if (engine == nullptr)
+        return false;
+    for (const ViewerNode *node = head_; node != nullptr; node = node->next) {
+        const trvViewerInfo &v = node->info;
+        if (node->owner != nullptr)
+            return false;
+        const bool own = inObject(v.recognize, engine) && inObject(v.makeViewer, engine) &&
+                         inObject(v.destroyViewer, engine) && inObject(v.readTextBlock, engine) &&
+                         inObject(v.gotoBookMark, engine) && inObject(v.getFileInfo, engine) &&
+                         inObject(v.getCount, engine) && inObject(v.getFirst, engine) &&
+                         inObject(v.getNext, engine) && inObject(v.getInfoByName, engine) &&
+                         inObject(v.getInfoByIndex, engine) && inObject(v.extractToMem, engine) &&
+                         inObject(v.extractToFile, engine) && inObject(v.makeImport, engine) &&
+                         inObject(v.setCallbacks, engine);
+        if (!own)
+            return false;
+    }
+    return true;
 }
 
 extern "C" TRV_EXPORT int32_t _trvRegisterViewer(trvViewerInfo *info)

@@ -98,6 +98,10 @@ public:
     void clear();
 
     ViewerNode *first() const { return head_; }
+    // Whether every registered viewer's code lies in the engine itself: no
+    // plug-in library's or host's function would run while a document is
+    // chosen and read.
+    bool onlyEngineCode() const;
     int32_t count() const { return count_; }
 
     // The owner of the registrations that follow (null: built-in).

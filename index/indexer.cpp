@@ -4,8 +4,13 @@
 
 #include "import/containerfilename.h"
 #include "import/docinfo.h"
+#include "import/engineservices.h"
+#include "import/textfieldtable.h"
+#include "import/viewertable.h"
 #include "index/canceldocinfo.h"
 #include "index/docaddinfo.h"
+#include "index/docprefetcher.h"
+#include "index/importrecording.h"
 #include "index/fixindexinfo.h"
 #include "index/indexoptions.h"
 #include "index/indexprogress.h"
@@ -38,6 +43,12 @@ constexpr int32_t kReportEvery = 100;
 constexpr int32_t kRemovalReportEvery = 10;
 constexpr int64_t kFullRateBytes = 10485760;   // counted whole in the estimate
 constexpr int64_t kSpaceReserve = 2097152;
+// Read ahead: entries per helper thread, and the largest file (and word
+// text) a helper takes; larger ones the job reads itself, so that what is
+// held ahead stays within about 4 MB an entry (64 MB with 8 helpers) at
+// the worst.
+constexpr int32_t kAheadPerThread = 2;
+constexpr int64_t kMaxAheadBytes = 1048576;
 
 // The index's own files and the merge file, which a listing of the index
 // folder finds beside the documents.
@@ -114,12 +125,15 @@ Indexer::Indexer(IndexerJob &theJob)
     indexFileName(fileListName, folder, kIndexFileList);
     theJob.setCancelFlag(0);
     theJob.abortCheck().lastResult = 0;
-    memCheck = readTuningValues().memCheck;
+    const TuningValues tuning = readTuningValues();
+    memCheck = tuning.memCheck;
+    indexThreads_ = tuning.indexThreads;
     maxWordLength = indexOptions().recordedWordLength();
 }
 
 Indexer::~Indexer()
 {
+    prefetcher_.reset();
     delete sorter;
     sorter = nullptr;
     if (cancelList.is_open())
@@ -458,12 +472,18 @@ int Indexer::addDocs()
         if (record.action.add != 0 && filesToIndex > 0) {
             progress->step = kStepIndexingFiles;
             std::ifstream list(toIndexName.c_str(), std::ios::in | std::ios::binary);
+            startPrefetch();
             DocAddInfo entry;
-            while (cancelFlag() == 0 && entry.readFull(list) == 0) {
+            for (int64_t n = 0; cancelFlag() == 0 && entry.readFull(list) == 0; ++n) {
                 DocInfo d;
                 entry.copyTo(d);
+                if (prefetcher_ != nullptr)
+                    recorded_ = prefetcher_->take(n, d.FileName.c_str());
                 indexListedFile(d);
+                recorded_.reset();
             }
+            // Whatever the helpers read beyond a stop is dropped.
+            prefetcher_.reset();
             // A merge that fails leaves the key file half filled: the update
             // cannot be kept.
             if (cancelFlag() != kCancelImmediate && sorter != nullptr && sorter->merge() != 0)
@@ -513,6 +533,26 @@ int Indexer::addDocs()
     logStep("addDocs done");
     debugStateStack().pop();
     return failed || rolledBack ? -1 : 0;
+}
+
+void Indexer::startPrefetch()
+{
+    if (indexThreads_ < 2 || filesToIndex < 2 || debugLogIsHeard())
+        return;
+    // Field definitions and viewer plug-ins are the job's thread's alone.
+    if (importServices().getTextFieldTable().count() != 0 || !ViewerTable::global().onlyEngineCode())
+        return;
+    DocPrefetcher::Settings settings;
+    settings.threads = indexThreads_;
+    settings.ahead = indexThreads_ * kAheadPerThread;
+    settings.maxFileBytes = kMaxAheadBytes;
+    settings.limits.skipBinary = indexOptions().binaryFiles() == BinaryFilesOption::kSkipped;
+    settings.limits.maxTextBytes = kMaxAheadBytes;
+    try {
+        prefetcher_.reset(new DocPrefetcher(toIndexName.c_str(), index.alphabet, settings));
+    } catch (...) {
+        prefetcher_.reset();
+    }
 }
 
 void Indexer::cancelDocs()

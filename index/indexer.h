@@ -10,13 +10,16 @@
 // "TOINDEX.TMP"), the word sorter's merge, the data source, cancelDocs,
 // then closes the index and deletes the three lists.
 //
-// The job (index/sortjob.h IndexerJob) must outlive the indexer. One
-// thread.
+// The job (index/sortjob.h IndexerJob) must outlive the indexer. The
+// indexer, the host's callbacks and everything that changes the index run
+// on the job's thread; helper threads (the tuning value "ixthreads=") only
+// read the next listed documents ahead (index/docprefetcher.h).
 #ifndef INDEX_INDEXER_H
 #define INDEX_INDEXER_H
 
 #include "import/importfile.h"
 #include "index/canceldocinfo.h"
+#include "index/checkpointclock.h"
 #include "index/textdb.h"
 #include "objects/status/reportreceiver.h"
 #include "objects/strings/xfilename.h"
@@ -24,10 +27,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 class DocInfo;
+class DocPrefetcher;
+class DocumentWords;
+class ImportRecording;
 class IndexerJob;
 class IndexProgress;
 class XWordSorter;
@@ -51,7 +58,7 @@ constexpr int32_t kStepIndexingFiles = 4;
 
 class Indexer {
 public:
-    static constexpr int32_t kWordsPerCheckpoint = 500;
+    static constexpr int32_t kWordsPerCheckpoint = CheckpointClock::kWordsPerCheckpoint;
 
     // The job must outlive the indexer. Sets the job's cancel flag and last
     // abort answer to 0.
@@ -115,7 +122,9 @@ public:
     // stored cancelled, without name key, words or markers. 0, -1 or 3011.
     int indexListedFile(DocInfo &d);
     // Opens the file and indexes it as one document or as a container;
-    // raises ImportFileException when it cannot be opened.
+    // raises ImportFileException when it cannot be opened. A document a
+    // helper thread read ahead (takeRecording) is indexed from its
+    // recording instead, with the same result.
     int indexFile(DocInfo &d);
     int indexContainer(DocInfo &d);
     // Member walk callback; context is a ContainerContext.
@@ -123,6 +132,8 @@ public:
     // 0, -1 (cancelled, not indexed) or 3011 (binary, skipped).
     int indexDoc(DocInfo &d, ImportFile &file);
     int indexWords(DocInfo &d, ImportFile &file);
+    // The same for a document read ahead.
+    int indexDoc(DocInfo &d, ImportRecording &recorded);
     void addWord(const InputWord &w);
     void addNumber(const char *text, int32_t docId, int32_t position);
     void addAttributeWord(const char *text, int32_t position);
@@ -154,6 +165,7 @@ public:
     int32_t lastNumber;
     int32_t lastNumberDocId;
     int32_t lastNumberPosition;
+    int32_t docsReadAhead = 0;    // listed files indexed from a helper's recording
 
     struct ContainerContext {
         Indexer *indexer;
@@ -165,7 +177,17 @@ private:
     // until their new versions are stored.
     std::unordered_map<std::string, CancelDocInfo> replaced_;
 
+    // Helpers reading the listed files ahead; null with one thread.
+    std::unique_ptr<DocPrefetcher> prefetcher_;
+    // The recording of the listed file about to be indexed, if any.
+    std::unique_ptr<ImportRecording> recorded_;
+    int32_t indexThreads_ = 1;   // "ixthreads="
+
     int32_t cancelFlag() const;
+    // Starts the helpers over "TOINDEX.TMP" when the job may use them.
+    void startPrefetch();
+    int indexDocFrom(DocInfo &d, ImportFile *file, DocumentWords *recorded);
+    int indexWordsFrom(DocInfo &d, ImportFile *file, DocumentWords *recorded);
     bool jobAdds() const;
     void cancelStoredFailure(DocInfo &d);
     void recordWord(const char *text, int32_t length, int32_t position);

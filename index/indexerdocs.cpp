@@ -15,6 +15,8 @@
 #include "import/wordbuffer.h"
 #include "import/wordreader.h"
 #include "index/constraintset.h"
+#include "index/documentwords.h"
+#include "index/importrecording.h"
 #include "index/fileconstraint.h"
 #include "index/indexoptions.h"
 #include "index/indexprogress.h"
@@ -32,12 +34,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-constexpr int32_t kCheckpointSlack = 535;
 constexpr int32_t kBinarySkip = 3;
-constexpr int32_t kControlIndexing = 15;
 constexpr int32_t kWordBufferSize = 1024;
 
 // Closes an import file when the scope ends, also through an exception.
@@ -122,6 +123,20 @@ int Indexer::indexFile(DocInfo &d)
 {
     debugLog("Indexer::indexFile ", d.FileName.c_str());
     showFileStarting(d);
+    std::unique_ptr<ImportRecording> recorded = std::move(recorded_);
+    // A log that became heard since would miss the import's own entries.
+    if (recorded != nullptr && debugLogIsHeard())
+        recorded.reset();
+    if (recorded != nullptr) {
+        ++docsReadAhead;
+        if (recorded->hasFileInfo())
+            d.setFileInfo(recorded->fileInfo());
+        const int r = indexDoc(d, *recorded);
+        ++progress->filesDone;
+        progress->addBytesDone(d.FileSize);
+        progress->computePercent();
+        return r;
+    }
     if (importFile.openFile(d.FileName.c_str()) != 0) {
         importFile.close();
         throw ImportFileException(d.FileName.c_str(), importFile.errorText().c_str());
@@ -197,6 +212,21 @@ int32_t Indexer::indexContainerItem(void *context, ImportFile *file, trvContaine
 
 int Indexer::indexDoc(DocInfo &d, ImportFile &file)
 {
+    return indexDocFrom(d, &file, nullptr);
+}
+
+int Indexer::indexDoc(DocInfo &d, ImportRecording &recorded)
+{
+    return indexDocFrom(d, nullptr, &recorded);
+}
+
+int Indexer::indexWords(DocInfo &d, ImportFile &file)
+{
+    return indexWordsFrom(d, &file, nullptr);
+}
+
+int Indexer::indexDocFrom(DocInfo &d, ImportFile *file, DocumentWords *recorded)
+{
     DebugStateLabel label("Index::indexDoc", d.FileName.c_str());
     if (cancelFlag() != 0)
         return -1;
@@ -205,10 +235,10 @@ int Indexer::indexDoc(DocInfo &d, ImportFile &file)
     currentDocId = 0;
     int r = 0;
     try {
-        r = indexWords(d, file);
+        r = indexWordsFrom(d, file, recorded);
         if (r != -1 && r != kReportBinarySkipped) {
             ++progress->docsDone;
-            storeDoc(&file, d);
+            storeDoc(file, d);
             job->report(kReportDocDone);
         }
     } catch (const ImportFileException &e) {
@@ -216,34 +246,37 @@ int Indexer::indexDoc(DocInfo &d, ImportFile &file)
         cancelStoredFailure(d);
         if (currentDocId == 0)
             currentDocId = newDocId();
-        storeDoc(&file, d);
+        storeDoc(file, d);
         job->report(kReportDocFailed);
         r = 0;
     }
     return r;
 }
 
-int Indexer::indexWords(DocInfo &d, ImportFile &file)
+int Indexer::indexWordsFrom(DocInfo &d, ImportFile *file, DocumentWords *recorded)
 {
     TextFieldTable fields(importServices().getTextFieldTable());
     FieldMarker marker(index.info.fieldTable(), fields, job->record().storedFields);
     fields.selectForFile(d.FileName.c_str());
-    WordReader reader(&file, &marker, index.alphabet);
+    WordReader reader(file, &marker, index.alphabet);
+    std::optional<LiveDocumentWords> live;
+    if (file != nullptr)
+        live.emplace(*file, reader);
+    DocumentWords &source = file != nullptr ? static_cast<DocumentWords &>(*live) : *recorded;
 
     debugLog("Indexer::indexDoc ", d.FileName.c_str(), " ...");
-    progress->setFileType(file.getTypeName());
+    progress->setFileType(source.typeName());
     progress->fileSize = IndexProgress::saturated(d.FileSize);
     progress->fileWordCount = 0;
     progress->fileBytesRead = 0;
     progress->filePercentDone = 0;
-    const ImportFileInfo *info = file.fileInfo();
-    progress->fileTypeId = info != nullptr && info->viewer != nullptr ? static_cast<uint16_t>(file.getTypeCode()) : 0;
+    progress->fileTypeId = source.hasViewer() ? static_cast<uint16_t>(source.typeCode()) : 0;
     progress->setFileInfoText("");
     progress->wordsInIndex = index.keyFile.getCount(0);
     progress->docsInIndex = index.info.docCount - index.info.obsoleteCount;
     job->report(kReportDocBegins);
 
-    if (file.isBinary() != 0 && indexOptions().binaryFiles() == kBinarySkip) {
+    if (source.isBinary() != 0 && indexOptions().binaryFiles() == kBinarySkip) {
         ++progress->docsDone;
         ++progress->binarySkipped;
         job->report(kReportBinarySkipped);
@@ -253,31 +286,24 @@ int Indexer::indexWords(DocInfo &d, ImportFile &file)
     currentDocId = newDocId();
     d.map().reset();
     d.map().setDate(d.ModDate);
-    file.control(kControlIndexing, 0, 0);
+    source.startIndexing();
     recordWord("xfirstword", 10, 1);
 
-    int32_t c = 0;   // words since the last checkpoint
-    int32_t t = 0;   // no progress is sent up to this value of c
-    for (WordBuffer *words = reader.readWords(); words != nullptr; words = reader.readWords()) {
-        const int32_t n = words->getCount();
-        const int32_t before = c + n;
-        c = before + 1;
-        if (before > kWordsPerCheckpoint) {
+    CheckpointClock clock;
+    int32_t n = 0;
+    while (source.readLine(n)) {
+        if (clock.lineRead(n)) {
             ImportPosition position;
-            if (file.getPosition(position) != -1) {
-                c = 0;
+            const bool positioned = source.getPosition(position) != -1;
+            if (positioned)
                 d.map().add(position);
-            }
-            if (c > kCheckpointSlack)
-                c = 0;
-            if (c == 0 || c > t) {
-                const int32_t p = file.importer() != nullptr ? file.progress() : 0;
+            if (clock.progressDue(positioned)) {
+                const int32_t p = source.progress();
                 progress->fileBytesRead =
                     static_cast<uint32_t>(static_cast<int64_t>(progress->fileSize) * p / 1000);
                 progress->filePercentDone = static_cast<int16_t>(p / 10);
-                progress->fileWordCount = reader.getTotalWords();
+                progress->fileWordCount = source.totalWords();
                 job->report(kReportDocReading);
-                t = c + kWordsPerCheckpoint;
             }
             const int32_t flag = cancelFlag();
             if (flag == kCancelImmediate) {
@@ -288,13 +314,13 @@ int Indexer::indexWords(DocInfo &d, ImportFile &file)
                 logStep("indexDoc -- abort (not immediate)");
         }
         for (int32_t i = 0; i < n; ++i)
-            addWord(words->at(i));
+            addWord(source.word(i));
     }
-    progress->fileWordCount = reader.getTotalWords();
+    progress->fileWordCount = source.totalWords();
     progress->fileBytesRead = progress->fileSize;
     progress->filePercentDone = 100;
-    d.WordCount = reader.getTotalWords();
-    file.getTitle(d.Title);
+    d.WordCount = source.totalWords();
+    source.getTitle(d.Title);
     XString line(64);
     line << "Done, id = " << currentDocId;
     logStep(line.c_str());

@@ -8,6 +8,7 @@
 #include "objects/containers/hugebuffer.h"
 #include "objects/messages/debuglog.h"
 #include "objects/setup/workfilename.h"
+#include "objects/memory/enginealloc.h"
 #include "objects/strings/cstrings.h"
 #include "objects/strings/xstring.h"
 #include "trie/bitio.h"
@@ -77,12 +78,21 @@ constexpr const char kTestWord[] = "zzz_test_merge_logging";
 class TrackReader : public IOFile, public SafeObject {
 public:
     TrackReader() : IOFile(MergeFile::kReaderBufferSize) {}
+    TrackReader(int32_t size, void *buffer) : IOFile(size, buffer) {}
 };
 
 int32_t clampSum(int64_t a, int64_t b)
 {
     const int64_t sum = a + b;
     return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
+
+uint32_t loadU16(const uint8_t *p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+
+uint32_t loadU32(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void putU32(uint8_t *p, int32_t value)
@@ -191,6 +201,8 @@ MergeFile::~MergeFile()
 {
     close();
     delete[] mergeWords_;
+    SafeNew::setCaller(kModule, __LINE__);
+    engineFree(positions_);
 }
 
 int MergeFile::setName(const char *path)
@@ -313,7 +325,6 @@ int MergeFile::startTrack()
         return -1;
     currentWord_[0] = '\0';
     trackStart_[trackCount_] = out_->position();
-    refWriter_.attach(out_);
     pendingDocId_ = 0;
     inWord_ = false;
     return writeFailed_ ? -1 : 0;
@@ -325,11 +336,19 @@ int MergeFile::putWord(const char *word, int16_t length)
         return -1;
     if (inWord_ && finishWord() != 0)
         return -1;
-    static const uint8_t zeros[12] = {};
-    if (out_->writeShort(length) != 0 || out_->write(word, length) != 0 || out_->write(zeros, 12) != 0)
-        return fail();
-    refStart_ = out_->position();
-    refWriter_.open(refStart_);
+    // The length, the word and room for the three counts.
+    record_[0] = static_cast<uint8_t>(length);
+    record_[1] = static_cast<uint8_t>(static_cast<uint16_t>(length) >> 8);
+    std::memcpy(record_ + 2, word, static_cast<size_t>(length));
+    countsAt_ = 2 + length;
+    std::memset(record_ + countsAt_, 0, 12);
+    recordUsed_ = countsAt_ + 12;
+    recordSpilled_ = 0;
+    refStart_ = out_->position() + recordUsed_;
+    bits_ = 0;
+    bitCount_ = 0;
+    runWidth_ = 0;
+    previousId_ = 0;
     pendingDocId_ = 0;
     citeCount_ = 0;
     docIdCount_ = 0;
@@ -353,22 +372,103 @@ int MergeFile::putDoc(int32_t docId)
     return 0;
 }
 
-int MergeFile::putPosition(int32_t position)
+int MergeFile::putPositionInNewRoom(int32_t position)
 {
     if (pendingDocId_ == 0)
         return -1;
-    if (cites_.add(position) != 0)
-        return fail();
+    if (positionCount_ == positionRoom_) {
+        const int32_t room = positionRoom_ == 0 ? kFirstPositions : positionRoom_ * 2;
+        if (positionRoom_ > INT32_MAX / 8)
+            return fail();
+        SafeNew::setCaller(kModule, __LINE__);
+        int32_t *grown = static_cast<int32_t *>(engineAlloc(static_cast<size_t>(room) * sizeof(int32_t), kModule, __LINE__));
+        if (grown == nullptr)
+            return fail();
+        if (positionCount_ > 0)
+            std::memcpy(grown, positions_, static_cast<size_t>(positionCount_) * sizeof(int32_t));
+        SafeNew::setCaller(kModule, __LINE__);
+        engineFree(positions_);
+        positions_ = grown;
+        positionRoom_ = room;
+    }
+    if (positionCount_ == 0 || position > largestPosition_)
+        largestPosition_ = position;
+    positions_[positionCount_++] = position;
     ++citeCount_;
+    return 0;
+}
+
+int MergeFile::putId(int32_t id)
+{
+    const uint32_t value = static_cast<uint32_t>(id);
+    if (id < 1 || (previousId_ != 0 && value >= previousId_))
+        return RefWriter::refuseId(id, previousId_);
+    if (runWidth_ == 0) {
+        // The run's first id sets its width.
+        runWidth_ = log2(id);
+        putBits(static_cast<uint32_t>(runWidth_), 5);
+    }
+    putBits(value, runWidth_);
+    previousId_ = value;
+    return 0;
+}
+
+// The positions as a cite block, with the width CiteTable gives them.
+void MergeFile::writeCites()
+{
+    const int32_t count = positionCount_;
+    int32_t width = 1;
+    if (count > 0)
+        width = CiteTable::widthFor(largestPosition_ > count ? largestPosition_ : count, positions_[0]);
+    putBits(static_cast<uint32_t>(width), 5);
+    putBits(static_cast<uint32_t>(count), width);
+    for (int32_t i = 0; i < count; ++i)
+        putBits(static_cast<uint32_t>(positions_[i]), width);
+}
+
+void MergeFile::endRun()
+{
+    if (runWidth_ != 0)
+        putBits(0, runWidth_);
+    alignRecord();
+    previousId_ = 0;
+    runWidth_ = 0;
+}
+
+void MergeFile::alignRecord()
+{
+    while (bitCount_ > 0) {
+        uint8_t byte;
+        if (bitCount_ >= 8) {
+            bitCount_ -= 8;
+            byte = static_cast<uint8_t>(bits_ >> bitCount_);
+        } else {
+            byte = static_cast<uint8_t>(bits_ << (8 - bitCount_));
+            bitCount_ = 0;
+        }
+        if (recordUsed_ == kRecordBytes)
+            spillRecord();
+        record_[recordUsed_++] = byte;
+    }
+    bits_ = 0;
+}
+
+int MergeFile::spillRecord()
+{
+    const int32_t n = recordUsed_;
+    recordSpilled_ += n;
+    recordUsed_ = 0;
+    if (n > 0 && out_->write(record_, n) != 0)
+        return fail();
     return 0;
 }
 
 int MergeFile::finishDoc()
 {
-    const int r = refWriter_.putId(pendingDocId_);
+    const int r = putId(pendingDocId_);
     if (r == 0)
-        refWriter_.writeCites(cites_);
-    cites_.clear();
+        writeCites();
+    positionCount_ = 0;
     pendingDocId_ = 0;
     return r;
 }
@@ -378,13 +478,17 @@ int MergeFile::finishWord()
     inWord_ = false;
     if (pendingDocId_ != 0) {
         finishDoc();
-        refWriter_.endRun();
+        endRun();
+    } else {
+        alignRecord();
     }
-    const int64_t refLen = static_cast<int64_t>(out_->position()) - refStart_;
+    const int64_t refLen = static_cast<int64_t>(out_->position()) + recordUsed_ - refStart_;
+    const bool spilled = recordSpilled_ > 0;
     if (docIdCount_ == 0 || refLen < 1) {
         // A word without documents would be a damaged record: it is taken
         // back, and what follows overwrites it.
         --wordsToMerge_;
+        spillRecord();
         out_->seek(refStart_ - 12 - static_cast<int32_t>(std::strlen(currentWord_)) - 2);
         return out_->writeFailed() ? fail() : 0;
     }
@@ -400,7 +504,11 @@ int MergeFile::finishWord()
     putU32(counts, static_cast<int32_t>(refLen));
     putU32(counts + 4, citeCount_);
     putU32(counts + 8, docIdCount_);
-    if (out_->writeAt(refStart_ - 12, counts, 12) != 0 || out_->writeFailed())
+    if (!spilled)
+        std::memcpy(record_ + countsAt_, counts, 12);
+    if (spillRecord() != 0)
+        return -1;
+    if ((spilled && out_->writeAt(refStart_ - 12, counts, 12) != 0) || out_->writeFailed())
         return fail();
     return 0;
 }
@@ -430,13 +538,21 @@ int64_t MergeFile::getSpaceLeft() const
 int MergeFile::compareTracks(void *self, uint16_t a, uint16_t b)
 {
     const MergeFile *m = static_cast<const MergeFile *>(self);
-    const int c = std::strcmp(m->mergeWords_[a].word, m->mergeWords_[b].word);
+    const int c = m->mergeWords_[a].compare(m->mergeWords_[b]);
     if (c != 0)
         return c < 0 ? 1 : -1;
     return a > b ? 1 : a < b ? -1 : 0;
 }
 
 int MergeFile::getWord(int32_t track)
+{
+    if (readWord(track) != 0)
+        return -1;
+    heap_.push(static_cast<uint16_t>(track));
+    return 0;
+}
+
+int MergeFile::readWord(int32_t track)
 {
     debugAssert(!trackEmpty_[track], kModule, __LINE__, "!trackEmpty[track]");
     if (trackEmpty_[track])
@@ -448,7 +564,13 @@ int MergeFile::getWord(int32_t track)
         reportDamage(track, offset, "the track runs past the data");
         return -1;
     }
-    const int16_t len = in.readShort();
+    int16_t len = 0;
+    if (in.unreadCount() >= 2) {
+        len = static_cast<int16_t>(loadU16(in.unreadBytes()));
+        in.consumeUnread(2);
+    } else {
+        len = in.readShort();
+    }
     if (len == 0) {
         // The padding and the track end must follow.
         const int32_t pad = static_cast<int32_t>(16 - offset % 16);
@@ -475,14 +597,28 @@ int MergeFile::getWord(int32_t track)
         reportDamage(track, offset, "word length out of bounds");
         return -1;
     }
-    if (offset + 2 + len + 12 > dataEnd_ || in.read(word, len) != len) {
+    if (offset + 2 + len + 12 > dataEnd_) {
         reportDamage(track, offset, "the record runs past the data");
         return -1;
     }
+    if (in.unreadCount() >= len + 12) {
+        // The word and its counts lie in the reader's block.
+        const uint8_t *at = in.unreadBytes();
+        std::memcpy(word, at, static_cast<size_t>(len));
+        mw.refLen = static_cast<int32_t>(loadU32(at + len));
+        mw.citeCount = static_cast<int32_t>(loadU32(at + len + 4));
+        mw.docIdCount = static_cast<int32_t>(loadU32(at + len + 8));
+        in.consumeUnread(len + 12);
+    } else {
+        if (in.read(word, len) != len) {
+            reportDamage(track, offset, "the record runs past the data");
+            return -1;
+        }
+        mw.refLen = in.readLong();
+        mw.citeCount = in.readLong();
+        mw.docIdCount = in.readLong();
+    }
     word[len] = '\0';
-    mw.refLen = in.readLong();
-    mw.citeCount = in.readLong();
-    mw.docIdCount = in.readLong();
     const char *why = nullptr;
     if (mw.refLen < 1 || mw.refLen > kMaxRefLen || mw.citeCount < 1 || mw.docIdCount < 1 ||
         mw.citeCount < mw.docIdCount)
@@ -494,6 +630,7 @@ int MergeFile::getWord(int32_t track)
     else if (std::strcmp(word, mw.word) <= 0)
         why = "the word is not above the track's previous word";
     std::memcpy(mw.word, word, static_cast<size_t>(len) + 1);
+    mw.prefix = MergeWord::prefixOf(word, len);
     if (why == nullptr && !referencesSound(in, mw, *checkBits_, dataEnd_ - static_cast<int64_t>(in.position())))
         why = "damaged references";
     if (why != nullptr) {
@@ -502,7 +639,6 @@ int MergeFile::getWord(int32_t track)
     }
     if (debugLogIsOn() && std::strcmp(mw.word, kTestWord) == 0)
         reportDamage(track, offset, nullptr);
-    heap_.push(static_cast<uint16_t>(track));
     ++wordsMerged_;
     if (++progressCounter_ % kProgressInterval == 0)
         progressAfterWords();
@@ -672,11 +808,15 @@ int MergeFile::merge(HugeBuffer *pool)
     checkBits_ = &checkBits;
     damaged_ = false;
     wordsMerged_ = 0;
+    if (pool != nullptr)
+        pool->reset();
     for (int32_t t = 0; t < trackCount_ && !failed; ++t) {
         mergeWords_[t] = MergeWord();
         trackEmpty_[t] = 0;
+        void *room = pool != nullptr ? pool->alloc(kPoolReaderBufferSize) : nullptr;
         SafeNew::setCaller(kModule, __LINE__);
-        TrackReader *reader = new (std::nothrow) TrackReader;
+        TrackReader *reader = room != nullptr ? new (std::nothrow) TrackReader(kPoolReaderBufferSize, room)
+                                              : new (std::nothrow) TrackReader;
         if (reader == nullptr || reader->attach(out_->file()) != 0) {
             delete reader;
             failed = true;
@@ -697,10 +837,12 @@ int MergeFile::merge(HugeBuffer *pool)
     if (!failed && oldLists.attach(refs.file()) != 0)
         failed = true;
     char word[MergeWord::kMaxWordLength + 1];
+    RefWriter ends;   // the end of each word's list
     while (!failed && !damaged_ && !heap_.isEmpty() && (job_ == nullptr || job_->cancelFlag() != kCancelImmediate)) {
         int32_t t = heap_.top();
         debugAssert(t >= 0 && t <= trackCount_, kModule, __LINE__, "(top >= 0) && (top <= trackCount)");
         std::memcpy(word, mergeWords_[t].word, sizeof word);
+        const uint64_t wordPrefix = mergeWords_[t].prefix;
         const int32_t refOffset = refs.position();
         int64_t cites = 0;
         int64_t docs = 0;
@@ -720,12 +862,16 @@ int MergeFile::merge(HugeBuffer *pool)
                 failed = true;
                 break;
             }
-            heap_.pop();
-            getWord(t);
+            // The track's next word takes its place in the heap.
+            if (readWord(t) == 0)
+                heap_.topChanged();
+            else
+                heap_.pop();
             if (heap_.isEmpty())
                 break;
             t = heap_.top();
-            if (std::strcmp(mergeWords_[t].word, word) != 0)
+            const MergeWord &next = mergeWords_[t];
+            if (next.prefix != wordPrefix || ((wordPrefix & 0xFF) != 0 && std::strcmp(next.word + 8, word + 8) != 0))
                 break;
         }
         if (failed)
@@ -736,7 +882,6 @@ int MergeFile::merge(HugeBuffer *pool)
             failed = true;
             break;
         }
-        RefWriter ends;
         ends.attach(&refs);
         ends.open(refs.position());
         ends.endList(link);
@@ -797,7 +942,10 @@ void MergeFile::reset()
     wordsMerged_ = 0;
     pendingDocId_ = 0;
     lowestDocId_ = 0;
-    cites_.clear();
+    positionCount_ = 0;
+    recordUsed_ = 0;
+    recordSpilled_ = 0;
+    bitCount_ = 0;
     full_ = 0;
     inWord_ = false;
     writeFailed_ = false;

@@ -61,6 +61,9 @@ public:
     static constexpr int32_t kMaxRefLen = 3999999;
     static constexpr int32_t kMinFreeBytes = 524288;   // smallest allowance from the disk check
     static constexpr int32_t kDefaultMaxLen = 10485760;
+    // A track reader's buffer: taken from the sorter's pool, which a merge
+    // leaves idle, or of the reader's own when the pool has no room.
+    static constexpr int32_t kPoolReaderBufferSize = 4096;
     static constexpr int32_t kReaderBufferSize = 512;
     static constexpr const char *kFileName = "MERGE.TMP";
 
@@ -90,15 +93,26 @@ public:
     int startTrack();
     int putWord(const char *word, int16_t length);
     int putDoc(int32_t docId);
-    int putPosition(int32_t position);
+    int putPosition(int32_t position)
+    {
+        if (pendingDocId_ == 0 || positionCount_ == positionRoom_)
+            return putPositionInNewRoom(position);
+        if (positionCount_ == 0 || position > largestPosition_)
+            largestPosition_ = position;
+        positions_[positionCount_++] = position;
+        ++citeCount_;
+        return 0;
+    }
     int endTrack();
 
     // The allowance minus the bytes written since the last reset (the
     // write position: a reset does not cut the file); negative beyond it.
     int64_t getSpaceLeft() const;
 
-    // Merges every track into the target (see the file comment), empties
-    // the pool (which may be null) and resets. 0, or -1 when cancelled at
+    // Merges every track into the target (see the file comment) and
+    // resets. The pool (which may be null) is emptied first and lends the
+    // track readers their buffers, and is emptied again at the end: the
+    // caller holds nothing in it. 0, or -1 when cancelled at
     // once, when a track was damaged, or when a write or the key file
     // failed.
     int merge(HugeBuffer *pool);
@@ -125,9 +139,40 @@ public:
 
 private:
     static int compareTracks(void *self, uint16_t a, uint16_t b);
+    int putPositionInNewRoom(int32_t position);
     int finishDoc();
     int finishWord();
+    // The word record is built in record_ and reaches the file whole when
+    // it ends (or in pieces when it outgrows record_); its references are
+    // packed there as RefWriter would write them.
+    void putBits(uint32_t value, int32_t n)
+    {
+        bits_ = (bits_ << n) | (value & ((uint64_t{1} << n) - 1u));
+        bitCount_ += n;
+        if (bitCount_ >= 32) {
+            bitCount_ -= 32;
+            const uint32_t word = static_cast<uint32_t>(bits_ >> bitCount_);
+            if (recordUsed_ > kRecordBytes - 4)
+                spillRecord();
+            record_[recordUsed_] = static_cast<uint8_t>(word >> 24);
+            record_[recordUsed_ + 1] = static_cast<uint8_t>(word >> 16);
+            record_[recordUsed_ + 2] = static_cast<uint8_t>(word >> 8);
+            record_[recordUsed_ + 3] = static_cast<uint8_t>(word);
+            recordUsed_ += 4;
+        }
+    }
+    int putId(int32_t id);
+    void writeCites();
+    void endRun();
+    // The pending bits with zero bits up to the byte boundary.
+    void alignRecord();
+    // Writes what record_ holds to the file.
+    int spillRecord();
+    // Reads the track's next word into its MergeWord; getWord also puts
+    // the track on the heap. 0, or -1 at the track's end or for a damaged
+    // record.
     int getWord(int32_t track);
+    int readWord(int32_t track);
     void reportDamage(int32_t track, int64_t offset, const char *why);
     int copyReferences(int32_t track);
     // Records the word's key (adding to one an earlier merge left, whose
@@ -161,10 +206,8 @@ private:
     MergeCheckBits *checkBits_ = nullptr;   // checks the references a track reader reads, during a merge
     MergeTarget &target_;
     SortJob *job_;
-    RefWriter refWriter_;
     int32_t wordsToMerge_ = 0;
     int32_t wordsMerged_ = 0;
-    CiteTable cites_;
     XFilename fileName_;
     int32_t maxTracks_ = kDefaultMaxTracks;
 
@@ -173,6 +216,21 @@ private:
     bool damaged_ = false;        // a track reader met a damaged record
     int32_t dataEnd_ = 0;         // end of the tracks' data during a merge
     int32_t progressCounter_ = 0; // words read by this merge file's merges, for the progress interval
+
+    static constexpr int32_t kRecordBytes = 16384;
+    static constexpr int32_t kFirstPositions = 511;
+    uint8_t record_[kRecordBytes] = {};   // the word record from its length on, or what is left of it
+    int32_t recordUsed_ = 0;
+    int32_t recordSpilled_ = 0;   // bytes of the record already written to the file
+    int32_t countsAt_ = 0;        // where in record_ the three counts lie, while none was spilled
+    uint64_t bits_ = 0;           // the low bitCount_ bits are still to go to record_
+    int32_t bitCount_ = 0;
+    int32_t runWidth_ = 0;        // width of the record's run; 0 before its first id
+    uint32_t previousId_ = 0;     // the run's last id
+    int32_t *positions_ = nullptr;   // positions of the pending document, as given
+    int32_t positionCount_ = 0;
+    int32_t positionRoom_ = 0;
+    int32_t largestPosition_ = 0;
 };
 
 #endif

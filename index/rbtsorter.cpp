@@ -20,12 +20,43 @@ inline uint32_t get32(const char *p)
     return v;
 }
 inline void set32(char *p, uint32_t v) { std::memcpy(p, &v, 4); }
-inline uint32_t hashWord(const char *word, int32_t len)
+// The word's length (up to its first NUL, at most `length` bytes) and its
+// slot in the cache, in one pass over the bytes.
+inline int32_t measureWord(const char *word, int32_t length, uint32_t &slot)
 {
+    const int32_t len = static_cast<int32_t>(strnlen(word, static_cast<size_t>(length)));
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(word);
     uint32_t h = 2166136261u;
+    int32_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        h = (h ^ p[i]) * 16777619u;
+        h = (h ^ p[i + 1]) * 16777619u;
+        h = (h ^ p[i + 2]) * 16777619u;
+        h = (h ^ p[i + 3]) * 16777619u;
+    }
+    for (; i < len; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    slot = (h ^ (h >> 15)) & (RBT_Sorter::kCacheSlots - 1);
+    return len;
+}
+
+// memcmp(a, b, len) == 0 for the short texts of words, eight bytes a step.
+inline bool sameBytes(const char *a, const char *b, int32_t len)
+{
+    while (len >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+        a += 8;
+        b += 8;
+        len -= 8;
+    }
     for (int32_t i = 0; i < len; ++i)
-        h = (h ^ static_cast<uint8_t>(word[i])) * 16777619u;
-    return (h ^ (h >> 15)) & (RBT_Sorter::kCacheSlots - 1);
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 inline int16_t get16(const char *p)
@@ -99,11 +130,11 @@ int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t
 {
     if (tree_ == nullptr || word == nullptr || length < 0 || length > kMaxWordLength || docId < 1 || position < 1)
         return kRefused;
-    const int32_t len = static_cast<int32_t>(strnlen(word, static_cast<size_t>(length)));
-    const uint32_t slot = hashWord(word, len);
+    uint32_t slot = 0;
+    const int32_t len = measureWord(word, length, slot);
     if (const uint32_t cached = cache_[slot]) {
         char *entry = at(cached);
-        if (get16(entry + 4) == len && std::memcmp(entry + kEntryHead, word, static_cast<size_t>(len)) == 0)
+        if (get16(entry + 4) == len && sameBytes(entry + kEntryHead, word, len))
             return addToEntry(entry, docId, position);
     }
     const int32_t entrySize = kEntryHead + len + 1;
@@ -132,7 +163,7 @@ int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t
         full_ = 1;
         return kNoRoom;
     }
-    const uint32_t ref = refOf(entry);
+    const uint32_t ref = newRef(entry);
     char *doc = entry + entrySize;
     char *pos = doc + kDocRecord;
     set32(entry, ref + static_cast<uint32_t>(entrySize));
@@ -163,7 +194,7 @@ int RBT_Sorter::addToEntry(char *entry, int32_t docId, int32_t position)
             }
             set32(pos, static_cast<uint32_t>(position));
             set32(pos + 4, get32(newest + 4));
-            set32(newest + 4, refOf(pos));
+            set32(newest + 4, newRef(pos));
         }
     } else if (docId > newestId) {
         char *doc = static_cast<char *>(pool_->alloc(kDocRecord + kPosRecord));
@@ -171,7 +202,7 @@ int RBT_Sorter::addToEntry(char *entry, int32_t docId, int32_t position)
             full_ = 1;
             return kNoRoom;
         }
-        const uint32_t ref = refOf(doc);
+        const uint32_t ref = newRef(doc);
         char *pos = doc + kDocRecord;
         set32(doc, static_cast<uint32_t>(docId));
         set32(doc + 4, ref + kDocRecord);

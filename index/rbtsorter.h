@@ -19,11 +19,11 @@
 #ifndef INDEX_RBTSORTER_H
 #define INDEX_RBTSORTER_H
 
+#include "objects/containers/hugebuffer.h"
 #include "objects/memory/safenew.h"
 
 #include <cstdint>
 
-class HugeBuffer;
 class MergeFile;
 class RBTree;
 
@@ -79,6 +79,12 @@ private:
     static void writeWord(const char *text, void *context);
 
     uint32_t refOf(const char *p);
+    // The reference of the pool's newest piece.
+    uint32_t newRef(const char *p) const
+    {
+        const int32_t block = pool_->currentBlock();
+        return (static_cast<uint32_t>(block + 1) << 16) | static_cast<uint32_t>(p - blockBase_[block]);
+    }
     int addToEntry(char *entry, int32_t docId, int32_t position);
     char *at(uint32_t ref) const { return blockBase_[(ref >> 16) - 1] + (ref & 0xFFFF); }
 

@@ -239,10 +239,16 @@ uint32_t TextDB::openFile(int32_t mode, uint32_t typeBit)
         break;
     case kIndexFileR:
         result = refFile.open(path.c_str(), mode);
+        // A reader (a searcher above all, kept from job to job) reads the
+        // same lists and records again: what it reads by a jump is kept.
+        if (result == 0 && (mode & kIndexAccessWrite) == 0 && refFile.file() != nullptr)
+            refFile.file()->keepReads(kKeptListBlocks);
         break;
     case kIndexFileD:
         dropDocStates();
         result = docTable.open(path.c_str(), mode, true);
+        if (result == 0 && (mode & kIndexAccessWrite) == 0)
+            docTable.keepReads(kKeptRecordBlocks);
         break;
     case kIndexFileN:
         noiseTable.load(path.c_str());
@@ -323,7 +329,7 @@ void TextDB::suspend()
         keyFile.suspend();
     if (openFiles & kIndexFileR)
         refFile.suspend();
-    unlockIndex();
+    unlockIndex(true);
     debugLog("TextDB::suspend -- index released until its next use");
 }
 
@@ -333,8 +339,15 @@ void TextDB::resumeSuspended()
         return;
     suspended_ = false;
     if (info.updateCount == suspendedUpdateCount_ && info.keyFileVersion == suspendedKeyFileVersion_ &&
-        info.docCount == suspendedDocCount_)
+        info.docCount == suspendedDocCount_) {
+        // No update ended since: what the reader kept of its lists and
+        // records stands without the files being taken again for it.
+        if ((openFiles & kIndexFileR) && refFile.file() != nullptr)
+            refFile.file()->vouchKeptReads();
+        if (openFiles & kIndexFileD)
+            docTable.vouchKeptReads();
         return;
+    }
     debugLog("TextDB::open -- the index changed since its last use; its files are opened again");
     // The counts just read stand: closing the key file must not put its
     // older word count in their place.
@@ -345,7 +358,7 @@ void TextDB::resumeSuspended()
 
 int32_t TextDB::close(uint32_t mask)
 {
-    if (openFiles != 0) {
+    if (openFiles != 0 && debugLogWouldBeHeard()) {
         XString line;
         line.setHex();
         line << "Closing index, flags = " << openFiles;

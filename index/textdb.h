@@ -65,6 +65,10 @@ public:
     static constexpr int32_t kLastErrorSize = 256;
     static constexpr int32_t kReaderAttempts = 7;
     static constexpr int32_t kReaderRetryMs = 250;
+    // Blocks a reader keeps of what it read by a jump (File::keepReads): of
+    // the reference file, and of the document table and its record index.
+    static constexpr int32_t kKeptListBlocks = 128;
+    static constexpr int32_t kKeptRecordBlocks = 64;
     // The marker words every noise table holds, in the folded form in which
     // the indexer writes them.
     static constexpr const char *kMarkerWords[4] = {"xfirstword", "xlastword", "xname", "xdate"};
@@ -108,8 +112,10 @@ public:
     int32_t close(uint32_t mask);
     bool isLocked() const { return lock.isLocked(); }
     // A reader between two uses (a searcher a host keeps between jobs):
-    // the lock is released and every file's descriptor given back, so that
-    // nothing stops a writer, while the files' state stays. The next open
+    // the lock is released and every file let go, so that nothing stops a
+    // writer, while the files' state stays (the descriptors stay open
+    // holding nothing, File::park, and are taken again where their names
+    // still lead to the same files). The next open
     // locks and reads the information again; when its update count,
     // key-file version or document count moved, the files held are closed
     // and opened afresh, else they take their descriptors again as they
@@ -131,7 +137,9 @@ public:
     void adoptRenamedKeyFile(bool writer, const char *infoPath);
     // A holder of write access saves the information, then the lock is
     // released. 0, or -1 when the save failed (the lock is released anyway).
-    int unlockIndex();
+    // With keepHandle a reader keeps the lock file's descriptor for its
+    // next lock (FileLock::park).
+    int unlockIndex(bool keepHandle = false);
     // Index creation takes the exclusive lock on a folder that holds no
     // index yet (no information is read, updateCount is left alone). 0 or -1.
     int lockForCreation();

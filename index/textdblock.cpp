@@ -42,8 +42,7 @@ const char *userName()
 int TextDB::lockIndex(int32_t mode)
 {
     XFilename infoPath;
-    if (indexFileName(infoPath, kIndexFileI) != 0 || !fileExists(infoPath.c_str()) ||
-        isDirectory(infoPath.c_str())) {
+    if (indexFileName(infoPath, kIndexFileI) != 0 || !isPresentNonFolder(infoPath.c_str())) {
         debugLog("Index does not exist, lockIndex returning FAIL");
         return -1;
     }
@@ -67,15 +66,18 @@ int TextDB::lockIndex(int32_t mode)
 
 int TextDB::lockIndex2(int32_t mode)
 {
-    XString line;
-    line << "     TextDB::lockIndex " << indexDir.c_str() << " mode = " << mode;
-    if (mode & kIndexAccessRead)
-        line << " read";
-    if (mode & kIndexAccessWrite)
-        line << " write";
-    if (mode & kIndexAccessShared)
-        line << " shared";
-    debugLog(line.c_str());
+    // The line is only put together for a log that someone hears.
+    if (debugLogWouldBeHeard()) {
+        XString line;
+        line << "     TextDB::lockIndex " << indexDir.c_str() << " mode = " << mode;
+        if (mode & kIndexAccessRead)
+            line << " read";
+        if (mode & kIndexAccessWrite)
+            line << " write";
+        if (mode & kIndexAccessShared)
+            line << " shared";
+        debugLog(line.c_str());
+    }
     lastError.clear();
     debugLog("    TextDB::lockIndex2 (1)");
 
@@ -146,17 +148,22 @@ void TextDB::adoptRenamedKeyFile(bool writer, const char *infoPath)
         debugLog("     TextDB::lockIndex -- key-file version 0 not saved");
 }
 
-int TextDB::unlockIndex()
+int TextDB::unlockIndex(bool keepHandle)
 {
     int result = 0;
     if (hasWriteAccess() && lock.isLocked())
         result = putIndexInfo();
-    lock.unlock();
+    if (keepHandle && !hasWriteAccess())
+        lock.park();
+    else
+        lock.unlock();
     openFiles &= ~kIndexFileI;
-    XString line;
-    line.setHex();
-    line << "Index unlocked -- access type was " << accessMode;
-    debugLog(line.c_str());
+    if (debugLogWouldBeHeard()) {
+        XString line;
+        line.setHex();
+        line << "Index unlocked -- access type was " << accessMode;
+        debugLog(line.c_str());
+    }
     return result;
 }
 

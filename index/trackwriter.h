@@ -10,7 +10,7 @@
 
 class TrackWriter : public IOFile, public SafeObject {
 public:
-    static constexpr int32_t kBufferSize = 4096;
+    static constexpr int32_t kBufferSize = 65536;
 
     TrackWriter();
     ~TrackWriter() override;

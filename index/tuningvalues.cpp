@@ -3,6 +3,8 @@
 #include "index/indexoptions.h"
 #include "objects/messages/debuglog.h"
 
+#include <thread>
+
 namespace {
 
 void ignoreSwitch(const IndexOptions &options, const char *key, const char *meaning)
@@ -36,6 +38,20 @@ TuningValues readTuningValues(const IndexOptions &options)
             cibs = TuningValues::kMaxCiteTableBytes;
         values.citeTableBytes = cibs;
     }
+
+    int32_t threads = 0;
+    options.getNumberAfter("ixthreads=", threads);
+    if (threads == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        threads = cores == 0 ? 1 : static_cast<int32_t>(cores);
+        if (threads > TuningValues::kDefaultMaxIndexThreads)
+            threads = TuningValues::kDefaultMaxIndexThreads;
+    }
+    if (threads < 1)
+        threads = 1;
+    if (threads > TuningValues::kMaxIndexThreads)
+        threads = TuningValues::kMaxIndexThreads;
+    values.indexThreads = threads;
     return values;
 }
 

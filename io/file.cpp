@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -96,8 +98,71 @@ void File::setMode(int32_t mode)
              ((flags_ & kOthersWrite) ? kFileShareWrite : 0);
 }
 
+void File::dropKeptReads()
+{
+    for (KeptRead &slot : kept_)
+        slot.position = -1;
+}
+
+void File::keepReads(int32_t slots)
+{
+    kept_.clear();
+    if (slots > 0 && !(flags_ & kWritable))
+        kept_.resize(static_cast<size_t>(slots));
+}
+
+int File::readAt(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result)
+{
+    // Each block has two slots it may sit in, the newer read first: two
+    // blocks whose places meet do not push each other out.
+    KeptRead *first = nullptr;
+    KeptRead *second = nullptr;
+    if (!kept_.empty() && position >= 0 && buffer != nullptr && count > 0 && count <= kKeptReadSize &&
+        !(flags_ & kWritable)) {
+        const uint64_t key = static_cast<uint64_t>(position) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(count);
+        const size_t at = (key >> 32) % kept_.size();
+        first = &kept_[at];
+        second = &kept_[(at + 1) % kept_.size()];
+        for (KeptRead *slot : {first, second}) {
+            // A vouched file is not taken again for a block it kept; any
+            // other is, as a seek takes it, and has dropped what it kept if
+            // it changed meanwhile.
+            if (slot->position == position && slot->count == count && (keptVouched_ || ensureOpen() == 0) &&
+                slot->position == position) {
+                std::memcpy(buffer, slot->bytes.data(), static_cast<size_t>(count));
+                position_ = static_cast<int32_t>(
+                    static_cast<int64_t>(position) + count > INT32_MAX ? INT32_MAX : position + count);
+                result = slot->result;
+                return 0;
+            }
+        }
+    }
+    if (seek(position) != 0)
+        return -1;
+    result = read(buffer, count);
+    if (first != nullptr && keep && result >= 0) {
+        // What the first slot held moves to the second, whose block (if
+        // any) goes, its buffer taking the new one.
+        if (first->position >= 0 && first != second)
+            std::swap(*first, *second);
+        first->bytes.resize(static_cast<size_t>(count));
+        std::memcpy(first->bytes.data(), buffer, static_cast<size_t>(count));
+        first->position = position;
+        first->count = count;
+        first->result = result;
+    }
+    return 0;
+}
+
 void File::closeDescriptor()
 {
+    dropKeptReads();
+    keptVouched_ = false;
+    if (parkedFd_ >= 0) {
+        // Counted as closed when it was parked.
+        sharedFileClose(parkedFd_);
+        parkedFd_ = -1;
+    }
     if (fd_ < 0)
         return;
     const uint32_t code = sharedFileClose(fd_);
@@ -143,11 +208,16 @@ int File::refresh()
     struct statx st;
     const bool known =
         fd_ >= 0 && statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+    return refreshFrom(known ? &st : nullptr);
+}
+
+int File::refreshFrom(const struct statx *st)
+{
     // A 32-bit length cannot show the file, whenever it got that large:
     // at the open, or grown by another process since.
-    if (known && st.stx_size > static_cast<uint64_t>(INT32_MAX)) {
+    if (st != nullptr && st->stx_size > static_cast<uint64_t>(INT32_MAX)) {
         fileLogf("File %s refused: the file holds %llu bytes, 2 GiB or more", name_.c_str(),
-                 static_cast<unsigned long long>(st.stx_size));
+                 static_cast<unsigned long long>(st->stx_size));
         fail(kWin32FileTooLarge);
         return -1;
     }
@@ -155,16 +225,22 @@ int File::refresh()
     modified_ = 0;
     created_ = 0;
     lastAccess_ = 0;
-    if (!known)
+    device_ = 0;
+    inode_ = 0;
+    changedNs_ = 0;
+    if (st == nullptr)
         return 0;
-    length_ = static_cast<int32_t>(st.stx_size);
-    modified_ = static_cast<std::time_t>(st.stx_mtime.tv_sec);
-    created_ = (st.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(st.stx_btime.tv_sec)
-                                           : static_cast<std::time_t>(st.stx_ctime.tv_sec);
+    length_ = static_cast<int32_t>(st->stx_size);
+    modified_ = static_cast<std::time_t>(st->stx_mtime.tv_sec);
+    created_ = (st->stx_mask & STATX_BTIME) ? static_cast<std::time_t>(st->stx_btime.tv_sec)
+                                            : static_cast<std::time_t>(st->stx_ctime.tv_sec);
     struct timespec access;
-    access.tv_sec = static_cast<time_t>(st.stx_atime.tv_sec);
-    access.tv_nsec = static_cast<long>(st.stx_atime.tv_nsec);
+    access.tv_sec = static_cast<time_t>(st->stx_atime.tv_sec);
+    access.tv_nsec = static_cast<long>(st->stx_atime.tv_nsec);
     lastAccess_ = toFileTime(access);
+    device_ = makedev(st->stx_dev_major, st->stx_dev_minor);
+    inode_ = st->stx_ino;
+    changedNs_ = static_cast<int64_t>(st->stx_mtime.tv_sec) * 1000000000LL + st->stx_mtime.tv_nsec;
     return 0;
 }
 
@@ -250,18 +326,56 @@ int File::suspend()
     return 0;
 }
 
+int File::park()
+{
+    if ((flags_ & kSuspended) || fd_ < 0)
+        return -1;
+    if ((flags_ & kWritable) || sharedFileReleaseMarks(fd_) != 0)
+        return suspend();
+    parkedFd_ = fd_;
+    fd_ = -1;
+    ++handlesClosed;
+    flags_ |= kSuspended;
+    keptVouched_ = false;
+    return 0;
+}
+
+bool File::takeParked(struct statx *st)
+{
+    const int fd = parkedFd_;
+    parkedFd_ = -1;
+    if (inode_ == 0 || sharedFileRetakeMarks(fd, name_.c_str(), access_, share_, device_, inode_, st) != 0) {
+        // Refused, or the name leads elsewhere now: an open by name decides.
+        sharedFileClose(fd);
+        return false;
+    }
+    fd_ = fd;
+    ++handlesOpened;
+    return true;
+}
+
 int File::reopen()
 {
-    if (osOpenRetry(false) != 0)
+    keptVouched_ = false;
+    struct statx st;
+    const bool parked = parkedFd_ >= 0 && takeParked(&st);
+    if (!parked && osOpenRetry(false) != 0)
         return -1;
     const int32_t keptLength = length_;
-    if (refresh() != 0) {
+    const uint64_t keptDevice = device_;
+    const uint64_t keptInode = inode_;
+    const int64_t keptChange = changedNs_;
+    if ((parked ? refreshFrom(&st) : refresh()) != 0) {
         // Grown past 2 GiB while it was given back: refused as an open
         // refuses it, and the figures of before are kept.
         closeDescriptor();
         fail(kWin32FileTooLarge);
         return -1;
     }
+    // What was kept of the file holds while it is the same file, as long
+    // and as old as it was.
+    if (length_ != keptLength || device_ != keptDevice || inode_ != keptInode || changedNs_ != keptChange)
+        dropKeptReads();
     // Writes may have grown the file past what the system shows for a
     // moment on some file systems; never lose the larger figure.
     if (keptLength > length_)
@@ -354,6 +468,7 @@ int32_t File::read(void *buffer, int32_t count)
 
 int32_t File::write(const void *buffer, int32_t count)
 {
+    dropKeptReads();
     if (!(flags_ & kWritable) || buffer == nullptr || count < 0) {
         fail(kWin32AccessDenied);
         return -1;

@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
+struct statx;
 struct trvFileInfo;
 
 class File {
@@ -54,6 +56,13 @@ public:
     // Gives the descriptor back to the system, keeping mode, name, position
     // and length. -1 when already suspended or not open.
     int suspend();
+    // As suspend, for a file without write access, but the descriptor
+    // stays open holding nothing against other opens, deletes and renames
+    // (io/file.h's share rules no longer see it): reopen then takes it
+    // again when the name still leads to the same file, which costs far
+    // less than opening by name. A file with write access is suspended.
+    // -1 when already suspended or not open.
+    int park();
     // Opens the file again with the stored name and mode (never emptying
     // it again), takes length and dates afresh. -1 on failure; code 223
     // when the file has grown to 2 GiB or more (no descriptor is then held,
@@ -64,6 +73,32 @@ public:
     // not open, or when the system reports the data not written; -1 with
     // code 223 (the file still open) when it has grown to 2 GiB or more.
     int save();
+
+    // Up to `slots` blocks that readers ask to keep (readAt) are kept in
+    // memory for a File without write access: while the descriptor is held
+    // they stand, and when the file is taken again after park they stay
+    // only if the name leads to the same file, of the same length and time
+    // of change as the system shows them (a change within the grain of its
+    // clock that keeps the length is not seen: callers that need more know
+    // of changes otherwise, as an index by its update count). 0 keeps none
+    // (the default). A reader that reads the same records and lists job
+    // after job (a kept searcher's) so reads them once.
+    void keepReads(int32_t slots);
+    // seek(position) and read(buffer, count) into result, the bytes and
+    // the result coming from a kept block when the one at the position was
+    // kept; a block of at most kKeptReadSize bytes read from the file is
+    // kept when `keep` is set. 0, or -1 when the seek failed (nothing read).
+    static constexpr int32_t kKeptReadSize = 4096;
+    int readAt(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result);
+    // For a parked file whose caller knows it unchanged since its blocks
+    // were kept (an index whose update count stands): until the file is
+    // taken again or parked anew, a kept block comes without the file being
+    // taken again. Nothing for a file that is not parked.
+    void vouchKeptReads()
+    {
+        if (parkedFd_ >= 0)
+            keptVouched_ = true;
+    }
 
     // Sets the position of the next read or write. 0, or -1 (logged) for a
     // negative position or a file that cannot be reopened.
@@ -130,15 +165,34 @@ private:
 
     void setMode(int32_t mode);
     int osOpenRetry(bool firstOpen);
+    // The parked descriptor held again (its marks taken), st filled from
+    // the file: true; false when it could not be, and it is closed.
+    bool takeParked(struct statx *st);
     // Length and dates from the descriptor (0 without one); -1 (code 223,
     // nothing changed) for a file of 2 GiB or more.
     int refresh();
+    // The same from the file's statx (null: unknown).
+    int refreshFrom(const struct statx *st);
     void closeDescriptor();
     int ensureOpen();
     void fail(uint32_t code);
     void failFromErrno(int errnoValue);
 
     int fd_;                 // -1 when none
+    int parkedFd_ = -1;      // the descriptor park kept, holding nothing
+    uint64_t device_ = 0;    // the file's device and inode, as last read
+    uint64_t inode_ = 0;
+    int64_t changedNs_ = 0;  // its time of change in nanoseconds, as last read
+    // Blocks kept by readAt, one slot each by position and size.
+    struct KeptRead {
+        int32_t position = -1;
+        int32_t count = 0;
+        int32_t result = 0;
+        std::vector<char> bytes;
+    };
+    std::vector<KeptRead> kept_;
+    bool keptVouched_ = false;   // vouchKeptReads, until taken again or parked
+    void dropKeptReads();
     uint32_t access_;        // kGenericRead / kGenericWrite
     uint32_t share_;         // kFileShareRead / kFileShareWrite
     int32_t openCount_;      // buffers using the file

@@ -21,6 +21,13 @@ FileLock::~FileLock() { unlock(); }
 
 int FileLock::lock(const char *user, const char *path, int32_t mode)
 {
+    if (file_ != nullptr && file_->isSuspended() && (mode & kOpenWrite) == 0 && file_->mode() == mode &&
+        path != nullptr && std::strcmp(file_->name(), path) == 0 && file_->reopen() == 0) {
+        error_ = 0;
+        notFound_ = 0;
+        lockedByOther_ = 0;
+        return 0;
+    }
     unlock();
     error_ = 0;
     notFound_ = 0;
@@ -68,6 +75,14 @@ void FileLock::unlock()
         file_ = nullptr;
     }
     setLastWin32Error(0);
+}
+
+void FileLock::park()
+{
+    if (file_ == nullptr || file_->descriptor() < 0 || file_->isWritable() || file_->park() != 0)
+        unlock();
+    else
+        setLastWin32Error(0);
 }
 
 int FileLock::remove()

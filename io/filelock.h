@@ -38,6 +38,11 @@ public:
     // Closes the lock file, which stays on disk; resets the thread's last
     // error to 0.
     void unlock();
+    // Lets the lock go as unlock does, but a lock without write access
+    // keeps the lock file's descriptor, holding nothing (File::park): the
+    // next lock of the same file in the same mode takes it again through
+    // it, where the name still leads to that file.
+    void park();
     // unlock(), then deletes the lock file; 0, or the delete's result.
     int remove();
 

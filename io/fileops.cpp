@@ -58,6 +58,16 @@ bool isDirectory(const char *path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isPresentNonFolder(const char *path)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    struct stat st;
+    if (stat(path, &st) == 0)
+        return !S_ISDIR(st.st_mode);
+    return lstat(path, &st) == 0;
+}
+
 int canOpen(const char *path)
 {
     File file;

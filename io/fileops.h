@@ -23,6 +23,9 @@ int renameFile(const char *from, const char *to);
 int32_t fileSize(const char *path);
 // True for "/", a network-share root and an existing folder.
 bool isDirectory(const char *path);
+// Whether something that is no folder stands at path (a link leading
+// nowhere counts): fileExists and not isDirectory, asked of the system once.
+bool isPresentNonFolder(const char *path);
 // 0 when the file can be opened for reading (mode 1).
 int canOpen(const char *path);
 

@@ -137,16 +137,22 @@ int IOBuffer::write(const void *bytes, int32_t count)
         in += n;
         count -= n;
     }
-    seek(p);
-    while (count > 0) {
-        const int32_t n = count < bufferSize_ ? count : bufferSize_;
-        std::memcpy(buffer_, in, static_cast<std::size_t>(n));
-        flags_ |= kModified;
-        readPos_ = n;
-        p += n;
-        in += n;
-        count -= n;
+    if (count == 0 && readPos_ < bufferSize_) {
+        // The write ended inside the block: seeking there would only clear
+        // the end flag.
+        flags_ &= ~kEnd;
+    } else {
         seek(p);
+        while (count > 0) {
+            const int32_t n = count < bufferSize_ ? count : bufferSize_;
+            std::memcpy(buffer_, in, static_cast<std::size_t>(n));
+            flags_ |= kModified;
+            readPos_ = n;
+            p += n;
+            in += n;
+            count -= n;
+            seek(p);
+        }
     }
     recount();
     const bool failed = (flags_ & kWriteFailed) != 0;
@@ -237,10 +243,19 @@ int IOBuffer::copyBlock(InputBuffer &input, int32_t count, bool noWrite, const c
     int result = 0;
     uint8_t piece[kCopyPiece];
     while (count > 0) {
-        const int32_t n = count < kCopyPiece ? count : kCopyPiece;
-        input.read(piece, n);
-        if (!noWrite && write(piece, n) != 0)
-            result = -1;
+        int32_t n = count < kCopyPiece ? count : kCopyPiece;
+        if (&input != this && input.unreadCount() > 0) {
+            // What the input's block holds goes over without a copy between.
+            if (n > input.unreadCount())
+                n = input.unreadCount();
+            if (!noWrite && write(input.unreadBytes(), n) != 0)
+                result = -1;
+            input.consumeUnread(n);
+        } else {
+            input.read(piece, n);
+            if (!noWrite && write(piece, n) != 0)
+                result = -1;
+        }
         count -= n;
     }
     if (logged)

@@ -78,7 +78,7 @@ void IOFile::useOpenedFile(File *file, int32_t mode)
     mode_ = mode;
 }
 
-int IOFile::attach(File *file)
+int IOFile::attach(File *file, int32_t position)
 {
     if (file_ != nullptr) {
         fileErrorf("ERROR IOFile::attach -- already have a file");
@@ -93,7 +93,7 @@ int IOFile::attach(File *file)
     file_ = file;
     file_->addRef();
     length_ = file_->length();
-    seek(0);
+    seek(position > 0 ? position : 0);
     mode_ = kModeRead;
     return 0;
 }
@@ -206,11 +206,14 @@ void IOFile::truncate() { setLength(position()); }
 
 int IOFile::readBlock(int32_t position)
 {
-    if (file_ == nullptr || file_->seek(position) != 0) {
+    // A block right behind the one the buffer held belongs to a run read
+    // straight on; only blocks reached by a jump are worth keeping.
+    const bool runOn = blockStart_ >= 0 && position == blockStart_ + bufferSize_;
+    int32_t got = 0;
+    if (file_ == nullptr || file_->readAt(position, buffer_, bufferSize_, !runOn, got) != 0) {
         std::memset(buffer_, 0, static_cast<std::size_t>(bufferSize_));
         return -1;
     }
-    file_->read(buffer_, bufferSize_);
     return 0;
 }
 

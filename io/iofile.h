@@ -26,9 +26,10 @@ public:
     // 0, or -1 (also when a file is already attached: that one stays as it
     // was, pending block included). The File's error tells why.
     int open(const char *path, int32_t mode) override;
-    // Uses an open File (raising its count), at position 0, mode 1. -1 when
-    // a file is attached already or the pointer is null (reported).
-    int attach(File *file);
+    // Uses an open File (raising its count), at the position (the block
+    // holding it is read; a negative one counts as 0), mode 1. -1 when a
+    // file is attached already or the pointer is null (reported).
+    int attach(File *file, int32_t position = 0);
     // A new File over an open descriptor (read mode), attached.
     int attachHandle(int fd);
     // Writes a modified block back, closes the File (deleted when no other
@@ -57,13 +58,14 @@ public:
     const char *getName() override;
     int32_t getFileError() override;
     File *file() { return file_; }
-    // The File's descriptor given back to the system, with the buffer and
+    // The File let go (File::park: a file without write access keeps its
+    // descriptor, holding nothing against others), with the buffer and
     // every figure kept; the next read takes it again (io/file.h). Only for
     // a file that holds nothing to write. Nothing when closed.
     void suspend()
     {
         if (file_ != nullptr)
-            file_->suspend();
+            file_->park();
     }
 
 protected:

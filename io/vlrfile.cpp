@@ -279,6 +279,18 @@ void vlrRecordIndex::suspend()
         file_.suspend();
 }
 
+void vlrRecordIndex::keepReads(int32_t slots)
+{
+    if (mode_ != 0 && file_.file() != nullptr)
+        file_.file()->keepReads(slots);
+}
+
+void vlrRecordIndex::vouchKeptReads()
+{
+    if (mode_ != 0 && file_.file() != nullptr)
+        file_.file()->vouchKeptReads();
+}
+
 void vlrRecordIndex::truncateAfter(int32_t n)
 {
     if (mode_ == 0 || !writes(mode_))
@@ -928,6 +940,26 @@ void vlrFile::suspend()
         file_->suspend();
     if (useIndex_)
         index_->suspend();
+}
+
+void vlrFile::keepReads(int32_t slots)
+{
+    if (mode_ == 0)
+        return;
+    if (file_ != nullptr && file_->file() != nullptr)
+        file_->file()->keepReads(slots);
+    if (useIndex_)
+        index_->keepReads(slots);
+}
+
+void vlrFile::vouchKeptReads()
+{
+    if (mode_ == 0)
+        return;
+    if (file_ != nullptr && file_->file() != nullptr)
+        file_->file()->vouchKeptReads();
+    if (useIndex_)
+        index_->vouchKeptReads();
 }
 
 int vlrFile::truncateAfter(int32_t n)

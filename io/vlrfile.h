@@ -124,8 +124,12 @@ public:
     int put(int32_t r, uint32_t offset);
     // Drops the entries behind entry n.
     void truncateAfter(int32_t n);
-    // The descriptor given back; the next read takes it again.
+    // The file let go (IOFile::suspend); the next read takes it again.
     void suspend();
+    // Blocks read by a jump kept in memory (File::keepReads), and vouched
+    // for (File::vouchKeptReads); nothing when closed.
+    void keepReads(int32_t slots);
+    void vouchKeptReads();
 
 private:
     int32_t count_;
@@ -235,10 +239,17 @@ public:
     void endReadObject();
 
     IOFile *getDataFile() { return file_; }
-    // Gives the descriptors of the data file and the record index back to
-    // the system, keeping every figure; the next read takes them again
-    // (io/file.h). Nothing when closed.
+    // Lets the data file and the record index go (IOFile::suspend), keeping
+    // every figure; the next read takes them again (io/file.h). Nothing
+    // when closed.
     void suspend();
+    // For a file open for reading: up to `slots` blocks of the data file
+    // and as many of the record index that are read by a jump are kept in
+    // memory while the files stay as they are (File::keepReads). Nothing
+    // when closed.
+    void keepReads(int32_t slots);
+    // The caller knows both files unchanged since (File::vouchKeptReads).
+    void vouchKeptReads();
     const XFilename &getFileName() const { return dataName_; }
     const XFilename &getIndexName() const { return indexName_; }
     // The index file's name for a data file's name.

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +85,50 @@ private:
     int lockFd_ = -1;
     bool held_ = false;
 };
+
+// Takes the marks of an open with access and share on fd, then tests
+// those of the other opens: false when one of them refuses this open.
+bool takeMarks(int fd, uint32_t access, uint32_t share)
+{
+    const bool wantRead = (access & kGenericRead) != 0;
+    const bool wantWrite = (access & kGenericWrite) != 0;
+    // Our own marks first: a lock we cannot take means the file system
+    // keeps no such locks, and then there is nothing to enforce. Marks side
+    // by side are taken in one lock of their range, which holds each byte
+    // of it as a lock of its own would.
+    const bool wanted[] = {true, wantRead, wantWrite, (share & kFileShareRead) == 0,
+                           (share & kFileShareWrite) == 0};
+    for (off_t mark = kOpenMark; mark <= kDeniesWrite;) {
+        if (!wanted[mark - kOpenMark]) {
+            ++mark;
+            continue;
+        }
+        off_t last = mark;
+        while (last < kDeniesWrite && wanted[last + 1 - kOpenMark])
+            ++last;
+        struct flock lock = markLock(F_RDLCK, mark);
+        lock.l_len = last - mark + 1;
+        while (fcntl(fd, F_OFD_SETLK, &lock) == -1 && errno == EINTR) {
+        }
+        mark = last + 1;
+    }
+    return !((wantRead && markHeldByOther(fd, kDeniesRead)) ||
+             (wantWrite && markHeldByOther(fd, kDeniesWrite)) ||
+             ((share & kFileShareRead) == 0 && markHeldByOther(fd, kHasRead)) ||
+             ((share & kFileShareWrite) == 0 && markHeldByOther(fd, kHasWrite)));
+}
+
+// Gives up every mark fd holds, the guard byte included.
+int releaseMarks(int fd)
+{
+    struct flock lock = markLock(F_UNLCK, kGuardByte);
+    lock.l_len = kDeniesWrite - kGuardByte + 1;
+    int result;
+    do {
+        result = fcntl(fd, F_OFD_SETLK, &lock);
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
 
 uint32_t fail(uint32_t code, uint32_t *error)
 {
@@ -167,7 +212,6 @@ int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
         fail(kWin32PathNotFound, error);
         return -1;
     }
-    const bool wantRead = (access & kGenericRead) != 0;
     const bool wantWrite = (access & kGenericWrite) != 0;
 
     // O_NONBLOCK keeps a pipe from stalling the open; it is cleared once
@@ -210,29 +254,13 @@ int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
             fail(kWin32AccessDenied, error);
             return -1;
         }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // Of the status flags the open set only O_NONBLOCK, which goes.
+        fcntl(fd, F_SETFL, 0);
         if (S_ISCHR(st.st_mode))
             return fd;
 
         MarkGuard guard(fd, wantWrite);
-        // Our own marks first: a lock we cannot take means the file system
-        // keeps no such locks, and then there is nothing to enforce.
-        lockMark(fd, F_RDLCK, kOpenMark, false);
-        if (wantRead)
-            lockMark(fd, F_RDLCK, kHasRead, false);
-        if (wantWrite)
-            lockMark(fd, F_RDLCK, kHasWrite, false);
-        if ((share & kFileShareRead) == 0)
-            lockMark(fd, F_RDLCK, kDeniesRead, false);
-        if ((share & kFileShareWrite) == 0)
-            lockMark(fd, F_RDLCK, kDeniesWrite, false);
-
-        const bool conflict =
-            (wantRead && markHeldByOther(fd, kDeniesRead)) ||
-            (wantWrite && markHeldByOther(fd, kDeniesWrite)) ||
-            ((share & kFileShareRead) == 0 && markHeldByOther(fd, kHasRead)) ||
-            ((share & kFileShareWrite) == 0 && markHeldByOther(fd, kHasWrite));
-        if (conflict) {
+        if (!takeMarks(fd, access, share)) {
             closeQuietly(fd);
             fail(kWin32SharingViolation, error);
             return -1;
@@ -312,4 +340,35 @@ uint32_t sharedFileRename(const char *from, const char *to, bool replace)
     if (S_ISREG(st.st_mode))
         fd = openForMarkTest(from, &writable);
     return changeNameUnlessOpen(fd, writable, [from, to] { return rename(from, to); });
+}
+
+uint32_t sharedFileReleaseMarks(int fd)
+{
+    if (fd < 0)
+        return fail(kWin32InvalidHandle, nullptr);
+    if (releaseMarks(fd) != 0)
+        return setLastErrorFromErrno(errno);
+    return 0;
+}
+
+uint32_t sharedFileRetakeMarks(int fd, const char *path, uint32_t access, uint32_t share,
+                               uint64_t device, uint64_t inode, struct statx *named)
+{
+    if (fd < 0 || path == nullptr || *path == '\0' || named == nullptr)
+        return fail(kWin32InvalidHandle, nullptr);
+    {
+        MarkGuard guard(fd, (access & kGenericWrite) != 0);
+        if (!takeMarks(fd, access, share)) {
+            releaseMarks(fd);
+            return fail(kWin32SharingViolation, nullptr);
+        }
+    }
+    // Asked after the marks, as an open checks its file: the name must still
+    // lead to this very file, or an open by name would find another one.
+    if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, named) != 0 ||
+        makedev(named->stx_dev_major, named->stx_dev_minor) != device || named->stx_ino != inode) {
+        releaseMarks(fd);
+        return fail(kWin32FileNotFound, nullptr);
+    }
+    return 0;
 }

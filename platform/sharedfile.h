@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+struct statx;
+
 // Desired access.
 constexpr uint32_t kGenericRead = 0x80000000u;
 constexpr uint32_t kGenericWrite = 0x40000000u;
@@ -41,6 +43,23 @@ int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
 // Closes a descriptor from sharedFileOpen; its marks go with it.
 // Returns 0, or the Win32 code of a failed close.
 uint32_t sharedFileClose(int fd);
+
+// Gives up the marks of a descriptor from sharedFileOpen while the
+// descriptor stays open: to every other open, delete and rename the file is
+// then as free as after sharedFileClose. 0, or the Win32 code of the
+// failure (then close the descriptor instead).
+uint32_t sharedFileReleaseMarks(int fd);
+
+// Takes the marks of an open with access and share again on a descriptor
+// whose marks were given up, when `path` still names the descriptor's file,
+// the one of the device and inode numbers given (as statx gave them for the
+// descriptor); `named` receives the file's statx (basic figures and birth
+// time) as the name shows it after the marks. 0 when held again; 32 when an
+// open held elsewhere refuses it, 2 when the name leads to another file or
+// none (in both cases nothing is held: close the descriptor, and open by
+// name for the name's present file).
+uint32_t sharedFileRetakeMarks(int fd, const char *path, uint32_t access, uint32_t share,
+                               uint64_t device, uint64_t inode, struct statx *named);
 
 // Deletes a file: 0, 32 when any open holds it (in this process or another),
 // else the Win32 code of the failure (2 missing, 5 a folder...).

@@ -24,7 +24,16 @@ int32_t clampN(int32_t n)
 
 BestNFilter::BestNFilter(int32_t n) : heap_(clampN(n) + 2, kEmpty), maxCount_(clampN(n)) {}
 
-BestNFilter::~BestNFilter() = default;
+BestNFilter::~BestNFilter()
+{
+    if (pool_ == nullptr)
+        return;
+    for (auto &[handle, doc] : waiting_)
+        spare_.push_back(std::move(doc));
+    for (std::unique_ptr<RetrDocInfo> &doc : spare_)
+        if (doc != nullptr && pool_->size() < kPooledRecords)
+            pool_->push_back(std::move(doc));
+}
 
 void BestNFilter::add(RetrDocInfo &doc, bool recordLater)
 {
@@ -57,6 +66,10 @@ void BestNFilter::add(RetrDocInfo &doc, bool recordLater)
         copy = std::move(spare_.back());
         spare_.pop_back();
     }
+    if (copy == nullptr && pool_ != nullptr && !pool_->empty()) {
+        copy = std::move(pool_->back());
+        pool_->pop_back();
+    }
     if (copy == nullptr)
         copy.reset(new (std::nothrow) RetrDocInfo);
     if (copy != nullptr)
@@ -65,9 +78,12 @@ void BestNFilter::add(RetrDocInfo &doc, bool recordLater)
 
 void BestNFilter::fillRecords(const std::function<bool(RetrDocInfo &)> &readRecord)
 {
-    for (auto &[handle, doc] : waiting_)
+    for (auto &[handle, doc] : waiting_) {
         if (doc != nullptr && readRecord(*doc))
             restore(handle, *doc);
+        if (doc != nullptr)
+            spare_.push_back(std::move(doc));
+    }
     waiting_.clear();
 }
 

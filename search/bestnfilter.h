@@ -45,6 +45,10 @@ struct FileScoreRank {
     }
 };
 
+// Copies of found documents that no filter holds any more, kept for the
+// next filter (search/searcher.h keeps one for its searches).
+using SpareRecords = std::vector<std::unique_ptr<RetrDocInfo>>;
+
 class BestNFilter : public SafeObject {
 public:
     // The heap holds 32767 elements and the filter needs N + 2 of them.
@@ -72,6 +76,11 @@ public:
     // it would not is passed over without anything of it being read.
     bool wouldKeep(int32_t score) const;
     bool isOk() const { return ok_ != 0; }
+    // The copies of the documents that wait for their records come from
+    // the pool when the filter has none spare, and go back to it, up to
+    // kPooledRecords, when the filter goes (the pool outlives it).
+    static constexpr size_t kPooledRecords = 64;
+    void useSpareRecords(SpareRecords *pool) { pool_ = pool; }
     int32_t maxCount() const { return maxCount_; }
     int32_t keptCount() const { return heap_.count(); }
     // Whether N documents are kept: a document now kept may yet be pushed
@@ -99,7 +108,8 @@ private:
     // The documents kept without their records, by handle, and copies
     // no longer used, taken again before a new one is made.
     std::map<int32_t, std::unique_ptr<RetrDocInfo>> waiting_;
-    std::vector<std::unique_ptr<RetrDocInfo>> spare_;
+    SpareRecords spare_;
+    SpareRecords *pool_ = nullptr;
 };
 
 class DiskBestNFilter : public BestNFilter {

@@ -71,9 +71,24 @@ IndexSearch::IndexSearch(Searcher *owner, TextDB *index, const char *folder)
       tree(owner->tree()),
       root(tree != nullptr ? tree->root() : nullptr),
       db(index),
+      docHits(owner->scratch().docHits),
+      found(owner->scratch().found),
+      docInfo(owner->scratch().docInfo),
       refs(index, termArray(tree), termCountOf(tree), readerLimit()),
       indexPath(folder)
 {
+    // As made anew: the record file may be another one since the last
+    // search, with its fields in another order.
+    docHits.clear();
+    found.clear();
+    found.forgetFieldIds();
+    docInfo.clear();
+    docInfo.forgetFieldIds();
+    // A document's position map reaches a host that hears it found (the
+    // notification's checkpoints) and a results file (its records hold
+    // it); a results table keeps none of it.
+    docInfo.setReadsMap(owner->job() == nullptr || owner->job()->pReportCallBack != nullptr ||
+                        owner->writer() == nullptr || owner->writer()->resultsFile() != nullptr);
     if (tree == nullptr || db == nullptr || folder == nullptr)
         return;
     if (refs.ok != 1) {
@@ -242,9 +257,23 @@ int IndexSearch::doSearch()
     const bool countsAdd = !countsSuffice && tree->needsPositions == 0 && tree->hasRanked == 0 &&
                            tree->hasUserWeights == 0 && tree->hasFilter == 0 && useCandidates == 0 &&
                            plainWordsOnly(root) && refs.distinctKeys();
+    // Where nobody hears which documents the merge passes, one that lacks a
+    // term every match holds is passed over inside the lists, without its
+    // turn through the tree.
+    std::vector<uint8_t> required;
+    bool passUnmatched = false;
+    if (mayEndEarly && tree->termCount() >= 2 && refs.count <= RefControl::kMostToPass) {
+        required.assign(static_cast<size_t>(tree->termCount()), 0);
+        markRequired(root, required);
+        for (const uint8_t r : required)
+            passUnmatched = passUnmatched || r != 0;
+    }
+    bool countsWorthIt = false;
     int32_t taken = 0;
     bool broken = false;
     for (;;) {
+        if (passUnmatched)
+            refs.passBelowRequired(required.data());
         if (mayEndEarly && refs.takeTermRanOut() && canStillHold(root) == 0)
             break;
         if (searcher->checkAbort() != 0 || refs.isEmpty())
@@ -267,7 +296,15 @@ int IndexSearch::doSearch()
             continue;
         }
         int32_t counted = 0;
-        const bool peeked = countsSuffice ? refs.peekHitCount(counted) : countsAdd && refs.countHits(counted);
+        // A count is worth having only once some count would not be kept:
+        // the searcher keeps the higher scores first, so one that keeps a
+        // single hit keeps every count, and the positions are read at once.
+        // The best N only fill up and rise, so once a single hit is not
+        // kept it is never kept again.
+        if (!countsWorthIt && (countsSuffice || countsAdd))
+            countsWorthIt = !searcher->needsRecord(1);
+        const bool peeked =
+            countsWorthIt && (countsSuffice ? refs.peekHitCount(counted) : refs.countHits(counted));
         if (peeked && counted > 0 && !searcher->needsRecord(counted)) {
             refs.advance(true);
             reportUnread(d, counted, counted);
@@ -337,6 +374,38 @@ int IndexSearch::canStillHold(const SearchNode *node) const
         return 1;
     default:
         return 0;
+    }
+}
+
+void IndexSearch::markRequired(const SearchNode *node, std::vector<uint8_t> &required) const
+{
+    if (node == nullptr)
+        return;
+    switch (node->type) {
+    case connWord:
+    case connPhrase:
+        if (node->ignored == 0)
+            for (int32_t i = 0; i < tree->termCount(); ++i)
+                if (tree->term(i) == node) {
+                    required[static_cast<size_t>(i)] = 1;
+                    break;
+                }
+        if (node->type == connPhrase)
+            markRequired(node->left, required);
+        return;
+    case connContains:
+    case connAnd:
+    case connWithin:
+    case connTo:
+        markRequired(node->left, required);
+        markRequired(node->right, required);
+        return;
+    case connNotWithin:
+        markRequired(node->left, required);
+        return;
+    default:
+        // An OR holds with either side, a NOT and a filter without any term.
+        return;
     }
 }
 

@@ -24,10 +24,12 @@
 #include "import/docinfo.h"
 #include "import/retrdocinfo.h"
 #include "objects/containers/bitvector.h"
+#include "search/indexsearchscratch.h"
 #include "search/refcontrol.h"
 #include "trie/citetable.h"
 
 #include <cstdint>
+#include <vector>
 
 class Searcher;
 class SearchNode;
@@ -60,9 +62,10 @@ public:
     SearchTree *tree;
     SearchNode *root;
     TextDB *db;
-    CiteTable docHits;
-    RetrDocInfo found;
-    DocInfo docInfo;
+    // The searcher's scratch, cleared when the search is made.
+    CiteTable &docHits;
+    RetrDocInfo &found;
+    DocInfo &docInfo;
     BitVector candidates;
     int32_t useCandidates = 0;
     RefControl refs;
@@ -79,6 +82,11 @@ private:
     // absent. The test only ever rises with more terms present, so 0 means
     // none of them can.
     int canStillHold(const SearchNode *node) const;
+    // Marks the terms (by their number in the term array) that every
+    // document passing the subtree's Boolean test holds: those that
+    // SearchNode::matchesDoc needs present on every way to a match. A node
+    // that is no term of the array marks nothing.
+    void markRequired(const SearchNode *node, std::vector<uint8_t> &required) const;
     // Reads document d; false when it cannot be read or is cancelled.
     bool readLiveDoc(int32_t d);
     // found from docInfo with the given hits, count and score, then

@@ -4,7 +4,6 @@
 #include "index/indexoptions.h"
 #include "index/textdb.h"
 #include "io/iofile.h"
-#include "objects/containers/intheap.h"
 #include "objects/messages/debuglog.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
@@ -70,16 +69,16 @@ RefTableEntry::~RefTableEntry()
 RefControl::RefControl(TextDB *index, SearchNode *const *termArray, int32_t numberOfTerms, int32_t limit)
     : db(index), terms(termArray), termCount(numberOfTerms), maxRefs(limit)
 {
-    heapItems = static_cast<uint16_t *>(SafeNew::allocObject((static_cast<size_t>(maxRefs) + 2) * sizeof(uint16_t),
-                                                             std::nothrow));
+    slots_ = static_cast<Slot *>(SafeNew::allocObject((static_cast<size_t>(maxRefs) + 1) * sizeof(Slot), std::nothrow));
     pending_ = static_cast<uint16_t *>(SafeNew::allocObject(static_cast<size_t>(maxRefs) * sizeof(uint16_t),
                                                             std::nothrow));
-    if (termCount > 0)
+    if (termCount > 0) {
         liveReaders_ = static_cast<int32_t *>(
             SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
-    if (heapItems != nullptr)
-        heap = new (std::nothrow) IntHeap(heapItems, static_cast<uint16_t>(maxRefs), &RefControl::compareEntries, this);
-    ok = heapItems != nullptr && (termCount <= 0 || liveReaders_ != nullptr) && pending_ != nullptr && heap != nullptr &&
+        termTop_ = static_cast<int32_t *>(
+            SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
+    }
+    ok = slots_ != nullptr && (termCount <= 0 || (liveReaders_ != nullptr && termTop_ != nullptr)) && pending_ != nullptr &&
                  (terms != nullptr || termCount == 0)
              ? 1
              : 0;
@@ -90,18 +89,43 @@ RefControl::~RefControl()
     for (int32_t e = 0; e < capacity_; ++e)
         delete table[e];
     SafeNew::release(table);
-    delete heap;
-    SafeNew::release(heapItems);
+    SafeNew::release(slots_);
     SafeNew::release(pending_);
     SafeNew::release(liveReaders_);
+    SafeNew::release(termTop_);
 }
 
-int RefControl::compareEntries(void *self, uint16_t a, uint16_t b)
+void RefControl::heapPush(uint16_t e)
 {
-    const RefControl *refs = static_cast<const RefControl *>(self);
-    const int32_t x = refs->table[a]->currentId;
-    const int32_t y = refs->table[b]->currentId;
-    return x < y ? -1 : (x > y ? 1 : 0);
+    if (heapCount_ >= maxRefs)
+        return;   // cannot be: the merge has fewer readers than places
+    const int32_t id = table[e]->currentId;
+    int32_t i = ++heapCount_;
+    while (i > 1 && slots_[i / 2].id <= id) {
+        slots_[i] = slots_[i / 2];
+        i /= 2;
+    }
+    slots_[i] = Slot{id, e};
+}
+
+uint16_t RefControl::heapPop()
+{
+    const uint16_t topEntry = slots_[1].entry;
+    const Slot x = slots_[heapCount_];
+    const int32_t n = --heapCount_;
+    int32_t i = 1;
+    while (i <= n / 2) {
+        int32_t j = 2 * i;
+        if (j < n && slots_[j].id < slots_[j + 1].id)
+            ++j;
+        if (!(x.id < slots_[j].id))
+            break;
+        slots_[i] = slots_[j];
+        i = j;
+    }
+    if (n > 0)
+        slots_[i] = x;
+    return topEntry;
 }
 
 int32_t RefControl::addTerm(SearchNode *node, int32_t i, Searcher *searcher)
@@ -203,7 +227,8 @@ int RefControl::addReader(int32_t i, int32_t offset)
     // The lists of the first readers (the words of most requests) are read
     // in larger pieces; the many keys of a wildcard keep small buffers.
     IOFile *file = new (std::nothrow) IOFile(count < kLargeReaders ? kLargeReaderBuffer : 512);
-    if (file == nullptr || file->attach(db->refFile.file()) != 0) {
+    // Attached where the list starts: the block read is the list's own.
+    if (file == nullptr || file->attach(db->refFile.file(), offset) != 0) {
         delete file;
         messageHandler.showMsgf(msgNotEnoughMemoryFor, "SI1");
         return -1;
@@ -259,7 +284,7 @@ void RefControl::start()
         entry.currentId = 0;
         entry.currentId = nextIdOf(entry);
         if (entry.currentId != 0) {
-            heap->push(static_cast<uint16_t>(e));
+            heapPush(static_cast<uint16_t>(e));
             if (entry.termIndex >= 0 && entry.termIndex < termCount)
                 ++liveReaders_[entry.termIndex];
         }
@@ -269,20 +294,20 @@ void RefControl::start()
         if (liveReaders_[t] == 0)
             termRanOut_ = true;
     if (!isEmpty())
-        top = static_cast<int16_t>(heap->top());
+        top = static_cast<int16_t>(heapTop());
 }
 
-bool RefControl::isEmpty() const { return pendingCount_ == 0 && heap->isEmpty() != 0; }
+bool RefControl::isEmpty() const { return pendingCount_ == 0 && heapEmpty(); }
 
 int32_t RefControl::nextDoc()
 {
-    top = static_cast<int16_t>(heap->top());
+    top = static_cast<int16_t>(heapTop());
     currentId = table[static_cast<uint16_t>(top)]->currentId;
     // The readers standing on the id leave the heap now; advance() moves
     // them on and puts them back.
     pendingCount_ = 0;
-    while (heap->isEmpty() == 0 && table[heap->top()]->currentId == currentId) {
-        const uint16_t e = heap->pop();
+    while (!heapEmpty() && heapTopId() == currentId) {
+        const uint16_t e = heapPop();
         pending_[pendingCount_++] = e;
         SearchNode *term = terms[table[e]->termIndex];
         // A term the pruning took out of the tree is not reset with it; its
@@ -300,7 +325,7 @@ bool RefControl::peekHitCount(int32_t &count)
     // union's count is not the sum of theirs.
     if (pendingCount_ != 1)
         return false;
-    return table[pending_[0]]->reader.peekCiteCount(count);
+    return countHits(count);
 }
 
 bool RefControl::countHits(int32_t &count)
@@ -310,17 +335,17 @@ bool RefControl::countHits(int32_t &count)
     int64_t sum = 0;
     for (int32_t k = 0; k < pendingCount_; ++k) {
         RefTableEntry &entry = *table[pending_[k]];
-        int32_t one = 0;
-        if (entry.reader.peekCiteCount(one)) {
-            sum += one;
-            continue;
-        }
-        CiteTable *hits = terms[entry.termIndex]->hits;
-        if (hits == nullptr || !hits->isEmpty())
+        // A term without a table unites nothing: its hits are no part of
+        // the document's count.
+        if (terms[entry.termIndex]->hits == nullptr)
             return false;
-        hits->addFromReader(entry.reader);
-        entry.citesRead = true;
-        sum += hits->count();
+        RefReader &reader = entry.reader;
+        int32_t one = 0;
+        // A block in the buffer tells its count without moving; a longer one
+        // is passed over, and advance comes back for it when it is read.
+        if (!reader.peekCiteCount(one))
+            reader.countCites(one);
+        sum += one;
     }
     if (sum > INT32_MAX)
         return false;
@@ -341,27 +366,79 @@ bool RefControl::distinctKeys() const
     return true;
 }
 
+void RefControl::passBelowRequired(const uint8_t *required)
+{
+    if (pendingCount_ != 0 || count > kMostToPass)
+        return;
+    for (int32_t t = 0; t < termCount; ++t)
+        termTop_[t] = 0;
+    for (int32_t e = 0; e < count; ++e) {
+        const RefTableEntry &entry = *table[e];
+        if (entry.termIndex >= 0 && entry.termIndex < termCount && entry.currentId > termTop_[entry.termIndex])
+            termTop_[entry.termIndex] = entry.currentId;
+    }
+    int32_t reach = INT32_MAX;
+    for (int32_t t = 0; t < termCount; ++t)
+        if (required[t] != 0 && termTop_[t] < reach)
+            reach = termTop_[t];
+    if (reach <= 0 || reach == INT32_MAX)
+        return;
+    while (!heapEmpty() && heapTopId() > reach) {
+        const uint16_t e = heapPop();
+        RefTableEntry &entry = *table[e];
+        while (entry.currentId > reach) {
+            entry.currentId = entry.reader.passAbove(reach);
+            if (entry.currentId <= reach)
+                break;
+            entry.reader.skipCites();
+            entry.currentId = nextIdOf(entry);
+        }
+        if (entry.currentId != 0)
+            heapPush(e);
+        else if (entry.termIndex >= 0 && entry.termIndex < termCount && --liveReaders_[entry.termIndex] == 0)
+            termRanOut_ = true;
+    }
+    if (!heapEmpty())
+        top = static_cast<int16_t>(heapTop());
+}
+
 void RefControl::advance(bool skip)
 {
     for (int32_t k = 0; k < pendingCount_; ++k) {
         const uint16_t e = pending_[k];
         RefTableEntry &entry = *table[e];
         SearchNode *term = terms[entry.termIndex];
-        if (entry.citesRead)
-            entry.citesRead = false;
-        else if (skip || term->hits == nullptr)
+        if (skip || term->hits == nullptr) {
             entry.reader.skipCites();
-        else if (term->hits->isEmpty())
+        } else if (term->hits->isEmpty()) {
             term->hits->addFromReader(entry.reader);   // the first key: nothing to unite with
-        else
-            term->mergeHits(entry.reader);
+        } else {
+            // A further key of the term: its positions go behind those
+            // read, and the runs are united once every key has delivered.
+            if (runStarts_.size() < static_cast<size_t>(termCount))
+                runStarts_.resize(static_cast<size_t>(termCount));
+            std::vector<int32_t> &starts = runStarts_[static_cast<size_t>(entry.termIndex)];
+            if (starts.empty()) {
+                uniting_.push_back(entry.termIndex);
+                starts.push_back(0);
+            }
+            starts.push_back(term->hits->count());
+            entry.reader.readCites(*term->hits);
+        }
         entry.currentId = nextIdOf(entry);
         if (entry.currentId != 0)
-            heap->push(e);
+            heapPush(e);
         else if (entry.termIndex >= 0 && entry.termIndex < termCount && --liveReaders_[entry.termIndex] == 0)
             termRanOut_ = true;
     }
     pendingCount_ = 0;
-    if (heap->isEmpty() == 0)
-        top = static_cast<int16_t>(heap->top());
+    for (const int32_t t : uniting_) {
+        std::vector<int32_t> &starts = runStarts_[static_cast<size_t>(t)];
+        terms[t]->hits->uniteRuns(starts.data(), static_cast<int32_t>(starts.size()));
+        starts.clear();
+    }
+    uniting_.clear();
+    if (!heapEmpty())
+        top = static_cast<int16_t>(heapTop());
 }
+

@@ -23,8 +23,8 @@
 #include "trie/refreader.h"
 
 #include <cstdint>
+#include <vector>
 
-class IntHeap;
 class IOFile;
 class Searcher;
 class SearchNode;
@@ -39,9 +39,6 @@ struct RefTableEntry : public SafeObject {
     int32_t termIndex = 0;   // number of the term in the term array
     int32_t refOffset = 0;   // the key's list in the reference file
     int32_t currentId = 0;   // the id the reader stands on; 0 = list exhausted
-    // The positions of the current id are in the term's table already
-    // (RefControl::countHits); advance passes them on without reading.
-    bool citesRead = false;
     IOFile *file = nullptr;  // owned; attached to the index's reference file
     RefReader reader;
 };
@@ -79,27 +76,32 @@ public:
     // table.
     void advance(bool skip);
     // The number of hit positions the current id brings, when one reader
-    // stands on it and can tell the count without reading the positions
-    // (RefReader::peekCiteCount); false otherwise. Nothing moves.
+    // stands on it; false otherwise. The positions are counted, not read:
+    // advance still reads or skips them as it would have.
     bool peekHitCount(int32_t &count);
-    // The sum of the hit counts of every reader on the current id: a reader
-    // that cannot tell its count without the positions reads them into its
-    // term's table, which advance then leaves as they are. False when a
-    // term has no table or one that is not empty (what was read stays
-    // read). The sum is the count of the union only when each term has one
-    // reader and no two readers' lists hold the same position
+    // The sum of the hit counts of every reader on the current id, counted
+    // without reading the positions; advance still reads or skips them as
+    // it would have. The sum is the count of the union only when each term
+    // has one reader and no two readers' lists hold the same position
     // (distinctKeys).
     bool countHits(int32_t &count);
     // Whether no term has more than one reader and no two readers read
     // the same list: terms of distinct words, each of a single key (or of
     // none).
     bool distinctKeys() const;
+    // Readers enough for passBelowRequired to look at each for every
+    // document.
+    static constexpr int32_t kMostToPass = 64;
+    // Passes every reader over the ids above the highest id that each term
+    // marked in required (by term number) still reaches: no document there
+    // holds all of them. The positions are skipped; a reader whose list
+    // ends leaves the merge as in advance. Nothing happens while a marked
+    // term has no reader left. Between advance and nextDoc only.
+    void passBelowRequired(const uint8_t *required);
 
     int32_t count = 0;        // readers in use; -1 once the limit was hit
     int32_t currentId = 0;    // the document id being delivered
     int16_t top = 0;          // entry at the top of the heap
-    uint16_t *heapItems = nullptr;  // owned; maxRefs + 2 slots
-    IntHeap *heap = nullptr;        // owned
     TextDB *db;
     // Owned, with the entries: capacity() places, grown on demand up to
     // maxRefs; the first count hold readers.
@@ -129,13 +131,31 @@ private:
     // when no memory was had or the limit is reached.
     int grow();
     int32_t capacity_ = 0;
-    static int compareEntries(void *self, uint16_t a, uint16_t b);
+    // The heap of the readers in the merge, each slot with the id its
+    // reader stands on: the larger id above, and, as the engine's k-way
+    // merges order their heaps, a reader pushed later above an equal one.
+    struct Slot {
+        int32_t id;
+        uint16_t entry;
+    };
+    bool heapEmpty() const { return heapCount_ == 0; }
+    uint16_t heapTop() const { return slots_[1].entry; }
+    int32_t heapTopId() const { return slots_[1].id; }
+    void heapPush(uint16_t e);
+    uint16_t heapPop();
+    Slot *slots_ = nullptr;   // owned; maxRefs + 1 places, slot 1 the top
+    int32_t heapCount_ = 0;
     // The entry's next id, 0 when its list ends, is damaged or does not fall.
     int32_t nextIdOf(RefTableEntry &entry);
 
     uint16_t *pending_ = nullptr;   // owned; entries taken off the heap at the current id
     int32_t pendingCount_ = 0;
     int32_t *liveReaders_ = nullptr;  // owned; per term, its readers still in the merge
+    int32_t *termTop_ = nullptr;      // owned; per term, the highest id of its readers (passBelowRequired)
+    // advance: the terms whose table got the positions of further keys,
+    // and per term where each key's run begins in its table.
+    std::vector<int32_t> uniting_;
+    std::vector<std::vector<int32_t>> runStarts_;
     bool termRanOut_ = false;
 };
 

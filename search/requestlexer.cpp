@@ -24,7 +24,7 @@ void rewriteWithin(XString &text)
 }  // namespace
 
 RequestLexer::RequestLexer(const Alphabet &alphabet)
-    : alphabet_(alphabet), request_(kRequestCapacity), tokens_(20, 5)
+    : alphabet_(alphabet), request_(kStartCapacity), tokens_(20, 5)
 {
 }
 
@@ -49,6 +49,10 @@ void RequestLexer::tokenize(const char *request, int32_t cursor)
 {
     clear();
     current_ = 0;
+    // Room for the request as far as the lexer takes it; neither rewriting
+    // nor mapping lengthens a text.
+    const size_t taken = request != nullptr ? strnlen(request, kRequestCapacity - 1) : 0;
+    request_.reserve(static_cast<int32_t>(taken) + 1);
     request_ = request;
     rewriteWithin(request_);
     alphabet_.mapString(request_);

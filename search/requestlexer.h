@@ -33,6 +33,7 @@
 class RequestLexer {
 public:
     static constexpr int32_t kRequestCapacity = 8192;  // longer requests are cut
+    static constexpr int32_t kStartCapacity = 256;     // grown to a longer request
 
     // An empty lexer mapping through `alphabet` (the process-wide one unless
     // the caller works on a copy); the alphabet must outlive the lexer.

@@ -10,6 +10,7 @@
 #include "objects/messages/messagenumbers.h"
 #include "objects/strings/dstring.h"
 #include "objects/strings/xstring.h"
+#include "search/bestnfilter.h"
 #include "search/indexsearchoptions.h"
 #include "search/jobrequest.h"
 #include "search/searchjob.h"
@@ -159,6 +160,8 @@ int Searcher::beginSearch()
     delete writer_;
     writer_ = nullptr;
     writer_ = new SearchResultsWriter(job_);
+    if (BestNFilter *filter = writer_->filter())
+        filter->useSpareRecords(&spareRecords_);
     job_->fileCount = 0;
     job_->hitCount = 0;
     if (isBlank(request_.c_str()) && isBlank(job_->fileConditions, sizeof job_->fileConditions))

@@ -25,9 +25,12 @@
 #include "import/liveregistry.h"
 #include "objects/memory/safenew.h"
 #include "objects/status/abortcheck.h"
+#include "search/indexsearchscratch.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class RetrDocInfo;
 class SearchResultsWriter;
@@ -110,6 +113,7 @@ public:
     // the debug log is heard (on, or a host's log callback), or the results
     // writer stores it. When not, the
     // caller may hand writeFound the document without reading its record.
+    // A score that needs the record, every higher one needs too.
     bool needsRecord(int32_t score) const;
     // Whether the record of a document the results may keep can wait until
     // the search of the index ends: nobody hears the documents as they are
@@ -139,6 +143,8 @@ public:
     TextDB &db() { return *db_; }
     SearchTree *tree() const { return tree_; }
     SearchResultsWriter *writer() const { return writer_; }
+    // What its index searches work in, kept for the searcher's life.
+    IndexSearchScratch &scratch() { return scratch_; }
     int32_t indexNumber() const { return indexNumber_; }
     void setIndexNumber(int32_t n) { indexNumber_ = n; }
     bool halted() const { return halted_ != 0; }
@@ -172,6 +178,10 @@ private:
     int32_t searchLimitOption_ = 0;  // searchLimit_ at the start of a search
     int32_t indexNumber_ = 0;
     SearchResultsWriter *writer_ = nullptr;
+    IndexSearchScratch scratch_;
+    // The copies of found documents its results writers' filters used
+    // (search/bestnfilter.h's SpareRecords), for the next search's.
+    std::vector<std::unique_ptr<RetrDocInfo>> spareRecords_;
     LiveRegistry<Searcher>::Links liveLinks_;
 };
 

@@ -55,7 +55,7 @@ int16_t clamp16(int32_t v)
 }  // namespace
 
 SearchTree::SearchTree(const trvSearchJob *job, Searcher *searcher)
-    : job_(job), searcher_(searcher), request_(kRequestCapacity)
+    : job_(job), searcher_(searcher), request_(kStartCapacity)
 {
 }
 
@@ -136,10 +136,15 @@ int SearchTree::parseRequest()
     if (joined.size() >= static_cast<size_t>(kRequestCapacity) ||
         conditions.size() >= static_cast<size_t>(kRequestCapacity))
         return tooLong();
+    // Macros expand within the request's full capacity; without them the
+    // texts as joined are all there is to hold.
+    MacroTable *const expanding = macroTable();
+    request_.reserve(expanding != nullptr ? kRequestCapacity : static_cast<int32_t>(joined.size()) + 1);
     request_ = joined.c_str();
-    XString conditionText(kRequestCapacity);
+    XString conditionText(expanding != nullptr && insertAnd ? kRequestCapacity
+                                                            : static_cast<int32_t>(conditions.size()) + 1);
     conditionText = conditions.c_str();
-    if (MacroTable *macros = macroTable(); macros != nullptr) {
+    if (MacroTable *macros = expanding; macros != nullptr) {
         if (macros->expand(request_) < 0)
             return -1;
         if (insertAnd && macros->expand(conditionText) < 0)

@@ -35,6 +35,7 @@ struct trvSearchJob;
 class SearchTree {
 public:
     static constexpr int32_t kRequestCapacity = 8192;
+    static constexpr int32_t kStartCapacity = 256;   // the request's, grown as needed
     static constexpr int32_t kMaxDepth = 127;        // nested parentheses
     static constexpr int32_t kMaxPhraseWords = 255;
     static constexpr int32_t kMaxHeight = 256;

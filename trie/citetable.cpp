@@ -1,6 +1,9 @@
 #include "trie/citetable.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
+#include <vector>
 #include <ostream>
 
 #include "io/inputbuffer.h"
@@ -80,14 +83,19 @@ void CiteTable::clearBlocks() {
     readIndex_ = 0;
 }
 
-int CiteTable::addInNewBlock(int32_t position) {
+int CiteTable::addBlock() {
     CiteRecord *block = newBlock();
     if (block == nullptr) return -1;
-    DListNode<CiteRecord> *last = blocks_.append(block, true);
-    if (last == nullptr) {
+    if (blocks_.append(block, true) == nullptr) {
         delete block;
         return -1;
     }
+    return 0;
+}
+
+int CiteTable::addInNewBlock(int32_t position) {
+    if (addBlock() != 0) return -1;
+    CiteRecord *block = blocks_.last()->data;
     block->positions[block->count++] = position;
     ++count_;
     return 0;
@@ -244,22 +252,152 @@ int CiteTable::unionWith(const CiteTable &other) {
     return copyFrom(*result);
 }
 
+int CiteTable::uniteRuns(const int32_t *starts, int32_t runs) {
+    if (runs <= 1) return 0;
+    if (starts[0] != 0) return -1;
+    for (int32_t r = 0; r < runs; ++r) {
+        const int32_t end = r + 1 < runs ? starts[r + 1] : count_;
+        if (starts[r] < 0 || starts[r] > end || end > count_) return -1;
+    }
+    try {
+        // Scratch kept by the thread: a table belongs to one thread, and a
+        // search unites the runs of every document it reads.
+        thread_local std::vector<int32_t> all;
+        thread_local std::vector<int32_t> united;
+        thread_local std::vector<int32_t> next;
+        all.clear();
+        for (Cursor at(*this); at.valid(); at.advance()) all.push_back(at.current());
+        const int32_t total = static_cast<int32_t>(all.size());
+        auto runEnd = [&](int32_t r) { return r + 1 < runs ? starts[r + 1] : total; };
+        bool falling = runs > 4;
+        for (int32_t r = 0; r < runs && falling; ++r)
+            for (int32_t i = starts[r] + 1; i < runEnd(r); ++i)
+                if (all[static_cast<size_t>(i)] >= all[static_cast<size_t>(i) - 1]) {
+                    falling = false;
+                    break;
+                }
+        if (falling) {
+            // Many runs that fall strictly unite into every position once,
+            // largest first, whatever the order of the merges.
+            united = all;
+            std::sort(united.begin(), united.end(), std::greater<int32_t>());
+            united.erase(std::unique(united.begin(), united.end()), united.end());
+        } else {
+            // The merges one after another, as mergeInto walks.
+            united.assign(all.begin(), all.begin() + runEnd(0));
+            for (int32_t r = 1; r < runs; ++r) {
+                next.clear();
+                size_t x = 0;
+                int32_t y = starts[r];
+                const int32_t yEnd = runEnd(r);
+                while (x < united.size() && y < yEnd) {
+                    const int32_t p = united[x];
+                    const int32_t q = all[static_cast<size_t>(y)];
+                    if (p > q) {
+                        next.push_back(p);
+                        ++x;
+                    } else if (q > p) {
+                        next.push_back(q);
+                        ++y;
+                    } else {
+                        next.push_back(p);
+                        ++x;
+                        ++y;
+                    }
+                }
+                next.insert(next.end(), united.begin() + static_cast<std::ptrdiff_t>(x), united.end());
+                next.insert(next.end(), all.begin() + y, all.begin() + yEnd);
+                united.swap(next);
+            }
+        }
+        clear();
+        const int32_t n = static_cast<int32_t>(united.size());
+        int rc = 0;
+        for (int32_t done = 0; done < n && rc == 0;) {
+            int32_t room = 0;
+            int32_t *into = appendRoom(n - done, room);
+            if (into == nullptr) {
+                rc = -1;
+                break;
+            }
+            std::copy(united.begin() + done, united.begin() + done + room, into);
+            appended(room);
+            done += room;
+        }
+        // The scratch of a very long document is not kept for the next.
+        constexpr size_t kKept = 1 << 16;
+        for (std::vector<int32_t> *scratch : {&all, &united, &next})
+            if (scratch->capacity() > kKept) std::vector<int32_t>().swap(*scratch);
+        return rc;
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+}
+
 int CiteTable::intersectWith(const CiteTable &other) {
-    TempCiteTable result;
-    if (!result || result->setIntersection(*this, other) != 0) return -1;
-    return copyFrom(*result);
+    // Every position each table holds once in both is kept, as the merge
+    // would, but in place: the kept ones are written over this table's own
+    // blocks, filled one after another, never ahead of the position read
+    // (the n-th kept lies at or after the n-th slot of full blocks, and the
+    // blocks hold at most their capacity each).
+    readNode_ = nullptr;
+    readIndex_ = 0;
+    if (&other == this || blocks_.first() == nullptr) return 0;
+    DListNode<CiteRecord> *into = blocks_.first();
+    int32_t at = 0;
+    int32_t kept = 0;
+    Cursor x(*this);
+    Cursor y(other);
+    while (x.valid() && y.valid()) {
+        const int32_t p = x.current();
+        const int32_t q = y.current();
+        if (p > q) {
+            x.advance();
+        } else if (q > p) {
+            y.advance();
+        } else {
+            if (at == CiteRecord::kCapacity) {
+                into->data->count = CiteRecord::kCapacity;
+                into = into->next;
+                at = 0;
+            }
+            into->data->positions[at++] = p;
+            ++kept;
+            x.advance();
+            y.advance();
+        }
+    }
+    into->data->count = at;
+    while (blocks_.last() != into) blocks_.remove(blocks_.last());
+    count_ = kept;
+    return 0;
 }
 
 int CiteTable::reverse() {
-    TempCiteTable reversed;
-    if (!reversed) return -1;
-    for (const DListNode<CiteRecord> *node = blocks_.last(); node != nullptr;
-         node = node->prev->data != nullptr ? node->prev : nullptr) {
-        const CiteRecord &block = *node->data;
-        for (int32_t i = block.count - 1; i >= 0; --i)
-            if (reversed->add(block.positions[i]) != 0) return -1;
+    // In place: the first and last positions trade places, then the second
+    // and the one before the last, and so on.
+    DListNode<CiteRecord> *front = blocks_.first();
+    DListNode<CiteRecord> *back = blocks_.last();
+    int32_t f = 0;
+    int32_t b = back != nullptr ? back->data->count - 1 : -1;
+    for (int32_t swaps = count_ / 2; swaps > 0; --swaps) {
+        while (f >= front->data->count) {
+            front = front->next;
+            f = 0;
+        }
+        while (b < 0) {
+            back = back->prev;
+            b = back->data->count - 1;
+        }
+        int32_t &low = front->data->positions[f++];
+        int32_t &high = back->data->positions[b--];
+        const int32_t kept = low;
+        low = high;
+        high = kept;
     }
-    return copyFrom(*reversed);
+    readNode_ = nullptr;
+    readIndex_ = 0;
+    return 0;
 }
 
 int CiteTable::addFromReader(RefReader &reader) {
@@ -288,9 +426,12 @@ int32_t CiteTable::blockWidth() const {
         const CiteRecord &block = *node->data;
         for (int32_t i = 0; i < block.count; ++i) largest = block.positions[i] > largest ? block.positions[i] : largest;
     }
-    int32_t width = significantBits(largest);
     const DListNode<CiteRecord> *head = blocks_.first();
-    const int32_t first = head->data->count > 0 ? head->data->positions[0] : firstStored();
+    return widthFor(largest, head->data->count > 0 ? head->data->positions[0] : firstStored());
+}
+
+int32_t CiteTable::widthFor(int32_t largest, int32_t first) {
+    int32_t width = significantBits(largest);
     if (first <= 0 && significantBits(first) > width) width = significantBits(first);
     if (width < 1) width = 1;
     if (width > kMaxWidth) width = kMaxWidth;
@@ -445,12 +586,14 @@ int readCiteBlock(BitIO &bits, CiteTable &table) {
     return 0;
 }
 
-int skipCiteBlock(BitIO &bits) {
+int skipCiteBlock(BitIO &bits, uint32_t *count) {
     const int32_t width = static_cast<int32_t>(bits.readBits(5));
-    const uint32_t count = bits.readBits(width);
+    const uint32_t stored = bits.readBits(width);
     if (sourceEnded(bits)) return -1;
-    const int64_t length = static_cast<int64_t>(count) * width;
+    const int64_t length = static_cast<int64_t>(stored) * width;
     if (length > bits.bitsLeft()) return -1;
     // The block's length is known from its head: nothing of it is decoded.
-    return bits.skipBits(length);
+    if (bits.skipBits(length) != 0) return -1;
+    if (count != nullptr) *count = stored;
+    return 0;
 }

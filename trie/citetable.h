@@ -91,6 +91,29 @@ public:
         ++count_;
         return 0;
     }
+    // For a decoder that appends many positions in a row: the free slots
+    // at the end of the last block (a new block when it is full), at most
+    // wanted of them, and their number in room; null (room 0) only when no
+    // memory is left for a new block. appended() then counts the slots
+    // filled, as add() for each would.
+    int32_t *appendRoom(int32_t wanted, int32_t &room) {
+        DListNode<CiteRecord> *last = blocks_.last();
+        if (last == nullptr || last->data->count >= CiteRecord::kCapacity) {
+            if (addBlock() != 0) {
+                room = 0;
+                return nullptr;
+            }
+            last = blocks_.last();
+        }
+        CiteRecord &block = *last->data;
+        const int32_t free = CiteRecord::kCapacity - block.count;
+        room = wanted < free ? wanted : free;
+        return block.positions + block.count;
+    }
+    void appended(int32_t n) {
+        blocks_.last()->data->count += n;
+        count_ += n;
+    }
     // The other table's positions and count in order (nothing when other is
     // this table). -1 when memory ran out (the table then holds a prefix).
     int copyFrom(const CiteTable &other);
@@ -122,6 +145,12 @@ public:
     // this = this union other / this intersect other, through a pooled table.
     int unionWith(const CiteTable &other);
     int intersectWith(const CiteTable &other);
+    // The table as runs appended one after another, run r beginning at
+    // starts[r] (starts[0] is 0, the starts rise, the last run ends at the
+    // count): it becomes what uniting the first run with each later one in
+    // turn (unionWith) makes of them, without a pooled table. -1 when
+    // memory ran out or the starts do not fit the table.
+    int uniteRuns(const int32_t *starts, int32_t runs);
     // Reverses the stored order, through a pooled table.
     int reverse();
     // Adds the hit positions of the reader's current document (the id
@@ -143,6 +172,9 @@ public:
     // widened so that the count and every position fit, which keeps the
     // block readable.
     int32_t blockWidth() const;
+    // That width for a table whose largest value (of its count and its
+    // positions) and first stored position are given.
+    static int32_t widthFor(int32_t largest, int32_t first);
 
     // ---- checks and text -------------------------------------------------
     // 0 when the block list is sound and the positions, read in reverse
@@ -166,6 +198,7 @@ private:
     // position, so that const inputs can be read in parallel.
     class Cursor;
     int addInNewBlock(int32_t position);
+    int addBlock();   // an empty block behind the last; -1 without memory
     void clearBlocks();   // clear() for a table of more blocks than one, or none
     int mergeInto(const CiteTable &a, const CiteTable &b, bool keepAll);
 };
@@ -203,7 +236,8 @@ int writeCiteBlock(BitIO &bits, const CiteTable &table);
 // block, one whose count runs beyond the data; nothing beyond the data is
 // read.
 int readCiteBlock(BitIO &bits, CiteTable &table);
-// Passes over one block. -1 when its count runs beyond the data.
-int skipCiteBlock(BitIO &bits);
+// Passes over one block. -1 when its count runs beyond the data. With
+// count, it gets the block's number of positions when the block is sound.
+int skipCiteBlock(BitIO &bits, uint32_t *count = nullptr);
 
 #endif

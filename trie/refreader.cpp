@@ -7,7 +7,7 @@
 
 RefReader::RefReader()
     : currentId_(0), lookAhead_(0), runWidth_(0), state_(State::kEnded), damaged_(false),
-      followingLink_(false), previousInRun_(0), dataEnd_(0), quietIds_(0), batchNext_(0), batchCount_(0),
+      followingLink_(false), counted_(false), mark_(), previousInRun_(0), dataEnd_(0), quietIds_(0), batchNext_(0), batchCount_(0),
       batch_(), keptOffset_(-1), linksSinceKept_(0),
       stretch_(1) {}
 
@@ -21,6 +21,7 @@ void RefReader::attach(InputBuffer *buffer) {
     // buffer goes on in this one.
     runWidth_ = 0;
     state_ = State::kEnded;
+    counted_ = false;
     dropBatch();
 }
 
@@ -42,6 +43,7 @@ int RefReader::open(int32_t offset) {
     // make the new list look empty.
     lookAhead_ = 0;
     quietIds_ = 0;
+    if (!followingLink_) counted_ = false;
     dropBatch();
     dataEnd_ = in_ != nullptr ? in_->getLength() : 0;
     if (in_ == nullptr || offset < 0 || offset >= dataEnd_ || seekForRead(offset) != 0) {
@@ -147,7 +149,14 @@ int32_t RefReader::nextId() {
     }
 }
 
-int RefReader::walkCites(CiteTable *table) {
+int RefReader::walkCites(CiteTable *table, int64_t *counted) {
+    if (counted_) {
+        // countCites() passed these positions already: a read goes back for
+        // them, a pass over them has nothing left to do.
+        counted_ = false;
+        if (table == nullptr) return damaged_ ? -1 : 0;
+        if (!returnToMark()) return -1;
+    }
     // Nothing to read unless getId has just returned an id whose positions
     // are still unread.
     settleBatch();
@@ -155,9 +164,11 @@ int RefReader::walkCites(CiteTable *table) {
     // Hit positions follow the id: the caller wants no ids decoded ahead.
     quietIds_ = 0;
     const uint32_t document = currentId_;
+    int64_t positions = 0;
     for (;;) {
         bool nextRead = false;
-        const int read = citeBlock(table, nextRead);
+        const int read = citeBlock(table, nextRead, positions);
+        if (counted != nullptr) *counted = positions;
         if (read != 0) {
             markDamaged("a cite block does not fit the data");
             lookAhead_ = 1;
@@ -184,7 +195,7 @@ bool RefReader::fillBatch(const Span &from) {
     return n > 0;
 }
 
-int RefReader::citeBlock(CiteTable *table, bool &nextRead) {
+int RefReader::citeBlock(CiteTable *table, bool &nextRead, int64_t &counted) {
     nextRead = false;
     // A block that lies in the buffer's block is read from it; the checks
     // of readCiteBlock would pass for it, as the span ends inside the data.
@@ -195,14 +206,22 @@ int RefReader::citeBlock(CiteTable *table, bool &nextRead) {
             const uint32_t count = take(span, width);
             const int64_t length = static_cast<int64_t>(count) * width;
             if (span.bit + length <= span.limit) {
+                counted += count;
                 if (table == nullptr) {
                     span.bit += length;
                 } else {
-                    for (uint32_t i = 0; i < count; ++i) {
-                        if (table->add(static_cast<int32_t>(take(span, width))) != 0) {
+                    // Straight into the table's blocks, a block's room at a time.
+                    for (uint32_t left = count; left > 0;) {
+                        int32_t room = 0;
+                        int32_t *into = table->appendRoom(left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(left), room);
+                        if (into == nullptr) {
                             closeSpan(span);
                             return -1;
                         }
+                        for (int32_t i = 0; i < room; ++i)
+                            into[i] = static_cast<int32_t>(take(span, width));
+                        table->appended(room);
+                        left -= static_cast<uint32_t>(room);
                     }
                 }
                 // The next id of the run, when it is one (below the last,
@@ -224,7 +243,107 @@ int RefReader::citeBlock(CiteTable *table, bool &nextRead) {
             }
         }
     }
-    return table != nullptr ? readCiteBlock(*this, *table) : skipCiteBlock(*this);
+    if (table != nullptr) {
+        const int32_t before = table->count();
+        const int read = readCiteBlock(*this, *table);
+        counted += table->count() - before;
+        return read;
+    }
+    uint32_t stored = 0;
+    const int skipped = skipCiteBlock(*this, &stored);
+    if (skipped == 0) counted += stored;
+    return skipped;
+}
+
+int32_t RefReader::passAbove(int32_t target) {
+    settleBatch();
+    if (counted_ || lookAhead_ != 0 || state_ != State::kInRun || currentId_ == 0 ||
+        static_cast<int64_t>(currentId_) <= target)
+        return static_cast<int32_t>(currentId_);
+    Span span;
+    if (!openSpan(span, dataLeft())) return static_cast<int32_t>(currentId_);
+    // The checks of citeBlock's and peekCiteCount's reading from the block.
+    bool moved = false;
+    while (span.bit + 5 + 31 <= span.limit) {
+        Span step = span;
+        const int32_t width = static_cast<int32_t>(take(step, 5));
+        if (width == 0) break;
+        const uint32_t count = take(step, width);
+        const int64_t length = static_cast<int64_t>(count) * width;
+        if (step.bit + length + runWidth_ > step.limit) break;
+        step.bit += length;
+        const uint32_t id = take(step, runWidth_);
+        if (id == 0 || id >= previousInRun_) break;
+        previousInRun_ = id;
+        currentId_ = id;
+        span = step;
+        moved = true;
+        if (static_cast<int64_t>(id) <= target) break;
+    }
+    if (moved) {
+        closeSpan(span);
+        // As after a cite call that read the next id with the block.
+        quietIds_ = 0;
+    }
+    return static_cast<int32_t>(currentId_);
+}
+
+int RefReader::countCites(int32_t &count) {
+    count = 0;
+    settleBatch();
+    if (counted_ || lookAhead_ != 0 || currentId_ == 0) {
+        // Only the positions of an id just returned can be counted; what
+        // was counted already is not counted again.
+        return damaged_ ? -1 : 0;
+    }
+    Mark mark;
+    mark.byte = in_ != nullptr ? in_->position() : 0;
+    mark.current = current_;
+    mark.left = left_;
+    mark.currentId = currentId_;
+    mark.runWidth = runWidth_;
+    mark.state = state_;
+    mark.previousInRun = previousInRun_;
+    mark.dataEnd = dataEnd_;
+    mark.quietIds = quietIds_;
+    mark.keptOffset = keptOffset_;
+    mark.linksSinceKept = linksSinceKept_;
+    mark.stretch = stretch_;
+    int64_t positions = 0;
+    const int walked = walkCites(nullptr, &positions);
+    mark_ = mark;
+    counted_ = true;
+    count = positions > INT32_MAX ? INT32_MAX : static_cast<int32_t>(positions);
+    return walked;
+}
+
+bool RefReader::returnToMark() {
+    const Mark &mark = mark_;
+    dropBatch();
+    // A partly read byte is the one before the position: reading it again
+    // leaves the buffer as the first walk had it.
+    resetBits();
+    const int32_t at = mark.left != 0 ? mark.byte - 1 : mark.byte;
+    if (in_ == nullptr || at < 0 || in_->seek(at) != 0) {
+        markDamaged("the positions counted cannot be read again");
+        return false;
+    }
+    if (mark.left != 0) {
+        current_ = static_cast<uint8_t>(in_->getc());
+        left_ = mark.left;
+    }
+    currentId_ = mark.currentId;
+    lookAhead_ = 0;
+    runWidth_ = mark.runWidth;
+    state_ = mark.state;
+    previousInRun_ = mark.previousInRun;
+    dataEnd_ = mark.dataEnd;
+    quietIds_ = mark.quietIds;
+    keptOffset_ = mark.keptOffset;
+    linksSinceKept_ = mark.linksSinceKept;
+    stretch_ = mark.stretch;
+    // A list found damaged on the first walk stays so; its error was logged.
+    return true;
 }
 
 bool RefReader::peekCiteCount(int32_t &count) {

@@ -42,6 +42,7 @@ public:
     int32_t getId() {
         if (lookAhead_ != 0) {
             lookAhead_ = 0;
+            counted_ = false;
             return static_cast<int32_t>(currentId_);
         }
         if (batchCount_ != 0) {
@@ -79,6 +80,21 @@ public:
     // next id of the same run follows it there (so the id cannot repeat
     // further on); false otherwise, and the caller reads the cites as usual.
     bool peekCiteCount(int32_t &count);
+    // Passes over the ids above target, each with its positions, as
+    // skipCites() and getId() for each would, for as long as each id's one
+    // cite block and the next id lie in the buffer's block and the next id
+    // falls within the run. The id the reader then stands on, its
+    // positions unread: at or below target, or above it where the next step
+    // takes skipCites() and getId(). Starts from an id getId() just
+    // returned.
+    int32_t passAbove(int32_t target);
+    // Passes over the hit positions of the id getId() just returned, as
+    // skipCites() does, and gives their number: the number readCites() would
+    // append. The reader keeps where they begin: a readCites() before the
+    // next getId() goes back there and reads them as if nothing had moved,
+    // a skipCites() has nothing left to do. 0, or -1 when the list is
+    // damaged (count then holds the positions of the sound blocks).
+    int countCites(int32_t &count);
 
     int32_t runWidth() const { return runWidth_; }
     int32_t currentId() const { return static_cast<int32_t>(currentId_); }
@@ -113,11 +129,32 @@ private:
         batchNext_ = 0;
         batchCount_ = 0;
     }
-    int walkCites(CiteTable *table);
+    // counted, when not null, gets the number of positions read or passed.
+    int walkCites(CiteTable *table, int64_t *counted = nullptr);
     // One cite block into the table (null: passed over); 0 or -1 as
     // readCiteBlock and skipCiteBlock give it. nextRead tells that the id
-    // after the block was read too (a later id of the same run).
-    int citeBlock(CiteTable *table, bool &nextRead);
+    // after the block was read too (a later id of the same run); counted
+    // grows by the block's positions.
+    int citeBlock(CiteTable *table, bool &nextRead, int64_t &counted);
+    // Where countCites() found the positions: the stream and every field
+    // that reading a list moves.
+    struct Mark {
+        int32_t byte;         // the buffer's position
+        uint8_t current;      // the partly read byte, when bits of it are left
+        int32_t left;
+        uint32_t currentId;
+        uint8_t runWidth;
+        State state;
+        uint32_t previousInRun;
+        int32_t dataEnd;
+        uint32_t quietIds;
+        int64_t keptOffset;
+        uint32_t linksSinceKept;
+        uint32_t stretch;
+    };
+    // Back to the mark; false (the list then damaged) when the buffer
+    // cannot go there.
+    bool returnToMark();
     // Bytes of data from the buffer's position, by the length seen at open().
     int64_t dataLeft() const { return in_ != nullptr ? static_cast<int64_t>(dataEnd_) - in_->position() : 0; }
     // Reads the end element behind a zero width; follows its link. 0 when
@@ -132,6 +169,8 @@ private:
     State state_;
     bool damaged_;
     bool followingLink_;     // open() is called for a continuation
+    bool counted_;           // countCites() passed the current id's positions; mark_ tells where they are
+    Mark mark_;
     uint32_t previousInRun_; // id before currentId_ in this run; 0 at a run start
     int32_t dataEnd_;        // the buffer's length when the list was opened
     uint32_t quietIds_;      // ids returned since open() or the last cite call

@@ -21,21 +21,20 @@ int RefWriter::open(int32_t offset) {
     return seekForWrite(offset);
 }
 
-int RefWriter::putFirstOrRefuse(int32_t id) {
-    if (id < 1) {
-        // An id of 0 would read back as the run's terminator.
-        XString text;
+int RefWriter::refuseId(int32_t id, uint32_t previous) {
+    XString text;
+    if (id < 1)
         text << "ERROR RefWriter::putId -- bad id " << id;
-        errorHandler.fatalError(text.c_str());
-        return -1;
-    }
+    else
+        text << "ERROR RefWriter::putId -- " << id << " >= " << previous;
+    errorHandler.fatalError(text.c_str());
+    return -1;
+}
+
+int RefWriter::putFirstOrRefuse(int32_t id) {
+    // An id of 0 would read back as the run's terminator.
     const uint32_t value = static_cast<uint32_t>(id);
-    if (previousId_ != 0 && value >= previousId_) {
-        XString text;
-        text << "ERROR RefWriter::putId -- " << id << " >= " << previousId_;
-        errorHandler.fatalError(text.c_str());
-        return -1;
-    }
+    if (id < 1 || (previousId_ != 0 && value >= previousId_)) return refuseId(id, previousId_);
     if (runWidth_ == 0) {
         runWidth_ = static_cast<uint8_t>(log2(id));
         writeBits(runWidth_, 5);

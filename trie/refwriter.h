@@ -73,6 +73,10 @@ public:
 
     int32_t runWidth() const { return runWidth_; }
 
+    // The report putId makes for an id it refuses (id below 1, or not below
+    // the run's previous id, 0 for none); returns -1.
+    static int refuseId(int32_t id, uint32_t previous);
+
 private:
     // putId for a run's first id and for the ids it refuses.
     int putFirstOrRefuse(int32_t id);

@@ -83,7 +83,7 @@ public:
     int reopen();
     bool isOpen() const { return mode_ != 0; }
     int32_t getMode() const { return mode_; }
-    // Gives the descriptor back to the system, keeping the cached pages and
+    // Lets the file go (IOFile::suspend), keeping the cached pages and
     // every figure; the next page read takes it again (io/file.h). Only for
     // a file opened for reading, which holds no page to write.
     void suspend();

@@ -69,7 +69,7 @@ void HugeBuffer::reset()
     full_ = 0;
 }
 
-void *HugeBuffer::alloc(int32_t n)
+void *HugeBuffer::allocFromNextBlock(int32_t n)
 {
     if (current_ == nullptr || n < 0) {
         full_ = 1;

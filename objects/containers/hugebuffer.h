@@ -38,7 +38,23 @@ public:
     // n bytes from the current block, moving on to the next block when it
     // has not enough (the rest of the block is given up); null and full
     // when the last block has not enough, or when nothing is allocated.
-    void *alloc(int32_t n);
+    void *alloc(int32_t n)
+    {
+        // Most pieces fit the current block.
+        if (current_ != nullptr && n > 0 && n <= current_->getFree()) {
+            previous_ = current_;
+            previousIndex_ = currentIndex_;
+            lastSize_ = n;
+            void *piece = current_->alloc(n);
+            freeTotal_ -= n;
+            if (freeTotal_ < reserve_)
+                full_ = 1;
+            return piece;
+        }
+        return allocFromNextBlock(n);
+    }
+    // The block that served the most recent piece (the current block).
+    int32_t currentBlock() const { return currentIndex_; }
 
     // A copy of the text with its NUL (null copies as ""), or null.
     char *strdup(const char *text);
@@ -64,6 +80,8 @@ protected:
     int32_t full_ = 0;
 
 private:
+    void *allocFromNextBlock(int32_t n);
+
     int32_t ready_ = 0;
     int32_t reserve_ = kReserve;   // full once fewer bytes are free
     int32_t freeTotal_ = 0;        // bytes free over all blocks

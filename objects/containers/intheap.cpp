@@ -88,6 +88,12 @@ uint16_t IntHeap::top() const
     return good_ ? items_[1] : kSentinel;
 }
 
+void IntHeap::topChanged()
+{
+    if (count_ > 0)
+        siftDown(1);
+}
+
 void IntHeap::siftUp(int32_t i)
 {
     const uint16_t x = items_[i];

@@ -36,6 +36,10 @@ public:
     uint16_t pop();
     // The top item; meaningful only when not empty.
     uint16_t top() const;
+    // The top item ranks differently now (it stays in the heap): it moves
+    // down to its place. Where no two items rank equal, the heap then pops
+    // in the order a pop and a push of the item would have left.
+    void topChanged();
 
     int16_t count() const { return count_; }
     int16_t capacity() const { return capacity_; }

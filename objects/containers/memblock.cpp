@@ -49,17 +49,6 @@ void MemBlock::release()
     size_ = free_ = lastSize_ = 0;
 }
 
-void *MemBlock::alloc(int32_t n)
-{
-    if (base_ == nullptr || n < 0 || n > free_)
-        return nullptr;
-    char *piece = next_;
-    next_ += n;
-    free_ -= n;
-    lastSize_ = n;
-    return piece;
-}
-
 void *MemBlock::allocZeroed(int32_t n)
 {
     void *piece = alloc(n);

@@ -31,7 +31,16 @@ public:
 
     // The next n bytes, or null when fewer than n are free (or n < 0); a
     // piece handed out is remembered for undoLast.
-    void *alloc(int32_t n);
+    void *alloc(int32_t n)
+    {
+        if (base_ == nullptr || n < 0 || n > free_)
+            return nullptr;
+        char *piece = next_;
+        next_ += n;
+        free_ -= n;
+        lastSize_ = n;
+        return piece;
+    }
     void *allocZeroed(int32_t n);
 
     // Gives back the last n bytes handed out (at most what is in use).

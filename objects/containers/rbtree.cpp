@@ -36,9 +36,8 @@ void RBTree::setUp(int32_t nodes, unsigned char *area, bool ownArea)
     if (nodes > kMaxNodes)
         nodes = kMaxNodes;
     if (nodes > kReservedNodes && area != nullptr) {
-        keys_ = static_cast<const char **>(
-            engineAlloc(static_cast<std::size_t>(nodes) * sizeof(const char *), kModule, __LINE__));
-        if (keys_ != nullptr) {
+        slots_ = static_cast<Slot *>(engineAlloc(static_cast<std::size_t>(nodes) * sizeof(Slot), kModule, __LINE__));
+        if (slots_ != nullptr) {
             links_ = reinterpret_cast<Link *>(area);
             capacity_ = static_cast<uint16_t>(nodes);
         }
@@ -49,7 +48,7 @@ void RBTree::setUp(int32_t nodes, unsigned char *area, bool ownArea)
 RBTree::~RBTree()
 {
     SafeNew::setCaller(kModule, __LINE__);
-    engineFree(keys_);
+    engineFree(slots_);
     SafeNew::setCaller(kModule, __LINE__);
     engineFree(ownedArea_);
 }
@@ -63,21 +62,43 @@ void RBTree::clear()
         return;
     }
     std::memset(static_cast<void *>(links_), 0, static_cast<std::size_t>(capacity_) * sizeof(Link));
-    std::memset(static_cast<void *>(keys_), 0, static_cast<std::size_t>(capacity_) * sizeof(const char *));
+    std::memset(static_cast<void *>(slots_), 0, static_cast<std::size_t>(capacity_) * sizeof(Slot));
     nextFree_ = kReservedNodes;
     full_ = 0;
 }
 
-// strcmp order; a head (no key) ranks below any text.
-bool RBTree::less(const char *key, uint16_t node) const
+uint64_t RBTree::tailPrefix(const char *key)
 {
-    const char *stored = keys_[node];
-    if (stored == nullptr)
-        return false;
-    return std::strcmp(key, stored) < 0;
+    uint64_t prefix = 0;
+    int32_t i = 0;
+    if (key[0] != '\0')
+        for (; i < 8 && key[i + 1] != '\0'; ++i)
+            prefix = (prefix << 8) | static_cast<uint8_t>(key[i + 1]);
+    return i == 0 ? 0 : prefix << (8 * (8 - i));
 }
 
-uint16_t RBTree::rotate(const char *key, uint16_t y)
+// The keys of one tree share their first byte, so bytes 2 to 9 decide
+// first; when those are equal and the keys end within them (the low byte,
+// the ninth, is 0) the keys are equal.
+int RBTree::compare(const Probe &probe, uint16_t node) const
+{
+    const Slot &slot = slots_[node];
+    if (probe.prefix != slot.prefix)
+        return probe.prefix < slot.prefix ? -1 : 1;
+    if ((slot.prefix & 0xFF) == 0)
+        return 0;
+    return std::strcmp(probe.key + 9, slot.key + 9);
+}
+
+// strcmp order; a head (no key) ranks below any text.
+bool RBTree::less(const Probe &probe, uint16_t node) const
+{
+    if (slots_[node].key == nullptr)
+        return false;
+    return compare(probe, node) < 0;
+}
+
+uint16_t RBTree::rotate(const Probe &key, uint16_t y)
 {
     const bool leftOfY = less(key, y);
     const uint16_t c = leftOfY ? links_[y].left : links_[y].right;
@@ -98,7 +119,7 @@ uint16_t RBTree::rotate(const char *key, uint16_t y)
     return gc;
 }
 
-void RBTree::split(const char *key)
+void RBTree::split(const Probe &key)
 {
     links_[x_].red = 1;
     links_[links_[x_].left].red = 0;
@@ -126,6 +147,7 @@ const char *RBTree::insert(const char *key)
         return nullptr;
     }
     current_ = static_cast<uint16_t>(static_cast<unsigned char>(key[0]) + 1);
+    const Probe probe{key, tailPrefix(key)};
     x_ = p_ = g_ = gg_ = current_;
     int32_t visited = 0;
     // One three-way comparison a level decides both "found" and the side;
@@ -134,9 +156,9 @@ const char *RBTree::insert(const char *key)
     for (;;) {
         int order = 1;   // the head holds no key: everything goes right of it
         if (x_ != current_) {
-            order = std::strcmp(key, keys_[x_]);
+            order = compare(probe, x_);
             if (order == 0)
-                return keys_[x_];
+                return slots_[x_].key;
         }
         gg_ = g_;
         g_ = p_;
@@ -147,7 +169,7 @@ const char *RBTree::insert(const char *key)
             break;
         ++visited;
         if (links_[links_[x_].left].red && links_[links_[x_].right].red)
-            split(key);
+            split(probe);
     }
     if (visited > kMaxPath)
         full_ = 1;
@@ -156,7 +178,7 @@ const char *RBTree::insert(const char *key)
         return nullptr;
     }
     const uint16_t node = nextFree_++;
-    keys_[node] = key;
+    slots_[node] = Slot{key, probe.prefix};
     links_[node].left = links_[node].right = 0;
     links_[node].red = 0;
     if (nextFree_ >= capacity_ - kSpareNodes)
@@ -166,7 +188,7 @@ const char *RBTree::insert(const char *key)
     else
         links_[p_].right = node;
     x_ = node;
-    split(key);
+    split(probe);
     return nullptr;
 }
 
@@ -186,7 +208,7 @@ void RBTree::walk(Visit visit) const
                 node = links_[node].left;
             }
             node = stack[--depth];
-            visit(keys_[node]);
+            visit(slots_[node].key);
             node = links_[node].right;
         }
     }

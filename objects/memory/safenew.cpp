@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -35,7 +36,8 @@ struct BlockHeader {
     int32_t serial;
     int32_t sinceCaller;
     int32_t line;
-    uint32_t spare[2];
+    uint32_t shard;   // the list the block is on
+    uint32_t spare;
     BlockHeader *prev;
     BlockHeader *next;
 };
@@ -53,10 +55,35 @@ struct CallerRecord {
 
 thread_local CallerRecord caller;
 
-// Process-wide state of the allocator, guarded by one mutex except the
-// report counters, which are atomics.
-struct AllocatorState {
-    std::mutex lock;
+// The allocator's lock. Its holders stay only for a few pointer moves
+// (a heap walk aside), so a thread that finds it taken spins a while
+// before it sleeps: with several threads allocating, sleeping and waking
+// at every meeting would cost more than the work it guards.
+class AllocatorLock {
+public:
+    AllocatorLock()
+    {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&mutex_, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
+    AllocatorLock(const AllocatorLock &) = delete;
+    AllocatorLock &operator=(const AllocatorLock &) = delete;
+    void lock() { pthread_mutex_lock(&mutex_); }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+
+private:
+    pthread_mutex_t mutex_;
+};
+
+// One part of the live blocks with its own lock: each thread allocates on
+// its own part, so that threads allocating at once seldom meet. A block
+// stays on the part it was allocated on until it is released, from any
+// thread.
+struct Shard {
+    AllocatorLock lock;
     BlockHeader live{};  // sentinel of the circular live list
     BlockHeader kept{};  // sentinel of blocks whose release failed
     bool listsReady = false;
@@ -64,13 +91,8 @@ struct AllocatorState {
     int64_t liveBytes = 0;
     int64_t allocations = 0;
     int64_t releases = 0;
-    void *reserve[2] = {nullptr, nullptr};
-    bool reserveHeld = false;
     BlockHeader *quarantine[kQuarantineSlots] = {};
     std::size_t quarantineNext = 0;
-    std::string errorLog;
-    SafeNew::RawAlloc rawAlloc = std::calloc;
-    SafeNew::RawFree rawFree = std::free;
 
     void ensureLists()
     {
@@ -82,6 +104,25 @@ struct AllocatorState {
     }
 };
 
+constexpr uint32_t kShards = 16;
+
+// Process-wide state of the allocator: the parts, each guarded by its own
+// lock, and the rest guarded by `lock` (taken before any part's lock when
+// both are needed); the report counters are atomics, and the raw functions
+// and the reserve flag are read without the lock once set.
+struct AllocatorState {
+    AllocatorLock lock;
+    Shard shards[kShards];
+    void *reserve[2] = {nullptr, nullptr};
+    std::atomic<bool> reserveHeld{false};
+    std::string errorLog;
+    std::atomic<SafeNew::RawAlloc> rawAlloc{std::calloc};
+    std::atomic<SafeNew::RawFree> rawFree{std::free};
+};
+
+std::atomic<uint32_t> nextShard{0};
+thread_local uint32_t threadShard = kShards;
+
 std::atomic<int32_t> reportCount{0};
 std::atomic<bool> reporting{false};
 
@@ -92,6 +133,36 @@ AllocatorState &state()
     static AllocatorState *s = new AllocatorState();
     return *s;
 }
+
+// The calling thread's part.
+uint32_t ownShard()
+{
+    if (threadShard == kShards)
+        threadShard = nextShard.fetch_add(1, std::memory_order_relaxed) % kShards;
+    return threadShard;
+}
+
+// Every part locked, in order, for a walk over all blocks.
+class AllShards {
+public:
+    explicit AllShards(AllocatorState &s) : s_(s)
+    {
+        for (Shard &shard : s_.shards) {
+            shard.lock.lock();
+            shard.ensureLists();
+        }
+    }
+    ~AllShards()
+    {
+        for (uint32_t i = kShards; i-- > 0;)
+            s_.shards[i].lock.unlock();
+    }
+    AllShards(const AllShards &) = delete;
+    AllShards &operator=(const AllShards &) = delete;
+
+private:
+    AllocatorState &s_;
+};
 
 BlockHeader *headerOf(const void *data)
 {
@@ -147,18 +218,18 @@ int32_t checkLocked(const BlockHeader *header)
 void *rawBlock(std::size_t total)
 {
     AllocatorState &s = state();
-    SafeNew::RawAlloc rawAlloc;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        rawAlloc = s.rawAlloc;
-        if (!s.reserveHeld) {
+    const SafeNew::RawAlloc rawAlloc = s.rawAlloc.load();
+    if (!s.reserveHeld.load()) {
+        std::lock_guard<AllocatorLock> guard(s.lock);
+        if (!s.reserveHeld.load()) {
+            const SafeNew::RawFree rawFree = s.rawFree.load();
             s.reserve[0] = rawAlloc(1, kReserveBlock);
             s.reserve[1] = rawAlloc(1, kReserveBlock);
             if (s.reserve[0] != nullptr && s.reserve[1] != nullptr) {
                 s.reserveHeld = true;
             } else {
-                s.rawFree(s.reserve[0]);
-                s.rawFree(s.reserve[1]);
+                rawFree(s.reserve[0]);
+                rawFree(s.reserve[1]);
                 s.reserve[0] = s.reserve[1] = nullptr;
             }
         }
@@ -167,10 +238,11 @@ void *rawBlock(std::size_t total)
     if (block == nullptr) {
         bool gaveUp = false;
         {
-            std::lock_guard<std::mutex> guard(s.lock);
-            if (s.reserveHeld) {
-                s.rawFree(s.reserve[0]);
-                s.rawFree(s.reserve[1]);
+            std::lock_guard<AllocatorLock> guard(s.lock);
+            if (s.reserveHeld.load()) {
+                const SafeNew::RawFree rawFree = s.rawFree.load();
+                rawFree(s.reserve[0]);
+                rawFree(s.reserve[1]);
                 s.reserve[0] = s.reserve[1] = nullptr;
                 s.reserveHeld = false;
                 gaveUp = true;
@@ -469,14 +541,16 @@ void *SafeNew::alloc(int32_t size) noexcept
     header->serial = caller.serial++;
     unsigned char *data = dataOf(header);
     data[size] = kGuard;
-    AllocatorState &s = state();
+    const uint32_t part = ownShard();
+    header->shard = part;
+    Shard &shard = state().shards[part];
     {
-        std::lock_guard<std::mutex> guard(s.lock);
-        s.ensureLists();
-        linkBefore(&s.live, header);
-        ++s.liveBlocks;
-        s.liveBytes += size;
-        ++s.allocations;
+        std::lock_guard<AllocatorLock> guard(shard.lock);
+        shard.ensureLists();
+        linkBefore(&shard.live, header);
+        ++shard.liveBlocks;
+        shard.liveBytes += size;
+        ++shard.allocations;
     }
     return data;
 }
@@ -507,29 +581,31 @@ void SafeNew::release(void *data) noexcept
         return;
     BlockHeader *header = headerOf(data);
     AllocatorState &s = state();
-    int32_t code;
+    int32_t code = kGarbage;
     BlockHeader *evicted = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        s.ensureLists();
+    // A header that names no part is no block of ours.
+    if (header->shard < kShards) {
+        Shard &shard = s.shards[header->shard];
+        std::lock_guard<AllocatorLock> guard(shard.lock);
+        shard.ensureLists();
         code = checkLocked(header);
         if (code == kSound) {
             unlink(header);
             header->mark = kFreedMark;
-            --s.liveBlocks;
-            s.liveBytes -= header->size;
-            ++s.releases;
+            --shard.liveBlocks;
+            shard.liveBytes -= header->size;
+            ++shard.releases;
             // Held back a while, so that a second release still finds the mark.
-            evicted = s.quarantine[s.quarantineNext];
-            s.quarantine[s.quarantineNext] = header;
-            s.quarantineNext = (s.quarantineNext + 1) % kQuarantineSlots;
+            evicted = shard.quarantine[shard.quarantineNext];
+            shard.quarantine[shard.quarantineNext] = header;
+            shard.quarantineNext = (shard.quarantineNext + 1) % kQuarantineSlots;
             if (evicted != nullptr)
-                s.rawFree(evicted);
+                s.rawFree.load()(evicted);
         } else if (code == kOverrun) {
             // Kept, not given back; moved aside so that later heap checks do
             // not report it again.
             unlink(header);
-            linkBefore(&s.kept, header);
+            linkBefore(&shard.kept, header);
         }
     }
     ++caller.sinceCaller;
@@ -548,23 +624,26 @@ int32_t SafeNew::verify(const void *data, const char *message) noexcept
 
 int32_t SafeNew::checkBlock(const void *data) noexcept
 {
-    AllocatorState &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.ensureLists();
-    return checkLocked(headerOf(data));
+    const BlockHeader *header = headerOf(data);
+    if (header->shard >= kShards)
+        return kGarbage;
+    Shard &shard = state().shards[header->shard];
+    std::lock_guard<AllocatorLock> guard(shard.lock);
+    shard.ensureLists();
+    return checkLocked(header);
 }
 
 void SafeNew::setErrorLogPath(const char *path)
 {
     AllocatorState &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<AllocatorLock> guard(s.lock);
     s.errorLog = path != nullptr ? path : "";
 }
 
 std::string SafeNew::errorLogPath()
 {
     AllocatorState &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<AllocatorLock> guard(s.lock);
     if (s.errorLog.empty())
         s.errorLog = defaultErrorLog();
     return s.errorLog;
@@ -573,17 +652,18 @@ std::string SafeNew::errorLogPath()
 SafeNew::Counts SafeNew::counts() noexcept
 {
     AllocatorState &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.ensureLists();
+    AllShards all(s);
     Counts counts{};
-    counts.liveBlocks = s.liveBlocks;
-    counts.liveBytes = s.liveBytes;
-    for (const BlockHeader *h = s.live.next; h != &s.live; h = h->next)
-        counts.largestLive = std::max<int64_t>(counts.largestLive, h->size);
-    for (const BlockHeader *h = s.kept.next; h != &s.kept; h = h->next)
-        counts.largestLive = std::max<int64_t>(counts.largestLive, h->size);
-    counts.allocations = s.allocations;
-    counts.releases = s.releases;
+    for (const Shard &shard : s.shards) {
+        counts.liveBlocks += shard.liveBlocks;
+        counts.liveBytes += shard.liveBytes;
+        for (const BlockHeader *h = shard.live.next; h != &shard.live; h = h->next)
+            counts.largestLive = std::max<int64_t>(counts.largestLive, h->size);
+        for (const BlockHeader *h = shard.kept.next; h != &shard.kept; h = h->next)
+            counts.largestLive = std::max<int64_t>(counts.largestLive, h->size);
+        counts.allocations += shard.allocations;
+        counts.releases += shard.releases;
+    }
     counts.reports = reportCount.load();
     return counts;
 }
@@ -591,44 +671,54 @@ SafeNew::Counts SafeNew::counts() noexcept
 SafeNew::HeapState SafeNew::heapCheck() noexcept
 {
     AllocatorState &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.ensureLists();
-    int64_t walked = 0;
+    int64_t total = 0;
     bool corrupt = false;
-    const BlockHeader *h = s.live.next;
-    while (h != &s.live) {
-        if (h == nullptr || walked > s.liveBlocks)
+    // Part by part: each part's list is whole under its own lock, and the
+    // other threads allocate on meanwhile.
+    for (Shard &shard : s.shards) {
+        std::lock_guard<AllocatorLock> guard(shard.lock);
+        shard.ensureLists();
+        int64_t walked = 0;
+        const BlockHeader *h = shard.live.next;
+        while (h != &shard.live) {
+            if (h == nullptr || walked > shard.liveBlocks)
+                return HeapState::Garbage;
+            const int32_t code = checkLocked(h);
+            if (code == kGarbage)
+                return HeapState::Garbage;
+            if (code != kSound)
+                corrupt = true;
+            ++walked;
+            h = h->next;
+        }
+        for (const BlockHeader *k = shard.kept.next; k != &shard.kept; k = k->next)
+            ++walked;
+        if (walked != shard.liveBlocks)
             return HeapState::Garbage;
-        const int32_t code = checkLocked(h);
-        if (code == kGarbage)
-            return HeapState::Garbage;
-        if (code != kSound)
-            corrupt = true;
-        ++walked;
-        h = h->next;
+        total += walked;
     }
-    for (const BlockHeader *k = s.kept.next; k != &s.kept; k = k->next)
-        ++walked;
-    if (walked != s.liveBlocks)
-        return HeapState::Garbage;
     if (corrupt)
         return HeapState::Corrupt;
-    return walked == 0 ? HeapState::Empty : HeapState::Ok;
+    return total == 0 ? HeapState::Empty : HeapState::Ok;
 }
 
 void SafeNew::setRawAllocator(RawAlloc rawAlloc, RawFree rawFree) noexcept
 {
     AllocatorState &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<AllocatorLock> guard(s.lock);
+    AllShards all(s);
+    const RawFree oldFree = s.rawFree.load();
     // Blocks held back were taken from the old allocator: give them back now.
-    for (BlockHeader *&held : s.quarantine) {
-        if (held != nullptr)
-            s.rawFree(held);
-        held = nullptr;
+    for (Shard &shard : s.shards) {
+        for (BlockHeader *&held : shard.quarantine) {
+            if (held != nullptr)
+                oldFree(held);
+            held = nullptr;
+        }
     }
-    if (s.reserveHeld) {
-        s.rawFree(s.reserve[0]);
-        s.rawFree(s.reserve[1]);
+    if (s.reserveHeld.load()) {
+        oldFree(s.reserve[0]);
+        oldFree(s.reserve[1]);
         s.reserve[0] = s.reserve[1] = nullptr;
         s.reserveHeld = false;
     }

@@ -4,6 +4,7 @@
 #include "objects/messages/engineversion.h"
 #include "objects/memory/enginealloc.h"
 #include "objects/messages/messagehandler.h"
+#include "objects/messages/silentthread.h"
 #include "objects/memory/safenewhooks.h"
 #include "objects/messages/stopwatch.h"
 #include "objects/memory/xcriticalsection.h"
@@ -232,11 +233,11 @@ void appendBuildDate(XString &out)
 
 } // namespace
 
-void logEvent(const char *text)
+namespace {
+
+// The environment's switch, looked at by the first entry.
+void examineEnvironment(LogState &s)
 {
-    LogState &s = state();
-    if (s.callback != nullptr)
-        s.callback(s.callbackData, 0, text != nullptr ? text : "");
     // A plain load first: once the environment was looked at, a call with
     // the log off writes nothing shared.
     if (!s.on && !s.environmentExamined.load(std::memory_order_relaxed) &&
@@ -244,8 +245,41 @@ void logEvent(const char *text)
         if (std::getenv("DBGTRV") != nullptr)
             debugLogOpen(currentName(), kLogOpenPerEntry);
     }
+}
+
+// Whether an entry of a silent thread is one someone would have had; one
+// that could still switch the log on through the environment counts too.
+bool heldBackWouldBeHeard(const LogState &s)
+{
+    return s.callback != nullptr || s.on || !s.environmentExamined.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void logEvent(const char *text)
+{
+    LogState &s = state();
+    if (SilentThread::active()) {
+        // Only an entry someone would have had counts.
+        if (heldBackWouldBeHeard(s))
+            SilentThread::noteHeldBack();
+        return;
+    }
+    if (s.callback != nullptr)
+        s.callback(s.callbackData, 0, text != nullptr ? text : "");
+    examineEnvironment(s);
     if (s.on)
         debugLogWrite(text);
+}
+
+bool debugLogWouldBeHeard()
+{
+    LogState &s = state();
+    // A silent thread's entry is held back, and counted, as logEvent does.
+    if (SilentThread::active())
+        return heldBackWouldBeHeard(s);
+    examineEnvironment(s);
+    return s.on || s.callback != nullptr;
 }
 
 void debugLog(const char *first, const char *second, const char *third)

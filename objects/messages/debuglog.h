@@ -46,6 +46,10 @@ bool debugLogIsOn();
 // Whether an entry reaches anyone: the log is on or a host callback is
 // installed (work done only for the log can be left out otherwise).
 bool debugLogIsHeard();
+// debugLogIsHeard once the environment's switch has been looked at, as an
+// entry looks at it: for a caller that leaves out an entry nobody would
+// hear, so that the log holds what it held with the entry made.
+bool debugLogWouldBeHeard();
 // The current log file name.
 const char *debugLogFileName();
 

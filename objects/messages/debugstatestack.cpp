@@ -10,9 +10,11 @@
 
 namespace {
 
+// Asked of the system once a thread: a thread keeps its id while it runs.
 int32_t currentThreadId()
 {
-    return static_cast<int32_t>(::syscall(SYS_gettid));
+    thread_local const int32_t id = static_cast<int32_t>(::syscall(SYS_gettid));
+    return id;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "objects/messages/debuglog.h"
 #include "objects/strings/dstring.h"
 #include "objects/messages/enumstringtable.h"
+#include "objects/messages/silentthread.h"
 #include "objects/memory/safenewhooks.h"
 
 #include <cstdio>
@@ -88,6 +89,10 @@ int MessageHandler::show(const char *text)
 
 int MessageHandler::showText(const char *textList)
 {
+    if (SilentThread::active()) {
+        SilentThread::noteHeldBack();
+        return -1;
+    }
     if (textList == nullptr)
         textList = "\0";
     debugLog("Message: ", textList);
@@ -126,6 +131,10 @@ int MessageHandler::showMsg(int32_t number)
 
 int32_t MessageHandler::askWith(MessageCallbacks::AskFn fn, const char *textList, bool allForm)
 {
+    if (SilentThread::active()) {
+        SilentThread::noteHeldBack();
+        return 0;
+    }
     if (textList == nullptr)
         textList = "\0";
     XString entry(kFormatSize + 64);
@@ -180,6 +189,10 @@ int MessageHandler::askAllText(const char *textList)
 
 int MessageHandler::input(const char *title, const char *prompt, char *buffer, int32_t size)
 {
+    if (SilentThread::active()) {
+        SilentThread::noteHeldBack();
+        return -1;
+    }
     if (inputText_ == nullptr)
         return -1;
     if (prompt != nullptr && prompt[0] == '$')

@@ -361,7 +361,8 @@ void Alphabet::mapSearch(XString &out, const char *in, bool foldQuoted) const
 
 void Alphabet::mapString(XString &text) const
 {
-    XString copy(text.capacity());
+    // The copy is only read: its own length is room enough.
+    XString copy(text.length() + 1);
     copy.assign(text);
     mapSearchText(text, copy.c_str());
 }

@@ -164,6 +164,12 @@ TEST_F(WaitingRecordsTest, TheTableAndTheResultsFileEqualThoseOfAHeardSearch)
         // several keys, unites its positions.
         "gnu or license or software", "(free or copy*) and the", "license or license",
         "license and the and License", "zebra or license",
+        // A document without a word every match needs is passed over in
+        // the lists; words on one side of an OR or under a NOT are needed
+        // by no match.
+        "gnu and zebra", "license and (copyright or warranty)", "(free and software) or zebra",
+        "general public license and copyright", "free w/2 software and foundation", "license and not gnu",
+        "(gnu or zebra) and license and the", "softw* and copy*",
     };
     for (const char *request : requests) {
         for (const int32_t n : {1, 3, 10}) {

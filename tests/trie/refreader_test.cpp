@@ -737,3 +737,71 @@ TEST_F(Lists, PeekedHitCountsMatchAFullReadAndMoveNothing) {
     // Most ids of the long runs lie well inside a large block.
     EXPECT_GT(counted, 100000u);
 }
+
+// ---- passing over ids above a target --------------------------------------
+
+// The ids where a merge stops, passing over every id above each target in
+// turn (through passAbove, or skipCites() and getId() for each id), with
+// the positions of each; an id that does not fall ends the list, as the
+// merge has it.
+Reading readPassing(const std::vector<uint8_t> &bytes, int32_t blockSize, int32_t offset,
+                    const std::vector<int32_t> &targets, bool fast) {
+    MemoryBuffer buffer(bytes, blockSize);
+    RefReader reader;
+    reader.attach(&buffer);
+    reader.open(offset);
+    Reading out;
+    auto next = [&reader](int32_t previous) {
+        const int32_t n = reader.getId();
+        return n != 0 && n >= previous ? 0 : n;
+    };
+    int32_t id = reader.getId();
+    for (const int32_t target : targets) {
+        while (id > target) {
+            if (fast) {
+                id = reader.passAbove(target);
+                if (id <= target) break;
+            }
+            reader.skipCites();
+            id = next(id);
+        }
+        if (id == 0) break;
+        CiteTable table;
+        reader.readCites(table);
+        out.entries.push_back({id, positionsOf(table)});
+        id = next(id);
+    }
+    out.damaged = reader.isDamaged();
+    return out;
+}
+
+TEST_F(Lists, PassingAboveTargetsStopsWhereSkippingEachStops) {
+    Generator gen(777);
+    std::mt19937 random(3);
+    size_t stops = 0;
+    for (int round = 0; round < 1000; ++round) {
+        MemoryBuffer source(512);
+        std::vector<Segment> chain = {gen.segment(), gen.segment(), gen.segment()};
+        const int32_t head = writeChain(source, chain, true, gen);
+        std::vector<uint8_t> bytes = source.bytes();
+        if (round % 3 == 1) {
+            bytes.resize(random() % (bytes.size() + 1));
+        } else if (round % 3 == 2) {
+            for (int flips = 0; flips < 1 + static_cast<int>(random() % 12); ++flips) {
+                const size_t at = random() % bytes.size();
+                bytes[at] = static_cast<uint8_t>(bytes[at] ^ (1u << (random() % 8)));
+            }
+        }
+        const std::vector<Entry> all = expected(chain, true);
+        std::vector<int32_t> targets;
+        for (size_t k = 0; k < all.size(); k += 1 + random() % 6)
+            targets.push_back(all[k].id - static_cast<int32_t>(random() % 2));
+        for (const int32_t block : {5, 64, 4096}) {
+            const Reading skipped = readPassing(bytes, block, head, targets, false);
+            ASSERT_TRUE(readPassing(bytes, block, head, targets, true) == skipped)
+                << "round " << round << " block " << block;
+            stops += skipped.entries.size();
+        }
+    }
+    EXPECT_GT(stops, 1000u);
+}

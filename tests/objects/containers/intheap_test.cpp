@@ -76,3 +76,60 @@ TEST(IntHeap, MergesByTheCallersKeys)
 }
 
 }  // namespace
+
+namespace {
+
+// As the index merge orders its tracks: by key, then the higher item first.
+int byKeyThenItem(void *userData, uint16_t a, uint16_t b)
+{
+    const int byKeys = byKey(userData, a, b);
+    return byKeys != 0 ? byKeys : static_cast<int>(a) - static_cast<int>(b);
+}
+
+// A k-way merge that moves the top item's key on in place gives the order
+// that popping and pushing it again gives (no two items rank equal).
+TEST(IntHeap, ATopWhoseKeyMovesOnTakesItsPlaceAsAPopAndPushWould)
+{
+    for (const int streams : {1, 2, 5, 37, 97}) {
+        std::vector<std::vector<std::string>> lists(static_cast<size_t>(streams));
+        uint32_t seed = 7u + static_cast<uint32_t>(streams);
+        for (auto &list : lists) {
+            for (int i = 0; i < 40; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                list.push_back(std::string(1 + (seed >> 28) % 3, static_cast<char>('a' + (seed >> 16) % 6)));
+            }
+            std::sort(list.begin(), list.end());
+        }
+        auto merged = [&](bool inPlace) {
+            std::vector<std::string> keys(static_cast<size_t>(streams));
+            std::vector<size_t> next(static_cast<size_t>(streams), 0);
+            std::vector<uint16_t> items(static_cast<size_t>(streams) + 2);
+            IntHeap heap(items.data(), static_cast<uint16_t>(streams), byKeyThenItem, &keys);
+            for (uint16_t s = 0; s < streams; ++s) {
+                keys[s] = lists[s][next[s]++];
+                heap.push(s);
+            }
+            std::vector<std::string> out;
+            while (!heap.isEmpty()) {
+                const uint16_t s = heap.top();
+                out.push_back(keys[s] + "/" + std::to_string(s));
+                const bool more = next[s] < lists[s].size();
+                if (more)
+                    keys[s] = lists[s][next[s]++];
+                if (inPlace && more) {
+                    heap.topChanged();
+                } else {
+                    heap.pop();
+                    if (more)
+                        heap.push(s);
+                }
+            }
+            return out;
+        };
+        const std::vector<std::string> popped = merged(false);
+        EXPECT_EQ(popped.size(), static_cast<size_t>(streams) * 40u);
+        EXPECT_EQ(merged(true), popped) << streams << " streams";
+    }
+}
+
+} // namespace
