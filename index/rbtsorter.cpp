@@ -126,6 +126,46 @@ uint32_t RBT_Sorter::refOf(const char *p)
     return (static_cast<uint32_t>(lastBlock_ + 1) << 16) | static_cast<uint32_t>(p - blockBase_[lastBlock_]);
 }
 
+// Inlined into addWord, whose every path ends here but a new word's.
+inline int RBT_Sorter::addToEntry(char *entry, int32_t docId, int32_t position)
+{
+    const uint32_t newestRef = get32(entry);
+    char *newest = at(newestRef);
+    const int32_t newestId = static_cast<int32_t>(get32(newest));
+    if (docId == newestId) {
+        const int32_t top = static_cast<int32_t>(get32(at(get32(newest + 4))));
+        if (position > top) {
+            char *pos = static_cast<char *>(pool_->alloc(kPosRecord));
+            if (pos == nullptr) {
+                full_ = 1;
+                return kNoRoom;
+            }
+            set32(pos, static_cast<uint32_t>(position));
+            set32(pos + 4, get32(newest + 4));
+            set32(newest + 4, newRef(pos));
+        }
+    } else if (docId > newestId) {
+        char *doc = static_cast<char *>(pool_->alloc(kDocRecord + kPosRecord));
+        if (doc == nullptr) {
+            full_ = 1;
+            return kNoRoom;
+        }
+        const uint32_t ref = newRef(doc);
+        char *pos = doc + kDocRecord;
+        set32(doc, static_cast<uint32_t>(docId));
+        set32(doc + 4, ref + kDocRecord);
+        set32(doc + 8, newestRef);
+        set32(pos, static_cast<uint32_t>(position));
+        set32(pos + 4, 0);
+        set32(entry, ref);
+    } else {
+        return kRefused;
+    }
+    if (pool_->isFull() || tree_->isFull())
+        full_ = 1;
+    return kRecorded;
+}
+
 int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t position)
 {
     if (tree_ == nullptr || word == nullptr || length < 0 || length > kMaxWordLength || docId < 1 || position < 1)
@@ -174,45 +214,6 @@ int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t
     set32(pos + 4, 0);
     cache_[slot] = ref;
     ++wordCount_;
-    if (pool_->isFull() || tree_->isFull())
-        full_ = 1;
-    return kRecorded;
-}
-
-int RBT_Sorter::addToEntry(char *entry, int32_t docId, int32_t position)
-{
-    const uint32_t newestRef = get32(entry);
-    char *newest = at(newestRef);
-    const int32_t newestId = static_cast<int32_t>(get32(newest));
-    if (docId == newestId) {
-        const int32_t top = static_cast<int32_t>(get32(at(get32(newest + 4))));
-        if (position > top) {
-            char *pos = static_cast<char *>(pool_->alloc(kPosRecord));
-            if (pos == nullptr) {
-                full_ = 1;
-                return kNoRoom;
-            }
-            set32(pos, static_cast<uint32_t>(position));
-            set32(pos + 4, get32(newest + 4));
-            set32(newest + 4, newRef(pos));
-        }
-    } else if (docId > newestId) {
-        char *doc = static_cast<char *>(pool_->alloc(kDocRecord + kPosRecord));
-        if (doc == nullptr) {
-            full_ = 1;
-            return kNoRoom;
-        }
-        const uint32_t ref = newRef(doc);
-        char *pos = doc + kDocRecord;
-        set32(doc, static_cast<uint32_t>(docId));
-        set32(doc + 4, ref + kDocRecord);
-        set32(doc + 8, newestRef);
-        set32(pos, static_cast<uint32_t>(position));
-        set32(pos + 4, 0);
-        set32(entry, ref);
-    } else {
-        return kRefused;
-    }
     if (pool_->isFull() || tree_->isFull())
         full_ = 1;
     return kRecorded;
