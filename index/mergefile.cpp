@@ -359,19 +359,6 @@ int MergeFile::putWord(const char *word, int16_t length)
     return 0;
 }
 
-int MergeFile::putDoc(int32_t docId)
-{
-    if (!inWord_)
-        return -1;
-    if (pendingDocId_ != 0 && finishDoc() != 0)
-        return -1;
-    pendingDocId_ = docId;
-    ++docIdCount_;
-    if (lowestDocId_ == 0 || static_cast<uint32_t>(docId) < lowestDocId_)
-        lowestDocId_ = static_cast<uint32_t>(docId);
-    return 0;
-}
-
 int MergeFile::putPositionInNewRoom(int32_t position)
 {
     if (pendingDocId_ == 0)

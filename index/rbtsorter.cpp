@@ -40,22 +40,28 @@ inline int32_t measureWord(const char *word, int32_t length, uint32_t &slot)
     return len;
 }
 
-// memcmp(a, b, len) == 0 for the short texts of words, eight bytes a step.
+inline uint64_t load64(const char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// memcmp(a, b, len) == 0 for the short texts of words, both at least len
+// bytes long: loads that overlap at the end cover every length without a
+// loop over single bytes.
 inline bool sameBytes(const char *a, const char *b, int32_t len)
 {
-    while (len >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y)
-            return false;
-        a += 8;
-        b += 8;
-        len -= 8;
+    if (len >= 8) {
+        for (int32_t i = 0; i + 8 < len; i += 8)
+            if (load64(a + i) != load64(b + i))
+                return false;
+        return load64(a + len - 8) == load64(b + len - 8);
     }
-    for (int32_t i = 0; i < len; ++i)
-        if (a[i] != b[i])
-            return false;
+    if (len >= 4)
+        return get32(a) == get32(b) && get32(a + len - 4) == get32(b + len - 4);
+    if (len > 0)
+        return a[0] == b[0] && a[len / 2] == b[len / 2] && a[len - 1] == b[len - 1];
     return true;
 }
 
