@@ -21,23 +21,27 @@ inline uint32_t get32(const char *p)
 }
 inline void set32(char *p, uint32_t v) { std::memcpy(p, &v, 4); }
 // The word's length (up to its first NUL, at most `length` bytes) and its
-// slot in the cache, in one pass over the bytes.
+// slot in the cache, in one pass over the bytes: four at a time while none
+// of them is a NUL.
 inline int32_t measureWord(const char *word, int32_t length, uint32_t &slot)
 {
-    const int32_t len = static_cast<int32_t>(strnlen(word, static_cast<size_t>(length)));
     const uint8_t *p = reinterpret_cast<const uint8_t *>(word);
     uint32_t h = 2166136261u;
     int32_t i = 0;
-    for (; i + 4 <= len; i += 4) {
+    for (; i + 4 <= length; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, p + i, 4);
+        if (((four - 0x01010101u) & ~four & 0x80808080u) != 0)
+            break;
         h = (h ^ p[i]) * 16777619u;
         h = (h ^ p[i + 1]) * 16777619u;
         h = (h ^ p[i + 2]) * 16777619u;
         h = (h ^ p[i + 3]) * 16777619u;
     }
-    for (; i < len; ++i)
+    for (; i < length && p[i] != 0; ++i)
         h = (h ^ p[i]) * 16777619u;
     slot = (h ^ (h >> 15)) & (RBT_Sorter::kCacheSlots - 1);
-    return len;
+    return i;
 }
 
 inline uint64_t load64(const char *p)
