@@ -359,19 +359,6 @@ int MergeFile::putWord(const char *word, int16_t length)
     return 0;
 }
 
-int MergeFile::putDoc(int32_t docId)
-{
-    if (!inWord_)
-        return -1;
-    if (pendingDocId_ != 0 && finishDoc() != 0)
-        return -1;
-    pendingDocId_ = docId;
-    ++docIdCount_;
-    if (lowestDocId_ == 0 || static_cast<uint32_t>(docId) < lowestDocId_)
-        lowestDocId_ = static_cast<uint32_t>(docId);
-    return 0;
-}
-
 int MergeFile::putPositionInNewRoom(int32_t position)
 {
     if (pendingDocId_ == 0)
@@ -422,8 +409,36 @@ void MergeFile::writeCites()
         width = CiteTable::widthFor(largestPosition_ > count ? largestPosition_ : count, positions_[0]);
     putBits(static_cast<uint32_t>(width), 5);
     putBits(static_cast<uint32_t>(count), width);
-    for (int32_t i = 0; i < count; ++i)
-        putBits(static_cast<uint32_t>(positions_[i]), width);
+    // putBits for each position, with the bit buffer and the record's fill
+    // kept in locals: the byte stores into record_ would otherwise make the
+    // compiler reload the members at every position.
+    uint64_t bits = bits_;
+    int32_t bitCount = bitCount_;
+    int32_t used = recordUsed_;
+    const uint64_t mask = (uint64_t{1} << width) - 1u;
+    const int32_t *positions = positions_;
+    for (int32_t i = 0; i < count; ++i) {
+        bits = (bits << width) | (static_cast<uint32_t>(positions[i]) & mask);
+        bitCount += width;
+        if (bitCount >= 32) {
+            bitCount -= 32;
+            const uint32_t word = static_cast<uint32_t>(bits >> bitCount);
+            if (used > kRecordBytes - 4) {
+                recordUsed_ = used;
+                spillRecord();
+                used = recordUsed_;
+            }
+            uint8_t *at = record_ + used;
+            at[0] = static_cast<uint8_t>(word >> 24);
+            at[1] = static_cast<uint8_t>(word >> 16);
+            at[2] = static_cast<uint8_t>(word >> 8);
+            at[3] = static_cast<uint8_t>(word);
+            used += 4;
+        }
+    }
+    bits_ = bits;
+    bitCount_ = bitCount;
+    recordUsed_ = used;
 }
 
 void MergeFile::endRun()

@@ -92,7 +92,18 @@ public:
     // file failed (writeFailed() then stays true until reset).
     int startTrack();
     int putWord(const char *word, int16_t length);
-    int putDoc(int32_t docId);
+    int putDoc(int32_t docId)
+    {
+        if (!inWord_)
+            return -1;
+        if (pendingDocId_ != 0 && finishDoc() != 0)
+            return -1;
+        pendingDocId_ = docId;
+        ++docIdCount_;
+        if (lowestDocId_ == 0 || static_cast<uint32_t>(docId) < lowestDocId_)
+            lowestDocId_ = static_cast<uint32_t>(docId);
+        return 0;
+    }
     int putPosition(int32_t position)
     {
         if (pendingDocId_ == 0 || positionCount_ == positionRoom_)

@@ -21,41 +21,51 @@ inline uint32_t get32(const char *p)
 }
 inline void set32(char *p, uint32_t v) { std::memcpy(p, &v, 4); }
 // The word's length (up to its first NUL, at most `length` bytes) and its
-// slot in the cache, in one pass over the bytes.
+// slot in the cache, in one pass over the bytes: four at a time while none
+// of them is a NUL.
 inline int32_t measureWord(const char *word, int32_t length, uint32_t &slot)
 {
-    const int32_t len = static_cast<int32_t>(strnlen(word, static_cast<size_t>(length)));
     const uint8_t *p = reinterpret_cast<const uint8_t *>(word);
     uint32_t h = 2166136261u;
     int32_t i = 0;
-    for (; i + 4 <= len; i += 4) {
+    for (; i + 4 <= length; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, p + i, 4);
+        if (((four - 0x01010101u) & ~four & 0x80808080u) != 0)
+            break;
         h = (h ^ p[i]) * 16777619u;
         h = (h ^ p[i + 1]) * 16777619u;
         h = (h ^ p[i + 2]) * 16777619u;
         h = (h ^ p[i + 3]) * 16777619u;
     }
-    for (; i < len; ++i)
+    for (; i < length && p[i] != 0; ++i)
         h = (h ^ p[i]) * 16777619u;
     slot = (h ^ (h >> 15)) & (RBT_Sorter::kCacheSlots - 1);
-    return len;
+    return i;
 }
 
-// memcmp(a, b, len) == 0 for the short texts of words, eight bytes a step.
+inline uint64_t load64(const char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// memcmp(a, b, len) == 0 for the short texts of words, both at least len
+// bytes long: loads that overlap at the end cover every length without a
+// loop over single bytes.
 inline bool sameBytes(const char *a, const char *b, int32_t len)
 {
-    while (len >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y)
-            return false;
-        a += 8;
-        b += 8;
-        len -= 8;
+    if (len >= 8) {
+        for (int32_t i = 0; i + 8 < len; i += 8)
+            if (load64(a + i) != load64(b + i))
+                return false;
+        return load64(a + len - 8) == load64(b + len - 8);
     }
-    for (int32_t i = 0; i < len; ++i)
-        if (a[i] != b[i])
-            return false;
+    if (len >= 4)
+        return get32(a) == get32(b) && get32(a + len - 4) == get32(b + len - 4);
+    if (len > 0)
+        return a[0] == b[0] && a[len / 2] == b[len / 2] && a[len - 1] == b[len - 1];
     return true;
 }
 
@@ -126,6 +136,46 @@ uint32_t RBT_Sorter::refOf(const char *p)
     return (static_cast<uint32_t>(lastBlock_ + 1) << 16) | static_cast<uint32_t>(p - blockBase_[lastBlock_]);
 }
 
+// Inlined into addWord, whose every path ends here but a new word's.
+inline int RBT_Sorter::addToEntry(char *entry, int32_t docId, int32_t position)
+{
+    const uint32_t newestRef = get32(entry);
+    char *newest = at(newestRef);
+    const int32_t newestId = static_cast<int32_t>(get32(newest));
+    if (docId == newestId) {
+        const int32_t top = static_cast<int32_t>(get32(at(get32(newest + 4))));
+        if (position > top) {
+            char *pos = static_cast<char *>(pool_->alloc(kPosRecord));
+            if (pos == nullptr) {
+                full_ = 1;
+                return kNoRoom;
+            }
+            set32(pos, static_cast<uint32_t>(position));
+            set32(pos + 4, get32(newest + 4));
+            set32(newest + 4, newRef(pos));
+        }
+    } else if (docId > newestId) {
+        char *doc = static_cast<char *>(pool_->alloc(kDocRecord + kPosRecord));
+        if (doc == nullptr) {
+            full_ = 1;
+            return kNoRoom;
+        }
+        const uint32_t ref = newRef(doc);
+        char *pos = doc + kDocRecord;
+        set32(doc, static_cast<uint32_t>(docId));
+        set32(doc + 4, ref + kDocRecord);
+        set32(doc + 8, newestRef);
+        set32(pos, static_cast<uint32_t>(position));
+        set32(pos + 4, 0);
+        set32(entry, ref);
+    } else {
+        return kRefused;
+    }
+    if (pool_->isFull() || tree_->isFull())
+        full_ = 1;
+    return kRecorded;
+}
+
 int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t position)
 {
     if (tree_ == nullptr || word == nullptr || length < 0 || length > kMaxWordLength || docId < 1 || position < 1)
@@ -174,45 +224,6 @@ int RBT_Sorter::addWord(const char *word, int16_t length, int32_t docId, int32_t
     set32(pos + 4, 0);
     cache_[slot] = ref;
     ++wordCount_;
-    if (pool_->isFull() || tree_->isFull())
-        full_ = 1;
-    return kRecorded;
-}
-
-int RBT_Sorter::addToEntry(char *entry, int32_t docId, int32_t position)
-{
-    const uint32_t newestRef = get32(entry);
-    char *newest = at(newestRef);
-    const int32_t newestId = static_cast<int32_t>(get32(newest));
-    if (docId == newestId) {
-        const int32_t top = static_cast<int32_t>(get32(at(get32(newest + 4))));
-        if (position > top) {
-            char *pos = static_cast<char *>(pool_->alloc(kPosRecord));
-            if (pos == nullptr) {
-                full_ = 1;
-                return kNoRoom;
-            }
-            set32(pos, static_cast<uint32_t>(position));
-            set32(pos + 4, get32(newest + 4));
-            set32(newest + 4, newRef(pos));
-        }
-    } else if (docId > newestId) {
-        char *doc = static_cast<char *>(pool_->alloc(kDocRecord + kPosRecord));
-        if (doc == nullptr) {
-            full_ = 1;
-            return kNoRoom;
-        }
-        const uint32_t ref = newRef(doc);
-        char *pos = doc + kDocRecord;
-        set32(doc, static_cast<uint32_t>(docId));
-        set32(doc + 4, ref + kDocRecord);
-        set32(doc + 8, newestRef);
-        set32(pos, static_cast<uint32_t>(position));
-        set32(pos + 4, 0);
-        set32(entry, ref);
-    } else {
-        return kRefused;
-    }
     if (pool_->isFull() || tree_->isFull())
         full_ = 1;
     return kRecorded;

@@ -51,7 +51,8 @@ public:
     int init(HugeBuffer &pool);
 
     // Records one occurrence. The word ends at its first NUL byte or after
-    // `length` bytes; it may be empty (recorded, never written). A second
+    // `length` bytes (all of which must be readable, a NUL among them or
+    // not); it may be empty (recorded, never written). A second
     // occurrence at or below a position already recorded for the same
     // document is dropped (still kRecorded). Documents must come in rising
     // id order; an id below the newest one of the word is refused, as are

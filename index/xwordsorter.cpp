@@ -63,11 +63,8 @@ XWordSorter::~XWordSorter()
     release();
 }
 
-int XWordSorter::addWord(const char *word, int16_t length, int32_t docId, int32_t position)
+int XWordSorter::afterAdd(int r, const char *word, int16_t length, int32_t docId, int32_t position)
 {
-    if (!good_)
-        return -1;
-    int r = sorter_->addWord(word, length, docId, position);
     if (r == RBT_Sorter::kNoRoom) {
         // The pool or the tree had no room for this occurrence: it goes
         // into the next run.

@@ -13,13 +13,13 @@
 #ifndef INDEX_XWORDSORTER_H
 #define INDEX_XWORDSORTER_H
 
+#include "index/rbtsorter.h"
 #include "objects/containers/hugebuffer.h"
 
 #include <cstdint>
 
 class MergeFile;
 class MergeTarget;
-class RBT_Sorter;
 class SortJob;
 
 class XWordSorter : public HugeBuffer {
@@ -42,7 +42,17 @@ public:
     // or refused) and writes the run when the pool filled. 0, or -1 when
     // the occurrence was not recorded (refused, the sorter is not good, or
     // a run could not be written).
-    int addWord(const char *word, int16_t length, int32_t docId, int32_t position);
+    int addWord(const char *word, int16_t length, int32_t docId, int32_t position)
+    {
+        // Nearly every occurrence is recorded and leaves room for the next:
+        // that path costs the caller one call.
+        if (!good_)
+            return -1;
+        const int r = sorter_->addWord(word, length, docId, position);
+        if (r == RBT_Sorter::kRecorded && !sorter_->isFull())
+            return 0;
+        return afterAdd(r, word, length, docId, position);
+    }
     // Writes the current run as one track (after the job's disk check; a
     // shortage leaves it in memory). A failed write makes the sorter not
     // good.
@@ -61,6 +71,11 @@ public:
     RBT_Sorter *sorter() const { return sorter_; }
 
 private:
+    // What follows a first try of the sorter that returned `r` other than
+    // recorded with room left: the run written and, when it had no room,
+    // the occurrence tried again.
+    int afterAdd(int r, const char *word, int16_t length, int32_t docId, int32_t position);
+
     MergeFile *mergeFile_ = nullptr;   // owned
     RBT_Sorter *sorter_ = nullptr;     // owned
     MergeTarget &target_;
