@@ -127,7 +127,8 @@ int File::readPaged(int32_t position, void *buffer, int32_t count, bool keep, in
     for (KeptRead *slot : {first, second}) {
         // Taken again as a seek takes it unless vouched for; a file found
         // changed meanwhile has dropped its pages.
-        if (slot->position == start && (keptVouched_ || ensureOpen() == 0) && slot->position == start) {
+        if (slot->position == start && slot->count == keptPage_ && (keptVouched_ || ensureOpen() == 0) &&
+            slot->position == start) {
             page = slot;
             break;
         }
@@ -149,7 +150,7 @@ int File::readPaged(int32_t position, void *buffer, int32_t count, bool keep, in
         first->bytes.resize(static_cast<size_t>(keptPage_));
         const int32_t got = read(first->bytes.data(), keptPage_);
         const int64_t whole = static_cast<int64_t>(length_) - start;
-        if (got < (whole < keptPage_ ? whole : keptPage_)) {
+        if (got <= 0 || got < (whole < keptPage_ ? whole : keptPage_)) {
             // Cut short (a failed or shortened read): not kept, and the
             // block read as a plain read reads it.
             if (seek(position) != 0)
@@ -180,9 +181,17 @@ int File::readPaged(int32_t position, void *buffer, int32_t count, bool keep, in
 
 int File::readAt(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result)
 {
-    if (keptPage_ != 0 && !kept_.empty() && position >= 0 && buffer != nullptr && count > 0 &&
-        count <= keptPage_ && (position & (keptPage_ - 1)) + count <= keptPage_ && !(flags_ & kWritable))
-        return readPaged(position, buffer, count, keep, result);
+    if (keptPage_ != 0) {
+        if (!kept_.empty() && position >= 0 && buffer != nullptr && count > 0 && count <= keptPage_ &&
+            (position & (keptPage_ - 1)) + count <= keptPage_ && !(flags_ & kWritable))
+            return readPaged(position, buffer, count, keep, result);
+        // A block across pages is read as it stands, and the slots hold
+        // pages only.
+        if (seek(position) != 0)
+            return -1;
+        result = read(buffer, count);
+        return 0;
+    }
     // Each block has two slots it may sit in, the newer read first: two
     // blocks whose places meet do not push each other out.
     KeptRead *first = nullptr;

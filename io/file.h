@@ -87,8 +87,9 @@ public:
     // the whole aligned page of that size around a block to keep, and every
     // block inside a kept page comes from it, whether asked to be kept or
     // not: the many readers of one file whose blocks lie near each other
-    // (the lists of neighbouring keys) read each page once. Memory: slots
-    // times pageSize at most.
+    // (the lists of neighbouring keys) read each page once. A block across
+    // two pages is read from the file and not kept. Memory: slots times
+    // pageSize at most.
     void keepReads(int32_t slots, int32_t pageSize = 0);
     // seek(position) and read(buffer, count) into result, the bytes and
     // the result coming from a kept block when the one at the position was

@@ -61,6 +61,7 @@ TEST(FileKeptPagesTest, BlocksFromKeptPagesReadAsPlainReads)
         {8192 + 1000, 512, false},        // at the end
         {8192 + 2000, 64, true},          // beyond it
         {4000, 512, true},    // across two pages: a plain read
+        {0, 8192, true},      // larger than a page
         {0, 512, true},       // page 0 again, still kept
         {-1, 16, true},       // a bad position
     };
@@ -92,7 +93,7 @@ TEST(FileKeptPagesTest, BlocksFromKeptPagesReadAsPlainReads)
 // A page is read whole when its first block is kept: another block of it,
 // never read before, comes from memory (here it still shows what the file
 // held then, as the file stays held), and one of a page not kept from the
-// file.
+// file; once the file is found changed after a park, the pages go.
 TEST(FileKeptPagesTest, ThePageAroundAKeptBlockIsReadOnce)
 {
     setFileLogSink(quiet);
@@ -104,16 +105,21 @@ TEST(FileKeptPagesTest, ThePageAroundAKeptBlockIsReadOnce)
     file.addRef();
     file.keepReads(4, 4096);
     EXPECT_EQ(readAt(file, 0, 512, true).bytes, std::vector<char>(512, 'a'));
-    {
+    const auto overwrite = [&path](char with, int32_t size) {
         File writer;
         ASSERT_EQ(writer.open(path.c_str(), kModeReadWrite | kOpenShareRead | kOpenShareWrite), 0);
         ASSERT_EQ(writer.seek(0), 0);
-        const std::string b(3 * 4096, 'b');
-        ASSERT_EQ(writer.write(b.data(), static_cast<int32_t>(b.size())), static_cast<int32_t>(b.size()));
+        const std::string bytes(static_cast<size_t>(size), with);
+        ASSERT_EQ(writer.write(bytes.data(), size), size);
         writer.close();
-    }
+    };
+    overwrite('b', 3 * 4096);
     EXPECT_EQ(readAt(file, 2048, 512, false).bytes, std::vector<char>(512, 'a'));
     EXPECT_EQ(readAt(file, 4096 + 2048, 512, false).bytes, std::vector<char>(512, 'b'));
+    // Parked while the file changes (its length shows it): the pages go.
+    ASSERT_EQ(file.park(), 0);
+    overwrite('c', 3 * 4096 + 1);
+    EXPECT_EQ(readAt(file, 2048, 512, false).bytes, std::vector<char>(512, 'c'));
     file.close();
 }
 
