@@ -242,7 +242,7 @@ uint32_t TextDB::openFile(int32_t mode, uint32_t typeBit)
         // A reader (a searcher above all, kept from job to job) reads the
         // same lists and records again: what it reads by a jump is kept.
         if (result == 0 && (mode & kIndexAccessWrite) == 0 && refFile.file() != nullptr)
-            refFile.file()->keepReads(kKeptListBlocks);
+            refFile.file()->keepReads(kKeptListBlocks, kKeptListPageSize);
         break;
     case kIndexFileD:
         dropDocStates();

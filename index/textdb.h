@@ -67,7 +67,11 @@ public:
     static constexpr int32_t kReaderRetryMs = 250;
     // Blocks a reader keeps of what it read by a jump (File::keepReads): of
     // the reference file, and of the document table and its record index.
+    // The reference file keeps whole pages: the pieces of the lists of
+    // neighbouring keys lie side by side there, and a search of many keys
+    // (a prefix) reads each page of them once. 2 MiB at most.
     static constexpr int32_t kKeptListBlocks = 128;
+    static constexpr int32_t kKeptListPageSize = 16384;
     static constexpr int32_t kKeptRecordBlocks = 64;
     // The marker words every noise table holds, in the folded form in which
     // the indexer writes them.

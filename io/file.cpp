@@ -104,15 +104,94 @@ void File::dropKeptReads()
         slot.position = -1;
 }
 
-void File::keepReads(int32_t slots)
+void File::keepReads(int32_t slots, int32_t pageSize)
 {
     kept_.clear();
-    if (slots > 0 && !(flags_ & kWritable))
+    keptPage_ = 0;
+    if (slots > 0 && !(flags_ & kWritable)) {
         kept_.resize(static_cast<size_t>(slots));
+        if (pageSize >= kKeptReadSize && (pageSize & (pageSize - 1)) == 0)
+            keptPage_ = pageSize;
+    }
+}
+
+int File::readPaged(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result)
+{
+    const int32_t start = position & ~(keptPage_ - 1);
+    const int32_t offset = position - start;
+    const uint64_t key = static_cast<uint64_t>(start / keptPage_) * 0x9E3779B97F4A7C15ull;
+    const size_t at = (key >> 32) % kept_.size();
+    KeptRead *first = &kept_[at];
+    KeptRead *second = &kept_[(at + 1) % kept_.size()];
+    KeptRead *page = nullptr;
+    for (KeptRead *slot : {first, second}) {
+        // Taken again as a seek takes it unless vouched for; a file found
+        // changed meanwhile has dropped its pages.
+        if (slot->position == start && slot->count == keptPage_ && (keptVouched_ || ensureOpen() == 0) &&
+            slot->position == start) {
+            page = slot;
+            break;
+        }
+    }
+    if (page == nullptr) {
+        if (!keep || position >= length_ || !(flags_ & kReadable)) {
+            if (seek(position) != 0)
+                return -1;
+            result = read(buffer, count);
+            return 0;
+        }
+        if (seek(start) != 0)
+            return -1;
+        // What the first slot held moves to the second, whose page (if
+        // any) goes, its buffer taking the new one.
+        if (first->position >= 0 && first != second)
+            std::swap(*first, *second);
+        first->position = -1;
+        first->bytes.resize(static_cast<size_t>(keptPage_));
+        const int32_t got = read(first->bytes.data(), keptPage_);
+        const int64_t whole = static_cast<int64_t>(length_) - start;
+        if (got <= 0 || got < (whole < keptPage_ ? whole : keptPage_)) {
+            // Cut short (a failed or shortened read): not kept, and the
+            // block read as a plain read reads it.
+            if (seek(position) != 0)
+                return -1;
+            result = read(buffer, count);
+            return 0;
+        }
+        first->position = start;
+        first->count = keptPage_;
+        first->result = got;
+        page = first;
+    }
+    // Bytes past the end of the data read as zeros, as a read gives them,
+    // and the result counts the real ones.
+    if (position >= length_) {
+        std::memset(buffer, 0, static_cast<size_t>(count));
+        position_ = position;
+        result = -1;
+        return 0;
+    }
+    std::memcpy(buffer, page->bytes.data() + offset, static_cast<size_t>(count));
+    const int32_t real = page->result - offset;
+    result = real < 0 ? 0 : real < count ? real : count;
+    position_ = static_cast<int32_t>(
+        static_cast<int64_t>(position) + count > INT32_MAX ? INT32_MAX : position + count);
+    return 0;
 }
 
 int File::readAt(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result)
 {
+    if (keptPage_ != 0) {
+        if (!kept_.empty() && position >= 0 && buffer != nullptr && count > 0 && count <= keptPage_ &&
+            (position & (keptPage_ - 1)) + count <= keptPage_ && !(flags_ & kWritable))
+            return readPaged(position, buffer, count, keep, result);
+        // A block across pages is read as it stands, and the slots hold
+        // pages only.
+        if (seek(position) != 0)
+            return -1;
+        result = read(buffer, count);
+        return 0;
+    }
     // Each block has two slots it may sit in, the newer read first: two
     // blocks whose places meet do not push each other out.
     KeptRead *first = nullptr;

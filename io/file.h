@@ -83,7 +83,14 @@ public:
     // of changes otherwise, as an index by its update count). 0 keeps none
     // (the default). A reader that reads the same records and lists job
     // after job (a kept searcher's) so reads them once.
-    void keepReads(int32_t slots);
+    // With a pageSize (a power of two, at least kKeptReadSize) a slot keeps
+    // the whole aligned page of that size around a block to keep, and every
+    // block inside a kept page comes from it, whether asked to be kept or
+    // not: the many readers of one file whose blocks lie near each other
+    // (the lists of neighbouring keys) read each page once. A block across
+    // two pages is read from the file and not kept. Memory: slots times
+    // pageSize at most.
+    void keepReads(int32_t slots, int32_t pageSize = 0);
     // seek(position) and read(buffer, count) into result, the bytes and
     // the result coming from a kept block when the one at the position was
     // kept; a block of at most kKeptReadSize bytes read from the file is
@@ -191,6 +198,9 @@ private:
         std::vector<char> bytes;
     };
     std::vector<KeptRead> kept_;
+    int32_t keptPage_ = 0;       // keepReads' pageSize; 0 keeps blocks as asked
+    // readAt for a File that keeps pages.
+    int readPaged(int32_t position, void *buffer, int32_t count, bool keep, int32_t &result);
     bool keptVouched_ = false;   // vouchKeptReads, until taken again or parked
     void dropKeptReads();
     uint32_t access_;        // kGenericRead / kGenericWrite

@@ -4,9 +4,8 @@
 // system's licence texts, added by three jobs (so that a word's list is a
 // chain of pieces) and one document of all of them joined four times, whose common
 // words have cite blocks larger than any reader's buffer.
-#include "index/indexerfixture.h"
+#include "licencelists.h"
 
-#include "index/indexjob.h"
 #include "io/iofile.h"
 #include "trie/citetable.h"
 #include "trie/refreader.h"
@@ -94,68 +93,6 @@ std::vector<Doc> walk(IOFile &file, int32_t offset, Way way, bool &damaged)
     return out;
 }
 
-class RealLists : public IndexerTest {
-protected:
-    int addJob(const std::string &from, bool create)
-    {
-        trvIndexJob j;
-        std::strcpy(j.indexName, "Lists");
-        std::snprintf(j.indexPath, sizeof j.indexPath, "%s", folder.c_str());
-        j.action.create = create ? 1 : 0;
-        j.action.add = 1;
-        std::snprintf(j.toAdd.dir, sizeof j.toAdd.dir, "%s<+>", from.c_str());
-        IndexJob job(j);
-        return job.execute();
-    }
-
-    // Builds the index (false when the system has no licence texts) and
-    // gives every word key with its list's offset.
-    bool build(std::vector<std::pair<std::string, int32_t>> &offsets)
-    {
-        std::vector<std::pair<std::string, std::string>> texts;
-        std::error_code error;
-        for (const fs::directory_entry &entry : fs::directory_iterator("/usr/share/common-licenses", error)) {
-            if (!entry.is_regular_file() || fs::is_symlink(entry.path()))
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            texts.emplace_back(entry.path().filename().string() + ".txt",
-                               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        }
-        if (texts.size() < 6)
-            return false;
-        std::string joined;
-        for (int copy = 0; copy < 4; ++copy)
-            for (const auto &[name, text] : texts)
-                joined += text + "\n";
-        // Three folders, three jobs: every common word's list gets a piece
-        // from each.
-        for (int part = 0; part < 3; ++part) {
-            const std::string from = dir.file("part" + std::to_string(part));
-            fs::create_directories(from);
-            for (size_t i = static_cast<size_t>(part); i < texts.size(); i += 3)
-                write(from + "/" + texts[i].first, texts[i].second);
-            if (part == 2)
-                write(from + "/joined.txt", joined);
-            EXPECT_EQ(addJob(from, part == 0), 0) << "part " << part;
-        }
-        TextDB index;
-        EXPECT_EQ(index.openIndex(folder.c_str(), kIndexModeRead, kIndexContentMask), 0);
-        KeyFile &keys = index.keyFile;
-        if (keys.findFirst(0) == -1)
-            return true;
-        do {
-            if (!keys.currentIsType(0))
-                break;
-            XString key;
-            keys.getKey(key);
-            int32_t values[3];
-            keys.getValues(values);
-            if (values[0] != 0)
-                offsets.emplace_back(key.c_str(), values[0]);
-        } while (keys.findNext(0) == 0);
-        return true;
-    }
-};
 
 TEST_F(RealLists, CountingHitsFirstReadsTheSameIdsAndPositions)
 {
