@@ -15,12 +15,12 @@
 // The buffer comes before the XString base, so that it exists when the
 // base is built over it.
 struct InlineStringBuffer {
-    char bytes[XString::kDefaultCapacity];
+    char inlineBytes_[XString::kDefaultCapacity];
 };
 
 class InlineString : private InlineStringBuffer, public XString {
 public:
-    InlineString() : XString(bytes, static_cast<int32_t>(sizeof bytes)) {}
+    InlineString() : XString(inlineBytes_, static_cast<int32_t>(sizeof inlineBytes_)) {}
     InlineString(const InlineString &) = delete;
     InlineString &operator=(const InlineString &) = delete;
     using XString::operator=;
