@@ -10,10 +10,10 @@
 //              (the whole import path: files to numbered words, nothing
 //              indexed)
 // Each stage runs over the whole folder ROUNDS times (default 3) and keeps
-// its fastest round.
+// its fastest round; with STAGE only that stage runs (for a profiler).
 //
 // Run: cmake --workflow --preset bench &&
-//      build/bench/bench_importstages_bench CORPUS_FOLDER [ROUNDS]
+//      build/bench/bench_importstages_bench CORPUS_FOLDER [ROUNDS] [STAGE]
 // (the folder ../shared/bench-peers/make-corpus.sh builds, or for a quick
 // run /usr/share/common-licenses).
 #include "bench/corpusfiles.h"
@@ -87,6 +87,7 @@ int main(int argc, char **argv)
 {
     const std::string folder = argc > 1 ? argv[1] : "/usr/share/common-licenses";
     const int rounds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 3;
+    const std::string only = argc > 3 ? argv[3] : "";
     Alphabet::global().setStripAccents(true);
     Alphabet::global().setFoldUpper(true);
     TextFormat::setupAlphabet();
@@ -169,6 +170,8 @@ int main(int argc, char **argv)
     };
     std::printf("files %zu\nbytes %lld\nrounds %d\n", paths.size(), static_cast<long long>(total), rounds);
     for (const Stage &stage : stages) {
+        if (!only.empty() && only != stage.name)
+            continue;
         const double s = bestSeconds(rounds, stage.run);
         std::printf("%-9s %8.3f s %9.1f MB/s\n", stage.name, s, s > 0 ? total / 1e6 / s : 0.0);
     }

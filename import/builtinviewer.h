@@ -7,6 +7,7 @@
 
 #include "import/importbase.h"
 #include "import/inputfromisource.h"
+#include "import/inputsourceex.h"
 #include "trvdll.h"
 
 #include <cstdint>
@@ -26,12 +27,20 @@ void setBuiltinSignature(trvViewerInfo &info, const char *bytes, int16_t length,
 // The factory of a reader whose constructor takes an owned input: the
 // importer over the source, or null (nothing leaked) when the source is
 // null or memory is short.
+// With sequential, a document the engine reads from a file or from memory
+// (an InputSourceEx) is read in blocks sized for a reader that goes through
+// it from its start (InputFromISource::sequentialBufferSize): fewer, larger
+// reads. Other sources keep the small blocks: a stream of a container may
+// find damage further on, and reading ahead would meet it early.
 template <class Importer>
-void *makeBuiltinImport(trvInputSource *source)
+void *makeBuiltinImport(trvInputSource *source, bool sequential = false)
 {
     if (source == nullptr)
         return nullptr;
-    InputFromISource *input = new (std::nothrow) InputFromISource(*source);
+    const int32_t buffer = sequential && InputSourceEx::fromRecord(source) != nullptr
+                               ? InputFromISource::sequentialBufferSize(source->size)
+                               : InputFromISource::kBufferSize;
+    InputFromISource *input = new (std::nothrow) InputFromISource(*source, buffer);
     if (input == nullptr)
         return nullptr;
     Importer *importer = new (std::nothrow) Importer(input);

@@ -109,13 +109,7 @@ int32_t ImportText::getWords(ImportWordSink &words, ImportFieldHook *fields)
             if (title_.length() > kTitleLength)
                 titleDone_ = 1;
         }
-        char word[kMaxWordBytes];
-        int32_t number = 0;
-        int32_t length;
-        while ((length = format_.nextWord(word, kMaxWordBytes, number)) >= 0) {
-            words.addWord(word, length, number, 0);
-            ++n;
-        }
+        n += format_.takeWords(kMaxWordBytes, words);
         if (fields != nullptr) {
             if (n == 0) {
                 fields->newLine(format_.getLineCount());

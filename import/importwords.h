@@ -17,6 +17,11 @@ public:
     // One word: its text (length bytes, not terminated), its number over
     // the document (from 1) and its field (0 for none).
     virtual void addWord(const char *text, int32_t length, int32_t number, int32_t field) = 0;
+    // Words from..to-1 of a formatted line's word tables, as addWord of
+    // each would take them: the text of each cut to the line's text and to
+    // maxLength - 1 bytes, numbered from the line's first word number, no
+    // field. This base calls addWord for each; a sink may take them at once.
+    virtual void addLineWords(const TextLine &line, int32_t from, int32_t to, int32_t maxLength);
     // Words held, and setting the field of word i of them.
     virtual int32_t wordCount() const = 0;
     virtual void setWordField(int32_t i, int32_t field) = 0;

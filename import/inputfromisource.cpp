@@ -17,6 +17,17 @@ InputFromISource::InputFromISource(const trvInputSource &source, int32_t bufferS
 
 InputFromISource::~InputFromISource() = default;
 
+int32_t InputFromISource::sequentialBufferSize(int32_t documentSize)
+{
+    constexpr int32_t kLargest = 64 * 1024;
+    if (documentSize >= kLargest)
+        return kLargest;
+    // A block one byte longer than the document: its end is found without
+    // a second read.
+    const int32_t rounded = (documentSize + kBufferSize) / kBufferSize * kBufferSize;
+    return rounded < kBufferSize ? kBufferSize : rounded;
+}
+
 int InputFromISource::readBlock(int32_t position)
 {
     std::memset(buffer_, 0, static_cast<std::size_t>(bufferSize_));

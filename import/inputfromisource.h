@@ -18,6 +18,10 @@ public:
     // Attaches a copy of the record (an invalid record reads as empty). The
     // buffer is open for reading (getMode() kModeRead) over a valid record.
     explicit InputFromISource(const trvInputSource &source, int32_t bufferSize = kBufferSize);
+    // The buffer for a reader that goes through a document of that size
+    // from its start: the whole document in one block up to 64 KiB, and
+    // kBufferSize at least.
+    static int32_t sequentialBufferSize(int32_t documentSize);
     ~InputFromISource() override;
 
     int readBlock(int32_t position) override;

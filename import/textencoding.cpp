@@ -2,6 +2,9 @@
 
 #include "platform/codepage.h"
 
+#include <cstdint>
+#include <cstring>
+
 int utf8Trail(unsigned char lead, unsigned char &low, unsigned char &high)
 {
     low = 0x80;
@@ -32,6 +35,14 @@ bool isUtf8Text(const unsigned char *bytes, size_t n, bool cutAtEnd)
     bool nonAscii = false;
     size_t i = 0;
     while (i < n) {
+        // Runs of ASCII eight bytes at a time.
+        for (uint64_t v; i + 8 <= n; i += 8) {
+            std::memcpy(&v, bytes + i, sizeof v);
+            if (v & 0x8080808080808080ULL)
+                break;
+        }
+        if (i >= n)
+            break;
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
             ++i;

@@ -1,5 +1,6 @@
 #include "import/textformat.h"
 
+#include "import/importwords.h"
 #include "objects/text/alphabet.h"
 #include "objects/messages/debuglog.h"
 #include "objects/memory/enginealloc.h"
@@ -17,6 +18,13 @@ namespace {
 uint8_t gClass[256];
 uint8_t gWordMaterial[256];
 uint8_t gWhiteSpace[256];
+// The word scan's view of the same classes, one lookup a byte.
+constexpr uint8_t kScanStart = 1;      // a letter, not a code: starts a word
+constexpr uint8_t kScanMaterial = 2;   // word material
+constexpr uint8_t kScanHyphen = 4;     // of the hyphen class
+constexpr uint8_t kScanCode = 8;       // the hidden-text or the literal code
+constexpr uint8_t kScanEnd = 16;       // 0
+uint8_t gScan[256];
 std::once_flag gClassesBuilt;
 
 void buildClasses()
@@ -45,7 +53,32 @@ void buildClasses()
                                ? 1
                                : 0;
         gWhiteSpace[c] = (c == ' ' || (c >= 9 && c <= 13)) ? 1 : 0;
+        const bool code = c == TextCode::kHidden || c == TextCode::kLiteral;
+        gScan[c] = static_cast<uint8_t>((code ? kScanCode : 0) | (c == 0 ? kScanEnd : 0) |
+                                        (cls == TextFormat::kClassLetter && !code ? kScanStart : 0) |
+                                        (gWordMaterial[c] ? kScanMaterial : 0) |
+                                        (cls == TextFormat::kClassHyphen ? kScanHyphen : 0));
     }
+}
+
+// The number of bytes from the start before the first one below the text
+// range (a control byte), at most n: eight at a time where no byte of the
+// eight is one.
+int32_t textRun(const uint8_t *bytes, int32_t n)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, bytes + i, sizeof v);
+        // Some byte is below kFirstText (which is at most 128): exact.
+        if (((v - kOnes * TextCode::kFirstText) & ~v & kHighs) != 0)
+            break;
+    }
+    while (i < n && bytes[i] >= TextCode::kFirstText)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -184,6 +217,8 @@ void TextFormat::reset()
     endReached_ = 0;
     literalNext_ = 0;
     line_.clear();
+    textPeak_ = 0;
+    literalOrTab_ = 0;
     nextWord_ = 0;
     reopenEnd_ = 0;
     pending_->clear();
@@ -206,7 +241,9 @@ void TextFormat::copy(const TextFormat &other)
     copyFrom(other);
     lineDone_ = other.lineDone_;
     endReached_ = other.endReached_;
+    noteLength();
     line_.copy(other.line_);
+    literalOrTab_ = 1;
     lineWords_ = other.lineWords_;
     wordCount_ = other.wordCount_;
     lineCount_ = other.lineCount_;
@@ -249,6 +286,8 @@ void TextFormat::append(uint8_t c)
     line_.text[line_.length] = c;
     line_.length = static_cast<int16_t>(line_.length + 1);
     line_.text[line_.length] = 0;
+    if (c == TextCode::kLiteral || c == TextCode::kTab)
+        literalOrTab_ = 1;
 }
 
 void TextFormat::storeCode(uint8_t c)
@@ -305,32 +344,55 @@ int32_t TextFormat::putText(const uint8_t *bytes, int32_t n)
             continue;
         }
         // putChar's steps for visible characters (append, widths,
-        // checkOverflow), with the line's state held in locals until the
-        // line is full or the run ends.
-        int32_t length = line_.length;
+        // checkOverflow) over the whole run at once: the line is not empty
+        // once a byte is in, so it overflows by its length, or by its width
+        // once that is reached, is not 0 and the column passes the indent.
+        const int32_t length = line_.length;
+        const int32_t run = textRun(bytes + i, n - i);
+        // Bytes until the line is full by its length alone.
+        int32_t limit = kFullText - length;
+        int32_t take = run < limit ? run : limit;
+        bool full = take == limit;
         int32_t used = widths_.usedWidth;
         int32_t column = widths_.column;
         const int32_t lineWidth = widths_.lineWidth;
-        const int32_t indent = line_.indent;
-        const bool measured = widthMode_ != 0;
-        bool full = false;
-        while (i < n) {
-            const uint8_t ch = bytes[i];
-            if (ch < TextCode::kFirstText)
-                break;
-            ++i;
-            line_.text[length++] = ch;
-            used += measured ? widths_.current[ch] : 1;
-            column += 1;
-            // The line is not empty now: it overflows by its length or by
-            // its width once it has some and passes its indent.
-            if (length >= kFullText || (used >= lineWidth && used != 0 && column > indent)) {
+        // The column passes the indent from the byte `first` on (counted
+        // from 1).
+        const int64_t pastIndent = static_cast<int64_t>(line_.indent) - column + 1;
+        const int32_t first = pastIndent > 1 ? (pastIndent > take ? take + 1 : static_cast<int32_t>(pastIndent)) : 1;
+        if (widthMode_ == 0) {
+            // Each byte counts 1: the first k with used + k reaching the
+            // width (and not 0) from `first` on.
+            int64_t k = static_cast<int64_t>(lineWidth) - used;
+            if (k < first)
+                k = first;
+            if (used + k == 0)
+                ++k;
+            if (k <= take) {
+                take = static_cast<int32_t>(k);
                 full = true;
-                break;
+            }
+            used += take;
+        } else {
+            const int32_t *widths = widths_.current;
+            const uint8_t *in = bytes + i;
+            int32_t k = 0;
+            for (; k < first - 1; ++k)
+                used += widths[in[k]];
+            for (; k < take; ++k) {
+                used += widths[in[k]];
+                if (used >= lineWidth && used != 0) {
+                    take = k + 1;
+                    full = true;
+                    break;
+                }
             }
         }
-        line_.text[length] = 0;
-        line_.length = static_cast<int16_t>(length);
+        column += take;
+        std::memcpy(line_.text + length, bytes + i, static_cast<std::size_t>(take));
+        i += take;
+        line_.length = static_cast<int16_t>(length + take);
+        line_.text[line_.length] = 0;
         widths_.usedWidth = used;
         widths_.column = column;
         if (full)
@@ -664,7 +726,10 @@ void TextFormat::startLine()
 {
     splitContinues_ = splitPending_;
     splitPending_ = 0;
-    line_.clear();
+    noteLength();
+    line_.clear(textPeak_);
+    textPeak_ = 0;
+    literalOrTab_ = 0;
     lineJustification_ = justification;
     lineDone_ = 0;
     endReached_ = 0;
@@ -735,11 +800,15 @@ void TextFormat::endLine(int32_t kind)
     }
     // Each word takes a byte at least: a line of up to 128 bytes cannot
     // hold more words than a line numbers.
+    bool scanned = false;
     if ((kind == LineEnd::kWrapped || kind == LineEnd::kParagraph) && line_.length > TextLine::kMaxWords) {
         // A line holds the numbers of 128 words: more go on to the next
-        // line, so that every word is numbered in every width mode.
+        // line, so that every word is numbered in every width mode. The
+        // words are recorded by the same scan: cutting the line where the
+        // first word beyond them starts leaves the 128 as they are.
         int32_t over = -1;
-        scanWords(line_.length, false, &over);
+        scanWords(line_.length, true, &over);
+        scanned = true;
         if (over > 0) {
             uint8_t lead[TextLine::kTextSize];
             markLiterals(lead);
@@ -805,7 +874,8 @@ void TextFormat::endLine(int32_t kind)
         }
     }
 
-    scanWords(line_.length, true);
+    if (!scanned)
+        scanWords(line_.length, true);
     splitContinues_ = 0;
     line_.wordCount = lineWords_;
     line_.firstWord = wordCount_;
@@ -815,8 +885,9 @@ void TextFormat::endLine(int32_t kind)
 
 void TextFormat::markLiterals(uint8_t *lead) const
 {
+    // Only the marks of the text's bytes are ever read.
     const int32_t n = line_.length;
-    std::memset(lead, 0, TextLine::kTextSize);
+    std::memset(lead, 0, static_cast<std::size_t>(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
         if (line_.text[i] == TextCode::kLiteral && i + 1 < n) {
             lead[i] = 1;     // the code of a pair
@@ -828,74 +899,83 @@ void TextFormat::markLiterals(uint8_t *lead) const
 
 bool TextFormat::scanWords(int32_t limit, bool record, int32_t *overflowStart)
 {
-    const uint8_t *t = line_.text;
-    const int32_t n = limit < line_.length ? limit : line_.length;
-    int32_t i = 0;
+    uint8_t *t = line_.text;
+    int32_t n = limit < line_.length ? limit : line_.length;
+    n = n < 0 ? 0 : n;
+    const uint8_t *const end = t + n;
+    // A 0 at the end stops the byte loops below without a bound check: it
+    // is never word material (a 0 before the end is a literal's character
+    // or stray, and is taken as the classes say).
+    const uint8_t saved = t[n];
+    t[n] = 0;
+    // The end of the word material from p (before the end) on, a literal
+    // pair counting as material: the first byte that is neither (the end at
+    // most, or one beyond it when the text ends inside a pair).
+    const auto materialEnd = [end](const uint8_t *p) {
+        for (;;) {
+            while (gScan[*p] & kScanMaterial)
+                ++p;
+            if (p >= end || *p != TextCode::kLiteral)
+                return p;
+            p += 2;
+            if (p >= end)
+                return p;
+        }
+    };
+    const uint8_t *p = t;
     int32_t count = 0;
     bool inside = false;
     if (splitContinues_) {
         // The tail of the word split at the previous break was counted there.
-        i = reopenEnd_;
-        while (i < n) {
-            if (t[i] == TextCode::kLiteral) {
-                i += 2;
-                continue;
-            }
-            if (!gWordMaterial[t[i]])
-                break;
-            ++i;
-        }
-        if (i >= n)
+        p = reopenEnd_ < n ? materialEnd(t + (reopenEnd_ > 0 ? reopenEnd_ : 0)) : t + reopenEnd_;
+        if (p >= end)
             inside = true;
     }
-    while (i < n) {
-        const uint8_t c = t[i];
-        if (c == TextCode::kHidden) {
-            int32_t j = i + 1;
-            while (j < n && t[j] != TextCode::kHidden)
-                ++j;
-            i = j + 1;
+    while (p < end) {
+        // Past what neither starts a word nor is a code.
+        while ((gScan[*p] & (kScanStart | kScanCode | kScanEnd)) == 0)
+            ++p;
+        if (p >= end)
+            break;
+        const uint8_t c = *p;
+        const uint8_t *q;
+        if (gScan[c] & kScanStart) {
+            // A letter: the 0 at the end stops the material loop.
+            q = materialEnd(p + 1);
+        } else if (c == 0) {
+            ++p;
             continue;
-        }
-        bool starts = gClass[c] == kClassLetter;
-        if (c == TextCode::kLiteral) {
-            starts = i + 1 < n && gClass[t[i + 1]] == kClassLetter;
-            if (!starts) {
-                i += 2;
-                continue;
-            }
-        }
-        if (!starts) {
-            ++i;
+        } else if (c == TextCode::kHidden) {
+            q = p + 1;
+            while (q < end && *q != TextCode::kHidden)
+                ++q;
+            p = q + 1;
             continue;
+        } else if (!(p + 1 < end && gClass[p[1]] == kClassLetter)) {
+            p += 2;   // a literal that does not start a word
+            continue;
+        } else {
+            q = p + 2 < end ? materialEnd(p + 2) : p + 2;
         }
-        int32_t j = c == TextCode::kLiteral ? i + 2 : i + 1;
-        while (j < n) {
-            if (t[j] == TextCode::kLiteral) {
-                j += 2;
-                continue;
-            }
-            if (!gWordMaterial[t[j]])
-                break;
-            ++j;
-        }
-        if (j > n)
-            j = n;
-        inside = j >= n;
-        int32_t len = j - i;
-        if (j < n && gClass[t[j]] == kClassHyphen && !(j + 1 < n && gClass[t[j + 1]] == kClassHyphen))
+        // A literal code at the end takes no character from beyond it.
+        if (q > end)
+            q = end;
+        inside = q >= end;
+        int32_t len = static_cast<int32_t>(q - p);
+        if (q < end && (gScan[*q] & kScanHyphen) && !(q + 1 < end && (gScan[q[1]] & kScanHyphen)))
             ++len;
-        if (count == TextLine::kMaxWords && overflowStart != nullptr && *overflowStart < 0)
-            *overflowStart = i;
         if (count < TextLine::kMaxWords) {
             if (record) {
-                line_.wordStart[count] = static_cast<int16_t>(i);
+                line_.wordStart[count] = static_cast<int16_t>(p - t);
                 line_.wordLength[count] = static_cast<int16_t>(len);
             }
             ++count;
+        } else if (overflowStart != nullptr && *overflowStart < 0) {
+            *overflowStart = static_cast<int32_t>(p - t);
         }
-        i = j;
+        p = q;
     }
+    t[n] = saved;
     if (record)
         lineWords_ = static_cast<int16_t>(count);
     return inside;
@@ -951,6 +1031,7 @@ int32_t TextFormat::regionBreak(const uint8_t *lead)
         for (int32_t i = 0; i < n; ++i)
             if (!((t[i] == TextCode::kHidden || t[i] == TextCode::kLink) && lead[i] != 2))
                 line_.text[k++] = t[i];
+        noteLength();
         line_.length = static_cast<int16_t>(k);
         line_.text[k] = 0;
         line_.flags &= static_cast<uint8_t>(~TextLine::kHasLink);
@@ -1021,6 +1102,7 @@ void TextFormat::moveTail(int32_t b, const uint8_t *lead)
     widths_.italic = (style & kItalic) ? 1 : 0;
     widths_.select();
     pending_->pushFront(line_.text + (b + 1), n - b - 1);  // b may be -1: move all
+    noteLength();
     line_.length = static_cast<int16_t>(b + 1);
     line_.text[line_.length] = 0;
 }
@@ -1058,21 +1140,36 @@ void TextFormat::breakFullLine()
 
 int32_t TextFormat::nextWord(char *buffer, int32_t max, int32_t &number)
 {
-    if (nextWord_ >= lineWords_ || buffer == nullptr || max < 1)
+    if (buffer == nullptr)
         return -1;
-    const int32_t start = line_.wordStart[nextWord_];
-    int32_t len = line_.wordLength[nextWord_];
-    if (start + len > line_.length)
-        len = line_.length - start;
-    if (len > max - 1)
-        len = max - 1;
+    const char *text = nullptr;
+    const int32_t len = nextWordText(max, text, number);
     if (len < 0)
-        len = 0;
-    std::memcpy(buffer, line_.text + start, static_cast<std::size_t>(len));
+        return -1;
+    std::memcpy(buffer, text, static_cast<std::size_t>(len));
     buffer[len] = '\0';
+    return len;
+}
+
+int32_t TextFormat::nextWordText(int32_t max, const char *&text, int32_t &number)
+{
+    if (nextWord_ >= lineWords_ || max < 1)
+        return -1;
+    const int32_t len = line_.wordBytes(nextWord_, max);
+    text = reinterpret_cast<const char *>(line_.text + line_.wordStart[nextWord_]);
     ++nextWord_;
     number = nextWord_ + line_.firstWord;
     return len;
+}
+
+int32_t TextFormat::takeWords(int32_t max, ImportWordSink &sink)
+{
+    const int32_t from = nextWord_;
+    if (from >= lineWords_ || max < 1)
+        return 0;
+    sink.addLineWords(line_, from, lineWords_, max);
+    nextWord_ = lineWords_;
+    return lineWords_ - from;
 }
 
 void TextFormat::getWordText(int32_t i, XString &out) const
@@ -1115,6 +1212,12 @@ void TextFormat::measureLine()
 {
     int32_t column = line_.indent;
     const int32_t n = line_.length;
+    // Without literals and tabs every byte is a column.
+    if (n <= 0 || literalOrTab_ == 0) {
+        column += n > 0 ? n : 0;
+        line_.displayWidth = static_cast<int16_t>(column > 32767 ? 32767 : column);
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t c = line_.text[i];
         if (c == TextCode::kLiteral) {

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 class Alphabet;
+class ImportWordSink;
 class XString;
 
 class TextFormat : public TextFormatDef {
@@ -145,6 +146,13 @@ public:
     // The next word's text (at most max - 1 bytes, terminated) and its
     // number over the document; its length, or -1 when none remain.
     int32_t nextWord(char *buffer, int32_t max, int32_t &number);
+    // nextWord without the copy: text points at the word inside the line
+    // (its length bytes, not terminated), valid while the line stands.
+    int32_t nextWordText(int32_t max, const char *&text, int32_t &number);
+    // Every word of the line that nextWord has not given, to the sink at
+    // once (ImportWordSink::addLineWords, cut to max - 1 bytes); the cursor
+    // moves past them. Returns their number.
+    int32_t takeWords(int32_t max, ImportWordSink &sink);
     // Appends word i's text; clears the string when i is outside the line.
     void getWordText(int32_t i, XString &out) const;
     // Puts code 1 around word i (the line is marked in any case); nothing
@@ -173,6 +181,10 @@ private:
     bool scanWords(int32_t limit, bool record, int32_t *overflowStart = nullptr);
     void moveTail(int32_t b, const uint8_t *lead);
     void markLiterals(uint8_t *lead) const;
+    // Before the line's text gets shorter: the text bytes from the longest
+    // the line has been on are still 0, so startLine need zero only those
+    // before.
+    void noteLength() { textPeak_ = line_.length > textPeak_ ? line_.length : textPeak_; }
 
     uint8_t widthMode_ = 1;
     uint8_t lineDone_ = 0;
@@ -194,6 +206,8 @@ private:
     int32_t lineCount_ = 0;
     int32_t paragraphCount_ = 0;
     int16_t lineWords_ = 0;
+    int16_t textPeak_ = 0;       // see noteLength
+    uint8_t literalOrTab_ = 0;   // the line may hold a code 4 or a 9
     TextLine line_;
 };
 

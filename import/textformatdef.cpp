@@ -63,18 +63,6 @@ void TextFormatDef::copyFrom(const TextFormatDef &other)
     tempIndent = other.tempIndent;
 }
 
-int32_t TextFormatDef::getLineStart() const
-{
-    const int32_t start = (leftMargin & 0xFF) + indent + tempIndent;
-    return start < 0 ? 0 : (start > 80 ? 80 : start);
-}
-
-void TextFormatDef::recomputeLineWidth()
-{
-    const int32_t w = (rightMargin - rightIndent) - getLineStart() + 1;
-    lineWidth = clamp16(w > 0 ? w : 0, 0, 32767);
-}
-
 void TextFormatDef::setLeftMargin(int32_t n)
 {
     leftMargin = clamp16(n, -32768, 32767);

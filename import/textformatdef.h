@@ -49,7 +49,11 @@ public:
     int32_t getIndent() const { return indent; }
     int32_t getRightIndent() const { return rightIndent; }
     // (leftMargin & 0xFF) + indent + tempIndent, clamped to 0..80.
-    int32_t getLineStart() const;
+    int32_t getLineStart() const
+    {
+        const int32_t start = (leftMargin & 0xFF) + indent + tempIndent;
+        return start < 0 ? 0 : (start > 80 ? 80 : start);
+    }
     int32_t getLineWidth() const { return lineWidth; }
     void clearTabs();
     // Drops the stops at or beyond the column, then appends it when fewer
@@ -95,7 +99,12 @@ public:
     static int32_t tabWidthSetting();
 
 protected:
-    void recomputeLineWidth();
+    // (rightMargin - rightIndent) - line start + 1, at least 0.
+    void recomputeLineWidth()
+    {
+        const int32_t w = (rightMargin - rightIndent) - getLineStart() + 1;
+        lineWidth = static_cast<int16_t>(w <= 0 ? 0 : (w > 32767 ? 32767 : w));
+    }
 
     int16_t leftMargin;
     int16_t rightMargin;

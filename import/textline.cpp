@@ -29,9 +29,11 @@ TextLine::TextLine()
 
 TextLine::TextLine(const TextLine &other) : TextLine() { copy(other); }
 
-void TextLine::clear()
+void TextLine::clear() { clear(kTextSize); }
+
+void TextLine::clear(int32_t dirty)
 {
-    std::memset(text, 0, sizeof text);
+    std::memset(text, 0, static_cast<std::size_t>(dirty < 0 ? 0 : (dirty > kTextSize ? kTextSize : dirty)));
     displayWidth = 0;
     length = 0;
     indent = 0;

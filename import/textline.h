@@ -89,6 +89,9 @@ public:
 
     // Empty text, counters at their starting values (page and paragraph 1).
     void clear();
+    // clear() for a caller that knows every text byte from `dirty` on to be
+    // 0 already: only the bytes before it are zeroed.
+    void clear(int32_t dirty);
     // Everything the line holds: the header, the used text and the used
     // entries of the word tables.
     void copy(const TextLine &other);
@@ -97,6 +100,17 @@ public:
     // wordCount (so firstWord itself counts, as callers pass the number of
     // words before a hit).
     int32_t containsWord(int32_t n) const;
+    // Bytes of word i (an entry of the word tables) as its readers take
+    // them: cut to the text, to max - 1 bytes, and not below 0.
+    int32_t wordBytes(int32_t i, int32_t max) const
+    {
+        int32_t len = wordLength[i];
+        if (wordStart[i] + len > length)
+            len = length - wordStart[i];
+        if (len > max - 1)
+            len = max - 1;
+        return len < 0 ? 0 : len;
+    }
     const char *getTextPointer() const { return reinterpret_cast<const char *>(text); }
     int32_t getStoredSize() const { return kRecordSize - (kTextSize - length); }
 

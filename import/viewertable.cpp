@@ -14,6 +14,7 @@
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
 #include "objects/messages/messagetexts.h"
+#include "objects/setup/setupbase.h"
 #include "objects/memory/trvinputsourcereader.h"
 #include "platform/codepage.h"
 #include "platform/memprobe.h"
@@ -431,7 +432,10 @@ ImportBase *ViewerTable::build(ViewerNode &node, trvInputSource *source)
         return nullptr;
     };
 
-    memCheck("import/VIEWERTABLE", __LINE__, "ViewerTable::build");
+    // A walk of every live block at each document opened: worth its cost
+    // to someone reading the log or hunting a heap fault, not to every job.
+    if (debugLogWouldBeHeard() || setupHeapDiagnosticsFlag())
+        memCheck("import/VIEWERTABLE", __LINE__, "ViewerTable::build");
     ImportFileInfo fileInfo;
     ImportBase *importer = nullptr;
     if (v.flags & trvViewerBuiltIn) {

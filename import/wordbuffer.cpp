@@ -1,23 +1,24 @@
 #include "import/wordbuffer.h"
 
+#include "import/textline.h"
 #include "objects/text/alphabet.h"
 #include "objects/memory/enginealloc.h"
 #include "objects/strings/xstring.h"
 
 #include <cstring>
 
-WordBuffer::WordBuffer() : WordBuffer(64, 64) {}
+// The text block and the vector come with the first word: of the three
+// buffers of a word reader, two are used by options only.
+WordBuffer::WordBuffer() : WordBuffer(64) {}
 
-WordBuffer::WordBuffer(int32_t capacity, int32_t delta)
-    : hasFields_(0), words_(capacity, delta), textBlock_(nullptr), capacity_(0), used_(0), count_(0)
+WordBuffer::WordBuffer(int32_t delta)
+    : hasFields_(0), words_(0, delta), textBlock_(nullptr), capacity_(0), used_(0), count_(0)
 {
-    textBlock_ = static_cast<char *>(engineAlloc(kInitialTextSize, "import\\WORDBUF", __LINE__));
-    if (textBlock_ != nullptr)
-        capacity_ = kInitialTextSize;
 }
 
-WordBuffer::WordBuffer(const WordBuffer &other) : WordBuffer(20, 5)
+WordBuffer::WordBuffer(const WordBuffer &other) : WordBuffer(5)
 {
+    words_.resize(other.count_);
     *this = other;
 }
 
@@ -37,11 +38,9 @@ WordBuffer &WordBuffer::operator=(const WordBuffer &other)
     return *this;
 }
 
-bool WordBuffer::reserveText(int64_t needed)
+bool WordBuffer::growText(int64_t needed)
 {
-    if (capacity_ > needed)
-        return true;
-    const int64_t size = needed + 4096;
+    const int64_t size = needed + kInitialTextSize;
     if (size > INT32_MAX)
         return false;
     char *block = static_cast<char *>(engineAlloc(static_cast<std::size_t>(size), "import\\WORDBUF", __LINE__));
@@ -70,8 +69,64 @@ int WordBuffer::add(const char *text, int32_t length, int32_t position, int32_t 
     if (length > 0)
         std::memcpy(start, text, static_cast<std::size_t>(length));
     start[length] = '\0';
+    return append(length, position, field);
+}
+
+int WordBuffer::addMapped(const char *text, int32_t length, int32_t position, int32_t field)
+{
+    if (length < 0 || text == nullptr)
+        length = 0;
+    if (!reserveText(static_cast<int64_t>(used_) + length + 2))
+        return -1;
+    return append(mapping_->mapWord(textBlock_ + used_, text, length), position, field);
+}
+
+void WordBuffer::addLineWords(const TextLine &line, int32_t from, int32_t to, int32_t maxLength)
+{
+    // The words lie apart in the line, so their text and terminators take
+    // at most the line's length and a byte a word.
+    const int32_t n = to - from;
+    if (n <= 0)
+        return;
+    const int32_t text = line.length > 0 ? line.length : 0;
+    const bool room = reserveText(static_cast<int64_t>(used_) + text + n + 2);
+    if (room)
+        words_.resize(count_ + n);
+    if (!room || words_.capacity() < count_ + n) {
+        ImportWordSink::addLineWords(line, from, to, maxLength);
+        return;
+    }
+    // A word's text ends at a NUL; a line without one needs no test for it.
+    const bool noNul = std::memchr(line.text, 0, static_cast<std::size_t>(text)) == nullptr;
+    char *out = textBlock_ + used_;
+    InputWord *word = words_.elements() + count_;
+    for (int32_t i = from; i < to; ++i, ++word) {
+        const int32_t length = line.wordBytes(i, maxLength);
+        const char *in = reinterpret_cast<const char *>(line.text + line.wordStart[i]);
+        int32_t written = length;
+        if (mapping_ == nullptr) {
+            std::memcpy(out, in, static_cast<std::size_t>(length));
+            out[length] = '\0';
+        } else if (noNul) {
+            written = mapping_->mapBytes(out, in, length);
+        } else {
+            written = mapping_->mapWord(out, in, length);
+        }
+        word->text = out;
+        word->position = line.firstWord + i + 1;
+        word->length = written;
+        word->field = 0;
+        out += written + 1;
+    }
+    used_ = static_cast<int32_t>(out - textBlock_);
+    count_ += n;
+    words_.at(count_ - 1);   // the vector's count covers them
+}
+
+int WordBuffer::append(int32_t length, int32_t position, int32_t field)
+{
     InputWord word;
-    word.text = start;
+    word.text = textBlock_ + used_;
     word.position = position;
     word.length = length;
     word.field = field;

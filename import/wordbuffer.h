@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class Alphabet;
+class TextLine;
 class XString;
 
 struct InputWord {
@@ -34,7 +35,7 @@ public:
     static constexpr int32_t kInitialTextSize = 4096;
 
     WordBuffer();
-    // Smaller growth steps (20 and 5): copies are short-lived.
+    // Room for the other's words, then growth by 5: copies are short-lived.
     WordBuffer(const WordBuffer &other);
     ~WordBuffer() override;
     WordBuffer &operator=(const WordBuffer &other);
@@ -46,10 +47,17 @@ public:
     int addWord(const InputWord &word) { return add(word.text, word.length, word.position, word.field); }
 
     // ---- the importers' word loop (ImportWordSink) -------------------------
+    // Through mapWhileAdding's alphabet when one is set.
     void addWord(const char *text, int32_t length, int32_t number, int32_t field) override
     {
-        add(text, length, number, field);
+        if (mapping_ != nullptr)
+            addMapped(text, length, number, field);
+        else
+            add(text, length, number, field);
     }
+    // The line's words in one go: room for all their text at once, each
+    // copied (or mapped) straight from the line.
+    void addLineWords(const TextLine &line, int32_t from, int32_t to, int32_t maxLength) override;
     int32_t wordCount() const override { return count_; }
     void setWordField(int32_t i, int32_t field) override { setField(i, field); }
     // No words; the text block stays allocated.
@@ -65,6 +73,12 @@ public:
     // Maps each word in place through the alphabet's index map (characters
     // mapped to 0 are dropped); lengths follow.
     void normalize(const Alphabet &alphabet);
+    // From now on the words of the importers' word loop are mapped as they
+    // are copied in, to the text normalize() would give them afterwards
+    // (the caller then leaves normalize() out); null copies them as they
+    // are. The alphabet is not copied and must outlive that use.
+    void mapWhileAdding(const Alphabet *alphabet) { mapping_ = alphabet; }
+    const Alphabet *addingMap() const { return mapping_; }
     // Clears this buffer and fills it from `from`: words without a field as
     // they are, the others as their field tag, at the same position, with
     // field 0.
@@ -75,10 +89,18 @@ public:
     static void formatFieldTag(XString &out, const char *word, int32_t length, int32_t field);
 
 protected:
-    WordBuffer(int32_t capacity, int32_t delta);
+    // The word vector grows by delta words.
+    explicit WordBuffer(int32_t delta);
 
 private:
-    bool reserveText(int64_t needed);
+    // Room for more than `needed` bytes of text in the block.
+    bool reserveText(int64_t needed) { return capacity_ > needed || growText(needed); }
+    bool growText(int64_t needed);
+    // add() with the text mapped through mapping_ on its way in.
+    int addMapped(const char *text, int32_t length, int32_t position, int32_t field);
+    // Appends the word whose text was just written at the end of the text
+    // block; -1 when the vector cannot grow.
+    int append(int32_t length, int32_t position, int32_t field);
 
     int32_t hasFields_;
     ArrayAsVector<InputWord> words_;
@@ -86,6 +108,7 @@ private:
     int32_t capacity_;    // bytes of the text block
     int32_t used_;        // bytes of it in use
     int32_t count_;
+    const Alphabet *mapping_ = nullptr;
 };
 
 #endif

@@ -8,6 +8,9 @@
 WordReader::WordReader(ImportFile *document, FieldMarker *fieldMarker, const Alphabet &alphabet)
     : fieldMarker_(fieldMarker), document_(document), alphabet_(alphabet), totalWords_(0)
 {
+    // The line's words are normalised on their way in, not in a pass of
+    // their own.
+    lineWords_.mapWhileAdding(&alphabet_);
 }
 
 WordReader::~WordReader() = default;
@@ -30,7 +33,6 @@ WordBuffer *WordReader::readWords()
     const int32_t n = document_->getWords(lineWords_, fieldMarker_);
     if (n < 1)
         return nullptr;
-    lineWords_.normalize(alphabet_);
     WordBuffer *current = &lineWords_;
     const ImportEngineServices &options = importServices();
     if (options.hyphens() == kHyphensJoinAtLineEnd) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <link.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -184,6 +185,40 @@ bool mappingsAllow(std::uintptr_t begin, std::uintptr_t end, int which) {
     return allowed;
 }
 
+// The executable segment of the module this code belongs to (the library,
+// or the program it is linked into): mapped with execute rights from the
+// module's load to its unload, so for as long as this code can run.
+struct CodeRange {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
+
+int findOwnSegment(dl_phdr_info *info, std::size_t, void *data) {
+    auto *range = static_cast<CodeRange *>(data);
+    const auto self = reinterpret_cast<std::uintptr_t>(&findOwnSegment);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+        const std::uintptr_t low = info->dlpi_addr + segment.p_vaddr;
+        const std::uintptr_t high = low + segment.p_memsz;
+        if (self >= low && self < high) {
+            range->begin = low;
+            range->end = high;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+const CodeRange &ownCode() {
+    static const CodeRange range = [] {
+        CodeRange found;
+        dl_iterate_phdr(&findOwnSegment, &found);
+        return found;
+    }();
+    return range;
+}
+
 bool rangeOf(const void *address, std::size_t size, std::uintptr_t &begin, std::uintptr_t &end) {
     begin = reinterpret_cast<std::uintptr_t>(address);
     end = begin + size;
@@ -215,6 +250,10 @@ bool memoryWritable(const void *address, std::size_t size) {
 bool memoryExecutable(const void *address) {
     if (address == nullptr) return false;
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(address);
+    // The engine's own callbacks, which its records carry from layer to
+    // layer, are checked without asking the kernel each time.
+    const CodeRange &own = ownCode();
+    if (begin >= own.begin && begin < own.end) return true;
     return mappingsAllow(begin, begin + 1, 2);
 }
 

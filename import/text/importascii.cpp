@@ -123,10 +123,19 @@ int ImportAscii::readLine()
         if (runs) {
             const int32_t taken = format_.putText(source_->unreadBytes(), source_->unreadCount());
             source_->consumeUnread(taken);
-            if (taken > 0)
+            // Else the run stopped at a control byte or at the block's end:
+            // either is the next byte to read.
+            if (taken > 0 && format_.lineDone())
                 continue;
         }
-        const int byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
+        int byte;
+        if (runs && source_->unreadCount() > 0) {
+            // The byte that stopped the run, as nextByte would give it.
+            byte = source_->unreadBytes()[0];
+            source_->consumeUnread(1);
+        } else {
+            byte = encoding_.encoding != TextEncoding::kBytes ? decodedByte() : nextByte();
+        }
         if (byte < 0) {
             format_.putChar(0);
             break;

@@ -17,10 +17,11 @@ constexpr int32_t kFallbackConfidence = 10;
 
 } // namespace
 
-void *makeAsciiImport(trvInputSource *source) { return makeBuiltinImport<ImportAscii>(source); }
-void *makeAnsiImport(trvInputSource *source) { return makeBuiltinImport<ImportAnsi>(source); }
-void *makeBinarySkippedImport(trvInputSource *source) { return makeBuiltinImport<ImportAnsi>(source); }
-void *makeFilteredImport(trvInputSource *source) { return makeBuiltinImport<ImportFiltered>(source); }
+// The plain-text readers go through the document once from its start.
+void *makeAsciiImport(trvInputSource *source) { return makeBuiltinImport<ImportAscii>(source, true); }
+void *makeAnsiImport(trvInputSource *source) { return makeBuiltinImport<ImportAnsi>(source, true); }
+void *makeBinarySkippedImport(trvInputSource *source) { return makeBuiltinImport<ImportAnsi>(source, true); }
+void *makeFilteredImport(trvInputSource *source) { return makeBuiltinImport<ImportFiltered>(source, true); }
 
 bool isBinarySample(const trvInputSource &source)
 {

@@ -313,18 +313,6 @@ void Alphabet::buildIndexMap()
 
 // ---------------------------------------------------------------- mapping ---
 
-int32_t Alphabet::mapWord(char *out, const char *in, int32_t n) const
-{
-    int32_t written = 0;
-    for (int32_t i = 0; in != nullptr && i < n && in[i] != '\0'; ++i) {
-        const uint8_t m = index_[u8(in[i])];
-        if (m != 0)
-            out[written++] = static_cast<char>(m);
-    }
-    out[written] = '\0';
-    return written;
-}
-
 void Alphabet::mapLetters(char *out, const char *in, int32_t n) const
 {
     int32_t i = 0;

@@ -120,7 +120,40 @@ public:
     // At most n characters of in (up to its NUL) through the index map into
     // out, dropping those that map to 0; out is terminated. Returns the
     // characters written. REQUIRES: out holds n + 1 bytes.
-    int32_t mapWord(char *out, const char *in, int32_t n) const;
+    int32_t mapWord(char *out, const char *in, int32_t n) const
+    {
+        char *o = out;
+        if (in != nullptr) {
+            const auto *p = reinterpret_cast<const uint8_t *>(in);
+            const uint8_t *const end = p + (n > 0 ? n : 0);
+            while (p < end) {
+                const uint8_t c = *p++;
+                if (c == 0)
+                    break;
+                // Written whatever it maps to, kept only when not 0: no
+                // branch on the map. In place (out == in) the byte is read
+                // first.
+                const uint8_t m = index_[c];
+                *o = static_cast<char>(m);
+                o += m != 0 ? 1 : 0;
+            }
+        }
+        *o = '\0';
+        return static_cast<int32_t>(o - out);
+    }
+    // mapWord for n characters known to hold no NUL.
+    int32_t mapBytes(char *out, const char *in, int32_t n) const
+    {
+        char *o = out;
+        const auto *p = reinterpret_cast<const uint8_t *>(in);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t m = index_[p[i]];
+            *o = static_cast<char>(m);
+            o += m != 0 ? 1 : 0;
+        }
+        *o = '\0';
+        return static_cast<int32_t>(o - out);
+    }
     // At most n characters; letters through the index map, the rest copied
     // unchanged; out is terminated. REQUIRES: out holds n + 1 bytes.
     void mapLetters(char *out, const char *in, int32_t n) const;
