@@ -69,16 +69,13 @@ RefTableEntry::~RefTableEntry()
 RefControl::RefControl(TextDB *index, SearchNode *const *termArray, int32_t numberOfTerms, int32_t limit)
     : db(index), terms(termArray), termCount(numberOfTerms), maxRefs(limit)
 {
-    slots_ = static_cast<Slot *>(SafeNew::allocObject((static_cast<size_t>(maxRefs) + 1) * sizeof(Slot), std::nothrow));
-    pending_ = static_cast<uint16_t *>(SafeNew::allocObject(static_cast<size_t>(maxRefs) * sizeof(uint16_t),
-                                                            std::nothrow));
     if (termCount > 0) {
         liveReaders_ = static_cast<int32_t *>(
             SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
         termTop_ = static_cast<int32_t *>(
             SafeNew::allocObject(static_cast<size_t>(termCount) * sizeof(int32_t), std::nothrow));
     }
-    ok = slots_ != nullptr && (termCount <= 0 || (liveReaders_ != nullptr && termTop_ != nullptr)) && pending_ != nullptr &&
+    ok = (termCount <= 0 || (liveReaders_ != nullptr && termTop_ != nullptr)) &&
                  (terms != nullptr || termCount == 0)
              ? 1
              : 0;
@@ -249,13 +246,29 @@ int RefControl::grow()
         wanted = maxRefs;
     if (wanted <= capacity_)
         return -1;
+    // The heap and the readers taken off it grow with the table: no more
+    // readers than places are ever in them.
     auto *bigger = static_cast<RefTableEntry **>(
         SafeNew::allocObject(static_cast<size_t>(wanted) * sizeof(RefTableEntry *), std::nothrow));
-    if (bigger == nullptr)
+    auto *slots = static_cast<Slot *>(SafeNew::allocObject((static_cast<size_t>(wanted) + 1) * sizeof(Slot), std::nothrow));
+    auto *pending = static_cast<uint16_t *>(SafeNew::allocObject(static_cast<size_t>(wanted) * sizeof(uint16_t), std::nothrow));
+    if (bigger == nullptr || slots == nullptr || pending == nullptr) {
+        SafeNew::release(bigger);
+        SafeNew::release(slots);
+        SafeNew::release(pending);
         return -1;
+    }
     for (int32_t e = 0; e < wanted; ++e)
         bigger[e] = e < capacity_ ? table[e] : nullptr;
+    if (capacity_ > 0) {
+        std::memcpy(slots, slots_, (static_cast<size_t>(capacity_) + 1) * sizeof(Slot));
+        std::memcpy(pending, pending_, static_cast<size_t>(capacity_) * sizeof(uint16_t));
+    }
     SafeNew::release(table);
+    SafeNew::release(slots_);
+    SafeNew::release(pending_);
+    slots_ = slots;
+    pending_ = pending;
     table = bigger;
     capacity_ = wanted;
     return 0;

@@ -45,8 +45,9 @@ struct RefTableEntry : public SafeObject {
 
 class RefControl : public SafeObject {
 public:
-    // The heap and its storage for maxRefs entries (the table of readers
-    // grows as readers are added); ok tells whether they were had. terms holds termCount nodes (not owned).
+    // Up to maxRefs readers: the table of readers and the heap grow as
+    // readers are added; ok tells whether the per-term counts were had.
+    // terms holds termCount nodes (not owned).
     RefControl(TextDB *db, SearchNode *const *terms, int32_t termCount, int32_t maxRefs);
     // Deletes every entry with its file buffer, the table, the heap and its
     // storage.
@@ -143,12 +144,12 @@ private:
     int32_t heapTopId() const { return slots_[1].id; }
     void heapPush(uint16_t e);
     uint16_t heapPop();
-    Slot *slots_ = nullptr;   // owned; maxRefs + 1 places, slot 1 the top
+    Slot *slots_ = nullptr;   // owned; capacity_ + 1 places, slot 1 the top
     int32_t heapCount_ = 0;
     // The entry's next id, 0 when its list ends, is damaged or does not fall.
     int32_t nextIdOf(RefTableEntry &entry);
 
-    uint16_t *pending_ = nullptr;   // owned; entries taken off the heap at the current id
+    uint16_t *pending_ = nullptr;   // owned, capacity_ places; entries taken off the heap at the current id
     int32_t pendingCount_ = 0;
     int32_t *liveReaders_ = nullptr;  // owned; per term, its readers still in the merge
     int32_t *termTop_ = nullptr;      // owned; per term, the highest id of its readers (passBelowRequired)

@@ -288,6 +288,11 @@ void debugLog(const char *first, const char *second, const char *third)
         logEvent(first);
         return;
     }
+    // The pieces are joined only for an entry that someone hears; a silent
+    // thread's entry that would be heard still reaches logEvent, which
+    // counts it.
+    if (!debugLogWouldBeHeard())
+        return;
     const std::size_t a = first ? std::strlen(first) : 0;
     const std::size_t b = second ? std::strlen(second) : 0;
     const std::size_t c = third ? std::strlen(third) : 0;
@@ -313,6 +318,8 @@ void debugLog(const char *first, const char *second, const char *third)
 
 void debugLogValue(const char *label, int32_t value)
 {
+    if (!debugLogWouldBeHeard())
+        return;
     char number[40];
     std::snprintf(number, sizeof number, "%d (%x)", static_cast<int>(value),
                   static_cast<unsigned int>(value));

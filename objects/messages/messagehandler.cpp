@@ -87,6 +87,42 @@ int MessageHandler::show(const char *text)
     return showText(list.c_str());
 }
 
+MessageHandler::Route MessageHandler::route(const char *textList) const
+{
+    Route r{showError_, nullptr, -1};
+    if (textList[0] == '$') {
+        switch (textList[1]) {
+        case 'D':
+            r.show = showDebug_;
+            break;
+        case 'I':
+            r.show = showInfo_;
+            r.result = 0;
+            break;
+        case 'Q':
+            r.show = nullptr;
+            r.ask = askYesNo_;
+            break;
+        default:
+            break;
+        }
+    }
+    return r;
+}
+
+bool MessageHandler::unheard(const char *textList, int &result) const
+{
+    if (SilentThread::active() || (beepFirst_ && beep_ != nullptr && beep_ != defaultBeep))
+        return false;
+    const Route r = route(textList);
+    if ((r.show != nullptr && r.show != defaultShow) || (r.ask != nullptr && r.ask != defaultAsk))
+        return false;
+    if (debugLogWouldBeHeard())
+        return false;
+    result = r.ask != nullptr ? defaultAsk(callbackData_, textList) : r.result;
+    return true;
+}
+
 int MessageHandler::showText(const char *textList)
 {
     if (SilentThread::active()) {
@@ -97,33 +133,23 @@ int MessageHandler::showText(const char *textList)
         textList = "\0";
     debugLog("Message: ", textList);
     beepIfFirst();
-    int result = -1;
-    MessageCallbacks::ShowFn target = showError_;
-    if (textList[0] == '$') {
-        switch (textList[1]) {
-        case 'D':
-            target = showDebug_;
-            break;
-        case 'I':
-            target = showInfo_;
-            result = 0;
-            break;
-        case 'Q':
-            target = nullptr;
-            if (askYesNo_ != nullptr)
-                result = askYesNo_(callbackData_, textList);
-            break;
-        default:
-            break;
-        }
-    }
-    if (target != nullptr)
-        target(callbackData_, textList);
+    const Route r = route(textList);
+    int result = r.result;
+    if (r.ask != nullptr)
+        result = r.ask(callbackData_, textList);
+    if (r.show != nullptr)
+        r.show(callbackData_, textList);
     return result;
 }
 
 int MessageHandler::showMsg(int32_t number)
 {
+    // A search that finds nothing shows a message on every job, mostly with
+    // nobody listening: the text is built only when it reaches someone. Its
+    // head (kept from the raw text) decides where it would go.
+    int result = -1;
+    if (unheard(messageText(number), result))
+        return result;
     XString text(kFormatSize);
     formatMsg(text, number);
     return show(text);

@@ -160,6 +160,18 @@ private:
     int32_t askWith(MessageCallbacks::AskFn fn, const char *textList, bool allForm);
     void beepIfFirst();
 
+    // Where a text list goes by its head: the show callback, the question
+    // callback ("$Q" only) and the result before a question is answered.
+    struct Route {
+        MessageCallbacks::ShowFn show;
+        MessageCallbacks::AskFn ask;
+        int result;
+    };
+    Route route(const char *textList) const;
+    // True when showing a text list of this head calls no host code, beeps
+    // nothing and logs nothing; `result` is then what showing it returns.
+    bool unheard(const char *textList, int &result) const;
+
     static void defaultBeep(void *) {}
     static void defaultShow(void *, const char *) {}
     static int32_t defaultAsk(void *, const char *) { return 1; }

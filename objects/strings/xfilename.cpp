@@ -200,18 +200,33 @@ int comparePathsNoCase(const char *a, const char *b)
 
 // ---- XFilename ------------------------------------------------------------
 
-XFilename::XFilename() : XString(kCapacity) {}
+XFilename::XFilename() : XString(inlineBytes_, kCapacity) {}
 
-XFilename::XFilename(const char *text) : XString(kCapacity)
+XFilename::XFilename(const char *text) : XString(inlineBytes_, kCapacity)
 {
     *this = text;
 }
 
 XFilename::XFilename(char *buffer, int32_t size) : XString(buffer, size) {}
 
-XFilename::XFilename(const XString &text) : XString(text) {}
+XFilename::XFilename(const XString &text) : XString(inlineBytes_, kCapacity)
+{
+    copyWhole(text);
+}
 
-XFilename::XFilename(const XFilename &other) : XString(static_cast<const XString &>(other)) {}
+XFilename::XFilename(const XFilename &other) : XString(inlineBytes_, kCapacity)
+{
+    copyWhole(other);
+}
+
+void XFilename::copyWhole(const XString &text)
+{
+    // A longer text moves the path to a buffer of its own, so that it is
+    // kept whole; a path of that length is refused by every later edit.
+    if (text.length() + 1 > kCapacity && reserve(text.length() + 1) != 0)
+        return;
+    assign(text);
+}
 
 XFilename &XFilename::operator=(const char *text)
 {

@@ -11,11 +11,15 @@
 #ifndef OBJECTS_XFILENAME_H
 #define OBJECTS_XFILENAME_H
 
+#include "objects/strings/inlinestring.h"
 #include "objects/strings/xstring.h"
 
 #include <cstdint>
 
-class XFilename : public XString {
+// Paths are made and dropped on every file operation: the 512 bytes live in
+// the object (as for InlineString), so a path costs no allocation unless it
+// outgrows them.
+class XFilename : private InlineStringBuffer, public XString {
 public:
     static constexpr int32_t kCapacity = 512;
 
@@ -88,7 +92,13 @@ public:
     // -> "REPORT#2.TXT"; "LONGFILENAME.DAT" -> "LONGFI#1.DAT";
     // "ABCDEF#9.X" -> "ABCDE#10.X".
     void bumpUniqueCounter();
+
+private:
+    // The text whole: the capacity grows past 512 for a longer one.
+    void copyWhole(const XString &text);
 };
+
+static_assert(XFilename::kCapacity == sizeof(InlineStringBuffer::inlineBytes_), "a path's buffer is its own 512 bytes");
 
 // True when path is not null and begins with two separators.
 bool isUNCPath(const char *path);

@@ -9,6 +9,7 @@
 #ifndef OBJECTS_SEARCHWORD_H
 #define OBJECTS_SEARCHWORD_H
 
+#include "objects/strings/inlinestring.h"
 #include "objects/strings/xstring.h"
 
 #include <cstdint>
@@ -56,7 +57,7 @@ public:
 private:
     void applyFuzziness();
 
-    XString text_;        // the word without its marks
+    InlineString text_;   // the word without its marks
 };
 
 // True when the text holds the synonym mark.

@@ -20,6 +20,7 @@
 #ifndef OBJECTS_WORDMATCHER_H
 #define OBJECTS_WORDMATCHER_H
 
+#include "objects/strings/inlinestring.h"
 #include "objects/strings/xstring.h"
 #include "objects/text/editrows.h"
 #include "objects/text/wildcardpattern.h"
@@ -102,12 +103,12 @@ private:
     bool inRange(const char *word, int32_t length) const;
     int matchesCopy(const char *key) const;
 
-    XString text_;              // the term as given, trimmed
-    XString pattern_;           // compared with keys (stemmed; "*" for a range)
-    XString unstemmedPattern_;  // the word before stemming
-    XString phoneticKey_;       // phonic code of the word (phonic mark only)
-    XString lowBound_;          // first key of the scan range (inclusive)
-    XString highBound_;         // end of the scan range (exclusive)
+    InlineString text_;             // the term as given, trimmed
+    InlineString pattern_;          // compared with keys (stemmed; "*" for a range)
+    InlineString unstemmedPattern_; // the word before stemming
+    InlineString phoneticKey_;      // phonic code of the word (phonic mark only)
+    InlineString lowBound_;         // first key of the scan range (inclusive)
+    InlineString highBound_;        // end of the scan range (exclusive)
     int32_t fuzzyCount_;
     int32_t fuzzyStart_;
     int32_t phonetic_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -223,6 +224,21 @@ TEST(XFilenameTest, TooLongTextIsRefusedNotCut)
     XString longText(tooLong.c_str());
     XFilename kept(longText);
     EXPECT_EQ(kept.length(), static_cast<int32_t>(tooLong.size()));
+    // So does a copy of such a path, and copies of short paths own their
+    // text: they outlive the paths they came from.
+    std::vector<XFilename> copies;
+    {
+        XFilename shortPath("/srv/a.txt");
+        copies.push_back(kept);
+        copies.push_back(shortPath);
+        copies.emplace_back(longText);
+    }
+    const XFilename model = copies[1];
+    copies.resize(40, model);
+    EXPECT_STREQ(copies[0].c_str(), tooLong.c_str());
+    EXPECT_STREQ(copies[1].c_str(), "/srv/a.txt");
+    EXPECT_STREQ(copies[2].c_str(), tooLong.c_str());
+    EXPECT_STREQ(copies[39].c_str(), "/srv/a.txt");
 }
 
 // A path given its own text, or a tail of it, keeps that text.
