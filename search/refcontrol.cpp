@@ -7,6 +7,7 @@
 #include "objects/messages/debuglog.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
+#include "objects/strings/inlinestring.h"
 #include "objects/strings/xstring.h"
 #include "objects/text/searchchars.h"
 #include "objects/text/searchword.h"
@@ -16,6 +17,7 @@
 #include "trie/citetable.h"
 #include "trie/keysearch.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -130,13 +132,17 @@ int32_t RefControl::addTerm(SearchNode *node, int32_t i, Searcher *searcher)
     node->weight = 0;
     node->ignored = 0;
     const char *termText = node->termText();
-    XString text(termText != nullptr ? termText : "");
+    const size_t termLength = termText != nullptr ? std::strlen(termText) : 0;
+    InlineString text(termLength + 1 > static_cast<size_t>(XString::kDefaultCapacity)
+                          ? static_cast<int32_t>(termLength < INT32_MAX ? termLength + 1 : INT32_MAX)
+                          : XString::kDefaultCapacity);
+    text = termText != nullptr ? termText : "";
     if (text.isBlank())
         return 0;
 
     if (node->hasField != 0) {
-        XString word;
-        XString field;
+        InlineString word;
+        InlineString field;
         SearchWord::splitField(word, field, text.c_str());
         const int32_t id = db->info.fieldTable().findField(field.c_str());
         debugLogValue("Field search: id = ", id);
@@ -146,13 +152,14 @@ int32_t RefControl::addTerm(SearchNode *node, int32_t i, Searcher *searcher)
         debugLog("Encoded field search for: ", text.c_str());
     }
 
-    XString key;
+    InlineString key;
     db->alphabet.mapTermText(key, text.c_str());
     key.stripQuotes();
     // The markers are in every index's noise table, so that no text word
     // makes them, but named as a term they are looked up as the indexer
     // stores them.
-    XString bare(key);
+    InlineString bare(std::max(key.length() + 1, XString::kDefaultCapacity));
+    bare.assign(key);
     bare.trim();
     const char *marker = nullptr;
     for (int32_t m = 0; m < 2; ++m)

@@ -5,6 +5,7 @@
 #include "objects/messages/debuglog.h"
 #include "objects/messages/messagehandler.h"
 #include "objects/messages/messagenumbers.h"
+#include "objects/strings/inlinestring.h"
 #include "objects/strings/cstrings.h"
 #include "objects/text/alphabet.h"
 #include "objects/text/searchchars.h"
@@ -546,7 +547,7 @@ void SearchTree::addMarks(SearchNode *node, const Marks &marks)
         word.synonyms |= marks.synonyms;
         if (word.fuzzyStart < 0)
             word.fuzziness = std::clamp<int32_t>(marks.fuzziness, 0, SearchWord::kMaxFuzziness);
-        XString out;
+        InlineString out;
         word.format(out);
         node->text = out;
         node->userWeight = clamp16(word.weight);

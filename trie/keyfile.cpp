@@ -1,6 +1,7 @@
 #include "trie/keyfile.h"
 
 #include "objects/messages/messagehandler.h"
+#include "objects/strings/inlinestring.h"
 
 #include <cstring>
 
@@ -78,7 +79,7 @@ int KeyFile::find(int32_t type, const char *text)
     currentKey_.clear();
     if (!isOpen() || !makeKey(type, text, text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text))))
         return -1;
-    XString stored(currentKey_.capacity());
+    InlineString stored(currentKey_.capacity());
     stored.assign(currentKey_);
     TrieFile::findLTE(stored.c_str());
     takeCurrentKey();

@@ -1,6 +1,7 @@
 #include "trie/keysearch.h"
 
 #include "objects/status/abortcheck.h"
+#include "objects/strings/inlinestring.h"
 #include "trie/keyfile.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ int32_t KeySearch::first(const char *term)
         return -1;
     done_ = false;
     matcher_.setPattern(term);
-    XString start;
+    InlineString start;
     matcher_.getStartKey(start);
     keyFile_->find(type_, start.c_str());
     // When the type holds no key at or after the start key, the position

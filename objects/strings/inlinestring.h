@@ -6,6 +6,10 @@
 // on an owned string of the same capacity; one that grows the string moves
 // it to an owned buffer, as XString does for a borrowed one.
 //
+// A capacity may be given as for XString(int32_t): up to the inline room the
+// string lives inside, a larger one takes an own buffer at once, so that a
+// scratch text of a bounded size costs no allocation while it fits.
+//
 // Not copyable: a copy would point into the other object's buffer.
 #ifndef OBJECTS_INLINESTRING_H
 #define OBJECTS_INLINESTRING_H
@@ -21,6 +25,12 @@ struct InlineStringBuffer {
 class InlineString : private InlineStringBuffer, public XString {
 public:
     InlineString() : XString(inlineBytes_, static_cast<int32_t>(sizeof inlineBytes_)) {}
+    explicit InlineString(int32_t capacity)
+        : XString(inlineBytes_, capacity > 0 && capacity < kDefaultCapacity ? capacity : kDefaultCapacity)
+    {
+        if (capacity > kDefaultCapacity)
+            reserve(capacity);
+    }
     InlineString(const InlineString &) = delete;
     InlineString &operator=(const InlineString &) = delete;
     using XString::operator=;

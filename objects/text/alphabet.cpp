@@ -4,6 +4,7 @@
 
 #include "io/iobuffer.h"
 #include "objects/strings/casetable.h"
+#include "objects/strings/inlinestring.h"
 #include "objects/messages/debuglog.h"
 #include "objects/text/searchchars.h"
 #include "objects/strings/xstring.h"
@@ -362,7 +363,7 @@ void Alphabet::mapSearch(XString &out, const char *in, bool foldQuoted) const
 void Alphabet::mapString(XString &text) const
 {
     // The copy is only read: its own length is room enough.
-    XString copy(text.length() + 1);
+    InlineString copy(text.length() + 1);
     copy.assign(text);
     mapSearchText(text, copy.c_str());
 }
