@@ -85,7 +85,7 @@ DebugStateStack &debugStateStack()
     return stack;
 }
 
-DebugStateLabel::DebugStateLabel(const char *what, const char *name) : text_(1024)
+DebugStateLabel::DebugStateLabel(const char *what, const char *name) : text_(buffer_, sizeof buffer_)
 {
     text_ << (what != nullptr ? what : "") << " " << (name != nullptr ? name : "");
     debugStateStack().push(text_.c_str());

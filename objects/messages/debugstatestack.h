@@ -55,6 +55,8 @@ public:
     DebugStateLabel &operator=(const DebugStateLabel &) = delete;
 
 private:
+    // The label lives on its caller's stack, and so does its text.
+    char buffer_[1024];
     XString text_;
 };
 

@@ -1,6 +1,7 @@
 #include "objects/text/searchword.h"
 
 #include "objects/strings/cstrings.h"
+#include "objects/strings/inlinestring.h"
 #include "objects/text/searchchars.h"
 
 #include <cstdint>
@@ -153,14 +154,14 @@ void SearchWord::format(XString &out)
         return;
     }
     applyFuzziness();
-    XString word(text_.capacity());
+    InlineString word(text_.capacity());
     word.assign(text_);
     const char fuzzy = SearchChars::fuzzyChar();
     if (fuzzyCount > 0 && fuzzy != '\0') {
         int32_t at = fuzzyStart < 0 ? 0 : fuzzyStart;
         if (at > word.length())
             at = word.length();
-        XString marks(kMaxFuzziness + 1);
+        InlineString marks(kMaxFuzziness + 1);
         marks.appendFill(fuzzy, fuzzyCount);
         word.insert(marks.c_str(), at);
     }
