@@ -20,6 +20,9 @@ struct Report {
     std::string text;
     bool hasText = false;
     void *pointer = nullptr;
+    // 2004: the shown name the pointer gives, read during the call (the
+    // document it points into is gone once the call returns).
+    std::string shownName;
     // 2004: the item as the host reads it during the call.
     uint32_t itemSize = 0;
     std::string fileName;
@@ -56,6 +59,8 @@ public:
         r.pointer = message.pointer;
         if (message.code == searchDocFound && message.second != 0) {
             auto *item = reinterpret_cast<trvSearchNotificationItem *>(message.second);
+            if (message.pointer != nullptr)
+                r.shownName = static_cast<const char *>(message.pointer);
             r.itemSize = item->size;
             r.fileName = item->FileName;
             r.displayName = item->DisplayName;
