@@ -20,6 +20,8 @@ struct Report {
     std::string text;
     bool hasText = false;
     void *pointer = nullptr;
+    // 2004: the text `pointer` shows, which lives only during the call.
+    std::string pointerText;
     // 2004: the item as the host reads it during the call.
     uint32_t itemSize = 0;
     std::string fileName;
@@ -63,6 +65,8 @@ public:
             r.indexNumber = item->indexNumber;
             r.hitCount = item->HitCount;
             r.hasHandler = item->handler != nullptr;
+            if (message.pointer != nullptr)
+                r.pointerText = static_cast<const char *>(message.pointer);
             if (self.onFound)
                 self.onFound(item);
             for (int32_t hit = item->getNextHit(item), n = 0; hit > 0 && n < 1000;
