@@ -253,7 +253,7 @@ void File::closeDescriptor()
     }
 }
 
-int File::osOpenRetry(bool firstOpen)
+int File::osOpenRetry(bool firstOpen, struct statx *st)
 {
     closeDescriptor();
     const bool create = (flags_ & kCreate) != 0;
@@ -270,7 +270,7 @@ int File::osOpenRetry(bool firstOpen)
 
     for (int attempt = 0;; ++attempt) {
         uint32_t error = 0;
-        fd_ = sharedFileOpen(name_.c_str(), access_, share_, creation, &error);
+        fd_ = sharedFileOpen(name_.c_str(), access_, share_, creation, &error, st);
         if (fd_ >= 0) {
             ++handlesOpened;
             return 0;
@@ -336,11 +336,12 @@ int File::open(const char *path, int32_t mode)
         refresh();
         return -1;
     }
-    if (osOpenRetry(true) != 0) {
+    struct statx st;
+    if (osOpenRetry(true, &st) != 0) {
         refresh();
         return -1;
     }
-    if (refresh() != 0) {
+    if (refreshFrom(st.stx_mask != 0 ? &st : nullptr) != 0) {
         closeDescriptor();
         fail(kWin32FileTooLarge);
         refresh();
@@ -438,13 +439,13 @@ int File::reopen()
     keptVouched_ = false;
     struct statx st;
     const bool parked = parkedFd_ >= 0 && takeParked(&st);
-    if (!parked && osOpenRetry(false) != 0)
+    if (!parked && osOpenRetry(false, &st) != 0)
         return -1;
     const int32_t keptLength = length_;
     const uint64_t keptDevice = device_;
     const uint64_t keptInode = inode_;
     const int64_t keptChange = changedNs_;
-    if ((parked ? refreshFrom(&st) : refresh()) != 0) {
+    if (refreshFrom(parked || st.stx_mask != 0 ? &st : nullptr) != 0) {
         // Grown past 2 GiB while it was given back: refused as an open
         // refuses it, and the figures of before are kept.
         closeDescriptor();

@@ -171,7 +171,8 @@ private:
     };
 
     void setMode(int32_t mode);
-    int osOpenRetry(bool firstOpen);
+    // Opens by name; st receives the file's statx as sharedFileOpen gives it.
+    int osOpenRetry(bool firstOpen, struct statx *st);
     // The parked descriptor held again (its marks taken), st filled from
     // the file: true; false when it could not be, and it is closed.
     bool takeParked(struct statx *st);

@@ -48,16 +48,20 @@ int lockMark(int fd, short type, off_t mark, bool wait)
     return result;
 }
 
-// True when an open file description other than fd's holds a lock on the
-// mark. A failed query counts as not held: the marks are then not supported
-// by the file system, and nothing can be enforced.
-bool markHeldByOther(int fd, off_t mark)
+// True when an open file description other than fd's holds a lock on one
+// of the count marks from mark on. A failed query counts as not held: the
+// marks are then not supported by the file system, and nothing can be
+// enforced.
+bool markRangeHeldByOther(int fd, off_t mark, off_t count)
 {
     struct flock lock = markLock(F_WRLCK, mark);
+    lock.l_len = count;
     if (fcntl(fd, F_OFD_GETLK, &lock) == -1)
         return false;
     return lock.l_type != F_UNLCK;
 }
+
+bool markHeldByOther(int fd, off_t mark) { return markRangeHeldByOther(fd, mark, 1); }
 
 // The exclusive guard of one file's marks, a write lock on the guard byte,
 // so it needs a descriptor with write access: opens that write take it, and
@@ -112,10 +116,24 @@ bool takeMarks(int fd, uint32_t access, uint32_t share)
         }
         mark = last + 1;
     }
-    return !((wantRead && markHeldByOther(fd, kDeniesRead)) ||
-             (wantWrite && markHeldByOther(fd, kDeniesWrite)) ||
-             ((share & kFileShareRead) == 0 && markHeldByOther(fd, kHasRead)) ||
-             ((share & kFileShareWrite) == 0 && markHeldByOther(fd, kHasWrite)));
+    // The others' marks that refuse this open, tested as our own were
+    // taken: neighbours in one query of their range, which finds a lock of
+    // another open on any byte of it.
+    const bool refusing[] = {(share & kFileShareRead) == 0, (share & kFileShareWrite) == 0, wantRead,
+                             wantWrite};
+    for (off_t mark = kHasRead; mark <= kDeniesWrite;) {
+        if (!refusing[mark - kHasRead]) {
+            ++mark;
+            continue;
+        }
+        off_t last = mark;
+        while (last < kDeniesWrite && refusing[last + 1 - kHasRead])
+            ++last;
+        if (markRangeHeldByOther(fd, mark, last - mark + 1))
+            return false;
+        mark = last + 1;
+    }
+    return true;
 }
 
 // Gives up every mark fd holds, the guard byte included.
@@ -128,6 +146,16 @@ int releaseMarks(int fd)
         result = fcntl(fd, F_OFD_SETLK, &lock);
     } while (result == -1 && errno == EINTR);
     return result;
+}
+
+// The basic figures and birth time of fd's file into st: true, or false
+// with st->stx_mask 0.
+bool statOpen(int fd, struct statx *st)
+{
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, st) == 0)
+        return true;
+    st->stx_mask = 0;
+    return false;
 }
 
 uint32_t fail(uint32_t code, uint32_t *error)
@@ -204,10 +232,14 @@ uint32_t changeNameUnlessOpen(int fd, bool writable, Change change)
 }  // namespace
 
 int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
-                   uint32_t creation, uint32_t *error)
+                   uint32_t creation, uint32_t *error, struct statx *opened)
 {
     if (error != nullptr)
         *error = 0;
+    struct statx unwanted;
+    if (opened == nullptr)
+        opened = &unwanted;
+    opened->stx_mask = 0;
     if (path == nullptr || *path == '\0') {
         fail(kWin32PathNotFound, error);
         return -1;
@@ -256,8 +288,10 @@ int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
         }
         // Of the status flags the open set only O_NONBLOCK, which goes.
         fcntl(fd, F_SETFL, 0);
-        if (S_ISCHR(st.st_mode))
+        if (S_ISCHR(st.st_mode)) {
+            statOpen(fd, opened);
             return fd;
+        }
 
         MarkGuard guard(fd, wantWrite);
         if (!takeMarks(fd, access, share)) {
@@ -265,15 +299,20 @@ int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
             fail(kWin32SharingViolation, error);
             return -1;
         }
-        if (fstat(fd, &st) == 0 && st.st_nlink == 0) {
+        // Asked after the marks, so a delete that came first is seen; the
+        // answer is the caller's too unless the file is emptied now.
+        if (statOpen(fd, opened) && opened->stx_nlink == 0) {
             closeQuietly(fd);
             continue;
         }
-        if (emptyIt && ftruncate(fd, 0) != 0) {
-            const uint32_t code = win32ErrorFromErrno(errno);
-            closeQuietly(fd);
-            fail(code, error);
-            return -1;
+        if (emptyIt) {
+            if (ftruncate(fd, 0) != 0) {
+                const uint32_t code = win32ErrorFromErrno(errno);
+                closeQuietly(fd);
+                fail(code, error);
+                return -1;
+            }
+            statOpen(fd, opened);
         }
         return fd;
     }

@@ -37,8 +37,11 @@ constexpr uint32_t kTruncateExisting = 5;  // empty an existing file; needs writ
 //   5    no permission, a folder or a pipe
 // Regular files get the share rules; character devices (/dev/null, /dev/full)
 // open without them. A file is emptied only after the share test passed.
+// `opened`, when given, receives the file's statx (basic figures and birth
+// time) as the descriptor shows it once opened (emptied), stx_mask 0 when it
+// could not be read or the open failed.
 int sharedFileOpen(const char *path, uint32_t access, uint32_t share,
-                   uint32_t creation, uint32_t *error);
+                   uint32_t creation, uint32_t *error, struct statx *opened = nullptr);
 
 // Closes a descriptor from sharedFileOpen; its marks go with it.
 // Returns 0, or the Win32 code of a failed close.

@@ -109,7 +109,7 @@ TEST_F(SearcherTest, NotifiesEachStepInOrderEachButTheLastFollowedByTheAbortQuer
     EXPECT_NE(found.second, 0);
     EXPECT_EQ(found.text, Searcher::kVersionText);
     ASSERT_NE(found.pointer, nullptr);
-    EXPECT_EQ(found.shownName, "");
+    EXPECT_EQ(found.pointerText, "");
     EXPECT_EQ(found.itemSize, 103u);
     EXPECT_EQ(found.fileName, Searcher::kVersionText);
     EXPECT_EQ(found.title, Searcher::kVersionText);
@@ -176,7 +176,7 @@ TEST_F(SearcherTest, TheFoundDocumentsItemCarriesItsFieldsAndWalksItsHitsUpward)
     EXPECT_EQ(recorder.reports[1].code, searchAbortQuery);
     EXPECT_EQ(found.first, 4);
     EXPECT_EQ(found.text, "/docs/a.txt");
-    EXPECT_EQ(found.shownName, "a shown");
+    EXPECT_EQ(found.pointerText, "a shown");
     EXPECT_EQ(found.displayName, "a shown");
     EXPECT_EQ(found.title, "A title");
     EXPECT_EQ(found.hitCount, 4);

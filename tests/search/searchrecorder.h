@@ -20,9 +20,8 @@ struct Report {
     std::string text;
     bool hasText = false;
     void *pointer = nullptr;
-    // 2004: the shown name the pointer gives, read during the call (the
-    // document it points into is gone once the call returns).
-    std::string shownName;
+    // 2004: the text `pointer` shows, which lives only during the call.
+    std::string pointerText;
     // 2004: the item as the host reads it during the call.
     uint32_t itemSize = 0;
     std::string fileName;
@@ -59,8 +58,6 @@ public:
         r.pointer = message.pointer;
         if (message.code == searchDocFound && message.second != 0) {
             auto *item = reinterpret_cast<trvSearchNotificationItem *>(message.second);
-            if (message.pointer != nullptr)
-                r.shownName = static_cast<const char *>(message.pointer);
             r.itemSize = item->size;
             r.fileName = item->FileName;
             r.displayName = item->DisplayName;
@@ -68,6 +65,8 @@ public:
             r.indexNumber = item->indexNumber;
             r.hitCount = item->HitCount;
             r.hasHandler = item->handler != nullptr;
+            if (message.pointer != nullptr)
+                r.pointerText = static_cast<const char *>(message.pointer);
             if (self.onFound)
                 self.onFound(item);
             for (int32_t hit = item->getNextHit(item), n = 0; hit > 0 && n < 1000;
