@@ -17,6 +17,7 @@
 // (the folder ../shared/bench-peers/make-corpus.sh builds, or for a quick
 // run /usr/share/common-licenses).
 #include "bench/corpusfiles.h"
+#include "bench/plaintextreading.h"
 #include "import/importfile.h"
 #include "import/text/plaintextviewers.h"
 #include "import/textformat.h"
@@ -88,14 +89,7 @@ int main(int argc, char **argv)
     const std::string folder = argc > 1 ? argv[1] : "/usr/share/common-licenses";
     const int rounds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 3;
     const std::string only = argc > 3 ? argv[3] : "";
-    Alphabet::global().setStripAccents(true);
-    Alphabet::global().setFoldUpper(true);
-    TextFormat::setupAlphabet();
-    registerAnsiViewer();
-    registerAsciiViewer();
-    registerBinaryFilteredViewer();
-    registerBinarySkippedViewer();
-    registerAnsiFallbackViewer();
+    setUpPlainTextReading();
 
     const std::vector<std::string> paths = corpusFiles(folder);
     int64_t total = 0;

@@ -19,6 +19,7 @@
 // quick run /usr/share/common-licenses). The index goes into TMPDIR (else
 // /tmp) and is deleted at the end.
 #include "bench/corpusfiles.h"
+#include "bench/plaintextreading.h"
 #include "import/importfile.h"
 #include "import/text/plaintextviewers.h"
 #include "import/textformat.h"
@@ -106,14 +107,7 @@ int64_t fileSize(const std::string &path)
 int main(int argc, char **argv)
 {
     const std::string folder = argc > 1 ? argv[1] : "/usr/share/common-licenses";
-    Alphabet::global().setStripAccents(true);
-    Alphabet::global().setFoldUpper(true);
-    TextFormat::setupAlphabet();
-    registerAnsiViewer();
-    registerAsciiViewer();
-    registerBinaryFilteredViewer();
-    registerBinarySkippedViewer();
-    registerAnsiFallbackViewer();
+    setUpPlainTextReading();
 
     Corpus corpus;
     readCorpus(folder, corpus);
